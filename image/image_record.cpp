@@ -1,0 +1,95 @@
+#include "image/image_record.h"
+
+#include <algorithm>
+
+#include "shell/display.h"
+#include "shell/pointer.h"
+
+ImageRecord image;
+
+std::uint32_t ColorCountForDepth(std::uint32_t bitCount)
+{
+    return bitCount > 23 ? 0 : (std::uint32_t{1} << bitCount);
+}
+
+void ReleaseImage()
+{
+    image.imageInfo.reset();
+    image.imageHeader.reset();
+    image.imageBits.Reset();
+}
+
+namespace {
+
+// The first `count` entries of `from`, padded with zero entries where it has fewer.
+std::unique_ptr<BITMAPINFO2> CopyInfo(const BITMAPINFO2& from, std::uint32_t count)
+{
+    auto info = NewInfo2(from.header, count);
+    if (!info)
+        return nullptr;
+    const std::size_t have = std::min<std::size_t>(count, from.colors.size());
+    std::copy_n(from.colors.begin(), have, info->colors.begin());
+    return info;
+}
+
+void MakeDisplayBitmap(pf::Window client)
+{
+    const pf::PresentationSpace ps = pf::GetPresentationSpace(client);
+    RealizeImagePalette(client, ps);
+    image.dispBitmap = pf::CreateBitmap(ps, *image.dispHeader, image.imageBits.data(), *image.dispInfo);
+    pf::ReleasePresentationSpace(ps);
+}
+
+}  // namespace
+
+void CreateDisplayBitmap(pf::Window client)
+{
+    SetWaitPointer(client);
+    if (!image.imageLoaded)
+        return;
+    pf::DeleteBitmap(image.dispBitmap);
+    image.dispBitmap = 0;
+    image.dispHeader.reset();
+    image.dispInfo.reset();
+    if (!image.imageHeader || !image.imageInfo || !image.imageBits) {
+        image.imageLoaded = 0;
+        return;
+    }
+
+    const std::uint32_t colorCount = ColorCountForDepth(image.imageHeader->cBitCount);
+    image.imageHeader->cclrUsed = colorCount;
+    image.dispHeader = NewHeader2(*image.imageHeader);
+    image.dispInfo = CopyInfo(*image.imageInfo, colorCount);
+    if (!image.dispHeader || !image.dispInfo) {
+        // Out of memory: no display side, so nothing draws or edits a half-made image.
+        image.dispHeader.reset();
+        image.dispInfo.reset();
+        image.imageLoaded = 0;
+        return;
+    }
+    MakeDisplayBitmap(client);
+    image.dispFormatName = image.formatName;
+    pf::InvalidateWindow(client);
+}
+
+void RebuildDisplayBitmap(pf::Window client)
+{
+    pf::DeleteBitmap(image.dispBitmap);
+    image.dispBitmap = 0;
+    if (!image.dispHeader || !image.dispInfo || !image.imageBits)
+        return;
+    MakeDisplayBitmap(client);
+}
+
+bool SyncImageFromDisplay()
+{
+    if (!image.dispHeader || !image.dispInfo)
+        return false;
+    auto header = NewHeader2(*image.dispHeader);
+    auto info = CopyInfo(*image.dispInfo, image.dispHeader->cclrUsed);
+    if (!header || !info)
+        return false;
+    image.imageHeader = std::move(header);
+    image.imageInfo = std::move(info);
+    return true;
+}

@@ -1,0 +1,48 @@
+// The one current image: the image side the readers fill and the writers
+// read, and the display side the display, the operations, printing and the
+// clipboard work on. Both sides share the pixel rows in imageBits.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "image/bitmap_types.h"
+#include "image/pixel_buffer.h"
+#include "shell/platform.h"
+
+struct ImageRecord {
+    // Image side.
+    std::unique_ptr<BITMAPINFOHEADER2> imageHeader;
+    std::unique_ptr<BITMAPINFO2> imageInfo;
+    PixelBuffer imageBits;
+
+    // Display side.
+    std::unique_ptr<BITMAPINFOHEADER2> dispHeader;
+    std::unique_ptr<BITMAPINFO2> dispInfo;
+    pf::Bitmap dispBitmap = 0;
+
+    std::uint32_t imageLoaded = 0;
+    std::string imageFileName;   // full path of the current file; "Clipboard" after a paste
+    std::string formatName;      // written by the reader of the last file read
+    std::string dispFormatName;  // copy of formatName taken with the display side
+};
+
+extern ImageRecord image;
+
+// Frees the image side; the display side and dispBitmap stay.
+void ReleaseImage();
+
+// Makes the display side from the image side and the display bitmap from it.
+// The caller restores the pointer (this sets the wait pointer).
+void CreateDisplayBitmap(pf::Window client);
+
+// Makes dispBitmap anew from the display side after an operation changed it.
+void RebuildDisplayBitmap(pf::Window client);
+
+// Copies the display side over the image side, before a writer runs.
+// Returns false (image side unchanged) when memory is short.
+bool SyncImageFromDisplay();
+
+// Colour-table entries that belong to a depth: 2^bitCount up to 23 bits, else 0.
+std::uint32_t ColorCountForDepth(std::uint32_t bitCount);

@@ -1,0 +1,141 @@
+#include "tests/test_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "image/image_limits.h"
+#include "image/image_record.h"
+#include "import/readers.h"
+#include "shell/headless/headless.h"
+#include "shell/pointer.h"
+
+namespace test {
+
+TempDir::TempDir()
+{
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() /
+            ("lumy-test-" + std::to_string(getpid()) + "-" + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+int Run(const std::string& command, std::string* output)
+{
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    std::string text;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, got);
+    const int status = pclose(pipe);
+    if (output)
+        *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ImageMagick()
+{
+    return "/usr/bin/convert";
+}
+
+bool HaveImageMagick()
+{
+    std::string out;
+    return Run(ImageMagick() + " -version 2>/dev/null", &out) == 0 && out.find("ImageMagick") != std::string::npos;
+}
+
+std::vector<std::uint8_t> PeerRgb(const std::filesystem::path& file, int* width, int* height)
+{
+    std::string size;
+    Run(ImageMagick() + " '" + file.string() + "' -format '%w %h' info:", &size);
+    std::istringstream(size) >> *width >> *height;
+    const std::filesystem::path raw = file.string() + ".rgb";
+    Run(ImageMagick() + " '" + file.string() + "' -depth 8 rgb:'" + raw.string() + "'");
+    std::vector<std::uint8_t> rgb = ReadFile(raw);
+    std::filesystem::remove(raw);
+    return rgb;
+}
+
+std::vector<std::uint8_t> DisplayRgb()
+{
+    const BITMAPINFOHEADER2& header = *image.dispHeader;
+    const auto& colors = image.dispInfo->colors;
+    const std::uint64_t rowSize = RowSize(header.cx, header.cBitCount);
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(std::size_t{3} * header.cx * header.cy);
+    for (std::uint32_t y = 0; y < header.cy; ++y) {
+        const std::uint8_t* row = image.imageBits.data() + (header.cy - 1 - y) * rowSize;
+        for (std::uint32_t x = 0; x < header.cx; ++x) {
+            switch (header.cBitCount) {
+            case 1: {
+                const bool set = (row[x / 8] >> (7 - x % 8)) & 1;
+                const std::uint8_t v = set ? 0 : 255;
+                rgb.insert(rgb.end(), {v, v, v});
+                break;
+            }
+            case 4:
+            case 8: {
+                const unsigned index =
+                    header.cBitCount == 8 ? row[x] : ((x % 2 == 0) ? row[x / 2] >> 4 : row[x / 2] & 15);
+                const RGB2 c = index < colors.size() ? colors[index] : RGB2{};
+                rgb.insert(rgb.end(), {c.bRed, c.bGreen, c.bBlue});
+                break;
+            }
+            case 24:
+                rgb.insert(rgb.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});
+                break;
+            default:
+                return {};
+            }
+        }
+    }
+    return rgb;
+}
+
+void ResetProgramState()
+{
+    ReleaseImage();
+    image = ImageRecord{};
+    headless::Reset();
+}
+
+bool LoadLikeViewer(const std::string& path)
+{
+    ReleaseImage();
+    image.imageLoaded = 0;
+    image.imageFileName = path;
+    if (LoadImageFile(path) != 0) {
+        ReleaseImage();
+        return false;
+    }
+    image.imageLoaded = 1;
+    CreateDisplayBitmap(0);
+    RestorePointer();
+    return image.imageLoaded == 1;
+}
+
+}  // namespace test

@@ -1,0 +1,47 @@
+// Helpers shared by the tests: temporary files, little fixtures, peer tools.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// A directory of its own for the running test, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    std::filesystem::path File(const std::string& name) const { return path_ / name; }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path);
+
+// Runs a shell command; returns its exit status and fills output with what it printed.
+int Run(const std::string& command, std::string* output = nullptr);
+
+// True when an ImageMagick convert (not a stand-in) is installed.
+bool HaveImageMagick();
+// Path of ImageMagick's convert.
+std::string ImageMagick();
+
+// Raw RGB (red, green, blue per pixel, top row first) of an image as a peer decodes it.
+std::vector<std::uint8_t> PeerRgb(const std::filesystem::path& file, int* width, int* height);
+
+// Raw RGB, top row first, of the record's display side as the program shows it:
+// 1-bit set bits black, palette indices looked up, 24-bit blue-green-red swapped.
+std::vector<std::uint8_t> DisplayRgb();
+
+// Resets the record and the headless layer between tests.
+void ResetProgramState();
+
+// Loads a file the way the viewer's Open does; true on success.
+bool LoadLikeViewer(const std::string& path);
+
+}  // namespace test

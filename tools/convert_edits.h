@@ -1,0 +1,15 @@
+// The edit options of lumy-convert, applied in the order given.
+#pragma once
+
+#include <string>
+
+// Looks at argv[i]. Returns 1 when it was an edit option (i is left on its
+// last argument), 0 when it is not an edit option, -1 on a bad value
+// (error says why).
+int ParseEditOption(int argc, char** argv, int& i, std::string& error);
+
+// Applies the parsed edits to the loaded image; false when one failed.
+bool ApplyEdits();
+
+// Lines for the usage text, one per option.
+const char* EditUsage();

@@ -1,0 +1,241 @@
+// lumy-convert: load, edit and save pictures without a window, on the same
+// code the viewer runs (detection, readers, display side, operations, writers).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export/writers.h"
+#include "image/image_record.h"
+#include "import/readers.h"
+#include "shell/pointer.h"
+#include "tools/convert_edits.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitLoadFailed = 1;
+constexpr int kExitSaveFailed = 2;
+constexpr int kExitUsage = 64;
+
+constexpr const char* kUnsupportedFormat = "Error: The format of the file you indicated is not supported.";
+constexpr const char* kSaveFailed = "Error. The file could not be saved correctly.";
+
+struct OutputFormat {
+    const char* name;
+    FormatCode code;
+    const char* extension;
+};
+
+constexpr OutputFormat kOutputFormats[] = {
+    {"win-bmp", FORMAT_WIN3_BMP, ".bmp"}, {"os2-bmp", FORMAT_OS2_BMP, ".bmp"}, {"sun-pm", FORMAT_SUN_PM, ".pm"},
+    {"gif", FORMAT_GIF, ".gif"},          {"pcx", FORMAT_PCX, ".pcx"},
+};
+
+void PrintUsage(std::FILE* out)
+{
+    std::fprintf(out,
+                 "usage: lumy-convert --info FILE\n"
+                 "       lumy-convert [EDIT...] [-f FORMAT] INPUT OUTPUT\n"
+                 "       lumy-convert [EDIT...] -f FORMAT -o DIRECTORY INPUT...\n"
+                 "\n"
+                 "Reads OS/2 and Windows BMP, GIF, PCX, Targa, TIFF and Sun PM files.\n"
+                 "FORMAT is one of win-bmp, os2-bmp, sun-pm, gif, pcx; without -f it follows\n"
+                 "OUTPUT's extension (.bmp Windows BMP, .pm, .gif, .pcx).\n"
+                 "\n"
+                 "  --info FILE      print the format, size, planes, depth and colours of FILE\n"
+                 "  -f FORMAT        the format to write\n"
+                 "  -o DIRECTORY     convert each INPUT into DIRECTORY under its own name\n"
+                 "  --help           show this text\n"
+                 "%s"
+                 "\n"
+                 "Exit status: 0 done, 1 a file could not be read, 2 a file could not be saved,\n"
+                 "64 wrong usage.\n",
+                 EditUsage());
+}
+
+int UsageError(const std::string& message)
+{
+    std::fprintf(stderr, "lumy-convert: %s\n", message.c_str());
+    PrintUsage(stderr);
+    return kExitUsage;
+}
+
+const OutputFormat* FormatByName(const std::string& name)
+{
+    for (const OutputFormat& format : kOutputFormats) {
+        if (name == format.name)
+            return &format;
+    }
+    return nullptr;
+}
+
+std::string LowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// .bmp means a Windows bitmap; the OS/2 one is chosen with -f os2-bmp.
+const OutputFormat* FormatByExtension(const std::string& path)
+{
+    const std::string extension = LowerCase(std::filesystem::path(path).extension().string());
+    if (extension == ".bmp")
+        return FormatByName("win-bmp");
+    for (const OutputFormat& format : kOutputFormats) {
+        if (extension == format.extension)
+            return &format;
+    }
+    return nullptr;
+}
+
+// Loads the file as the viewer's Open does: the previous image released, the
+// reader run, the display side made. False when the file could not be loaded.
+bool LoadPicture(const std::string& path)
+{
+    ReleaseImage();
+    image.imageLoaded = 0;
+    image.imageFileName = path;
+    if (LoadImageFile(path) != 0) {
+        ReleaseImage();
+        return false;
+    }
+    image.imageLoaded = 1;
+    CreateDisplayBitmap(0);
+    RestorePointer();
+    if (!image.imageLoaded) {
+        ReleaseImage();
+        return false;
+    }
+    return true;
+}
+
+int ReportLoadFailure(const std::string& path)
+{
+    std::fprintf(stderr, "%s\n%s\n", kUnsupportedFormat, path.c_str());
+    return kExitLoadFailed;
+}
+
+int ShowInfo(const std::string& path)
+{
+    if (!LoadPicture(path))
+        return ReportLoadFailure(path);
+    const BITMAPINFOHEADER2& header = *image.dispHeader;
+    std::printf("format: %s\nwidth: %u\nheight: %u\nplanes: %u\nbits: %u\ncolors: %u\n", image.dispFormatName.c_str(),
+                header.cx, header.cy, static_cast<unsigned>(header.cPlanes), static_cast<unsigned>(header.cBitCount),
+                header.cclrUsed);
+    return kExitOk;
+}
+
+int ConvertOne(const std::string& input, const std::string& output, const OutputFormat& format)
+{
+    if (!LoadPicture(input))
+        return ReportLoadFailure(input);
+    if (!ApplyEdits()) {
+        std::fprintf(stderr, "lumy-convert: an edit could not be applied to %s\n", input.c_str());
+        return kExitSaveFailed;
+    }
+    if (!SyncImageFromDisplay() || SaveImageFile(output, format.code) != 0) {
+        std::fprintf(stderr, "%s\n%s\n", kSaveFailed, output.c_str());
+        return kExitSaveFailed;
+    }
+    return kExitOk;
+}
+
+int ConvertMany(const std::vector<std::string>& inputs, const std::string& directory, const OutputFormat& format)
+{
+    const bool showProgress = isatty(STDERR_FILENO);
+    int worst = kExitOk;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const std::filesystem::path input(inputs[i]);
+        const std::filesystem::path output =
+            std::filesystem::path(directory) / input.filename().replace_extension(format.extension);
+        if (showProgress)
+            std::fprintf(stderr, "[%zu/%zu] %s -> %s\n", i + 1, inputs.size(), inputs[i].c_str(), output.c_str());
+        const int result = ConvertOne(inputs[i], output.string(), format);
+        if (result > worst)
+            worst = result;
+    }
+    return worst;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> operands;
+    std::string formatName;
+    std::string outputDirectory;
+    std::string infoFile;
+    bool info = false;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintUsage(stdout);
+            return kExitOk;
+        }
+        if (arg == "--info") {
+            if (i + 1 >= argc)
+                return UsageError("--info needs a file");
+            info = true;
+            infoFile = argv[++i];
+            continue;
+        }
+        if (arg == "-f" || arg == "-o") {
+            if (i + 1 >= argc)
+                return UsageError(arg + " needs a value");
+            (arg == "-f" ? formatName : outputDirectory) = argv[++i];
+            continue;
+        }
+        std::string error;
+        const int edit = ParseEditOption(argc, argv, i, error);
+        if (edit < 0)
+            return UsageError(error);
+        if (edit > 0)
+            continue;
+        if (arg.size() > 1 && arg[0] == '-' && arg != "--")
+            return UsageError("unknown option " + arg);
+        if (arg == "--") {
+            for (++i; i < argc; ++i)
+                operands.emplace_back(argv[i]);
+            break;
+        }
+        operands.push_back(arg);
+    }
+
+    if (info) {
+        if (!operands.empty())
+            return UsageError("--info takes one file");
+        return ShowInfo(infoFile);
+    }
+
+    const OutputFormat* format = nullptr;
+    if (!formatName.empty()) {
+        format = FormatByName(formatName);
+        if (!format)
+            return UsageError("unknown format " + formatName + " (choose win-bmp, os2-bmp, sun-pm, gif or pcx)");
+    }
+
+    if (!outputDirectory.empty()) {
+        if (operands.empty())
+            return UsageError("no input files");
+        if (!format)
+            return UsageError("-o needs -f FORMAT");
+        return ConvertMany(operands, outputDirectory, *format);
+    }
+
+    if (operands.size() != 2)
+        return UsageError("expected INPUT and OUTPUT");
+    if (!format) {
+        format = FormatByExtension(operands[1]);
+        if (!format)
+            return UsageError("cannot tell the format from " + operands[1] +
+                              " (use .bmp, .pm, .gif or .pcx, or -f win-bmp, os2-bmp, sun-pm, gif or pcx)");
+    }
+    return ConvertOne(operands[0], operands[1], *format);
+}
