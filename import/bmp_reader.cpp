@@ -2,6 +2,7 @@
 // padded to 4 bytes, the layout of the record, so the pixel data is read in
 // one piece and not converted.
 #include <algorithm>
+#include <new>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "image/endian.h"
 #include "image/image_limits.h"
 #include "image/image_record.h"
+#include "import/bmp_rle.h"
 #include "import/file_input.h"
 #include "import/readers.h"
 
@@ -75,12 +77,31 @@ void NormaliseOneBitImage()
         bits[i] = static_cast<std::uint8_t>(~bits[i]);
 }
 
-// Allocates the colour table block and the pixel rows and reads the rows.
+// Allocates the pixel rows and reads them.
 bool ReadPixelRows(std::FILE* file, std::int64_t start, std::uint64_t size)
 {
     if (!image.imageBits.Allocate(size))
         return false;
     return SkipTo(file, start) && ReadExactly(file, image.imageBits.data(), image.imageBits.size());
+}
+
+// Allocates the pixel rows and expands the run-length data that fills the rest of the file.
+bool ReadEncodedRows(std::FILE* file, std::int64_t start, std::int64_t fileLength, const ImageSize& size)
+{
+    const BITMAPINFOHEADER2& header = *image.imageHeader;
+    if (!image.imageBits.Allocate(size.totalBytes) || !SkipTo(file, start))
+        return false;
+    std::vector<std::uint8_t> encoded;
+    try {
+        encoded.resize(static_cast<std::size_t>(fileLength - start));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (!ReadExactly(file, encoded.data(), encoded.size()))
+        return false;
+    ExpandBmpRle(encoded.data(), encoded.size(), header.cBitCount, header.cx, header.cy, size.rowSize,
+                 image.imageBits.data());
+    return true;
 }
 
 }  // namespace
@@ -186,6 +207,11 @@ int ReadWindowsBmp(const std::string& path)
     header.cclrImportant = GetU32Le(info + 36);
     if (header.cPlanes != 1)
         return -1;
+    // Run-length data is expanded on reading; the record always holds plain rows.
+    const bool runLength = (header.ulCompression == kBmpRle8 && header.cBitCount == 8) ||
+                           (header.ulCompression == kBmpRle4 && header.cBitCount == 4);
+    if ((header.ulCompression != 0 && !runLength) || (runLength && topDown))
+        return -1;
 
     ImageSize size;
     if (!CheckImageSize(header.cx, header.cy, header.cBitCount, &size))
@@ -196,9 +222,12 @@ int ReadWindowsBmp(const std::string& path)
     if (fileLength < 0 || !ColorCountFitsDepth(colorCount, header.cBitCount))
         return -1;
     const std::uint64_t tableEnd = kWinTableStart + 4 * colorCount;
-    const std::int64_t pixelStart = PixelDataStart(storedOffset, tableEnd, size.totalBytes, fileLength);
+    // Encoded data has no fixed size: it only has to start inside the file.
+    const std::uint64_t dataBytes = runLength ? 0 : size.totalBytes;
+    const std::int64_t pixelStart = PixelDataStart(storedOffset, tableEnd, dataBytes, fileLength);
     if (pixelStart < 0)
         return -1;
+    header.ulCompression = 0;
     header.cbImage = static_cast<std::uint32_t>(size.totalBytes);
     header.cclrUsed = static_cast<std::uint32_t>(colorCount);
 
@@ -214,7 +243,9 @@ int ReadWindowsBmp(const std::string& path)
         image.imageInfo->colors[i] = RGB2{entry[0], entry[1], entry[2], entry[3]};
     }
 
-    if (!ReadPixelRows(file.get(), pixelStart, size.totalBytes))
+    const bool rowsRead = runLength ? ReadEncodedRows(file.get(), pixelStart, fileLength, size)
+                                    : ReadPixelRows(file.get(), pixelStart, size.totalBytes);
+    if (!rowsRead)
         return -1;
     if (topDown)
         FlipRows(image.imageBits, size.rowSize, header.cy);

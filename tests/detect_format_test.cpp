@@ -1,0 +1,126 @@
+// Format detection looks at the first 60 bytes alone, in a fixed order.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
+#include "image/image_record.h"
+#include "import/detect_format.h"
+#include "import/readers.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using Head = std::vector<std::uint8_t>;
+
+// A 60-byte head of zeros with the given bytes placed at their offsets.
+Head MakeHead(std::initializer_list<std::pair<int, std::vector<std::uint8_t>>> pieces)
+{
+    Head head(kDetectionHeadBytes, 0);
+    for (const auto& [offset, bytes] : pieces)
+        std::copy(bytes.begin(), bytes.end(), head.begin() + offset);
+    return head;
+}
+
+std::vector<std::uint8_t> Text(const char* text)
+{
+    return std::vector<std::uint8_t>(text, text + std::strlen(text));
+}
+
+struct DetectCase {
+    const char* name;
+    Head head;
+    FormatCode expected;
+};
+
+std::vector<DetectCase> DetectCases()
+{
+    return {
+        {"little-endian TIFF", MakeHead({{0, {73, 73, 42, 0}}}), FORMAT_TIFF},
+        {"big-endian TIFF", MakeHead({{0, {77, 77, 0, 42}}}), FORMAT_TIFF},
+        {"TIFF with 42 in byte 3 and II", MakeHead({{0, {73, 73, 0, 42}}}), FORMAT_TIFF},
+        {"II without 42 is no TIFF", MakeHead({{0, {73, 73, 43, 0}}}), FORMAT_UNKNOWN},
+        {"Microsoft Paint 1", MakeHead({{0, Text("DanM")}}), FORMAT_MSP},
+        {"Microsoft Paint 2", MakeHead({{0, Text("LinS")}}), FORMAT_MSP},
+        {"Microsoft Paint with aspect word set", MakeHead({{0, Text("DanM")}, {20, {1}}}), FORMAT_UNKNOWN},
+        {"Microsoft Paint with padding word set", MakeHead({{0, Text("DanM")}, {30, {0, 1}}}), FORMAT_UNKNOWN},
+        {"Windows bitmap", MakeHead({{0, Text("BM")}, {2, {0x7E}}, {14, {40}}}), FORMAT_WIN3_BMP},
+        // Reserved words set: neither Windows nor OS/2 1.x (b[14] is 40); b[2] = 2 makes it Targa.
+        {"Windows bitmap with reserved words, Targa byte",
+         MakeHead({{0, Text("BM")}, {2, {2}}, {8, {1}}, {14, {40}}}), FORMAT_TARGA},
+        {"Windows bitmap with reserved words, no Targa byte",
+         MakeHead({{0, Text("BM")}, {2, {0x7E}}, {8, {1}}, {14, {40}}}), FORMAT_UNKNOWN},
+        {"OS/2 1.x bitmap", MakeHead({{0, Text("BM")}, {2, {0x7E}}, {14, {12}}}), FORMAT_OS2_BMP},
+        // Only the low byte of the hot spot and of the header size count.
+        {"OS/2 1.x bitmap, high bytes ignored", MakeHead({{0, Text("BM")}, {2, {0x7E}}, {7, {5}}, {14, {12, 1}}}),
+         FORMAT_OS2_BMP},
+        {"OS/2 2.0 bitmap", MakeHead({{0, Text("BM")}, {2, {14}}, {14, {64}}}), FORMAT_OS2_BMP2},
+        {"OS/2 2.0 colour icon", MakeHead({{0, Text("CI")}, {2, {14}}, {14, {64}}}), FORMAT_OS2_BMP2},
+        {"OS/2 bitmap array", MakeHead({{0, Text("BA")}, {14, Text("PT")}}), FORMAT_OS2_BITMAP_ARRAY},
+        {"OS/2 bitmap array of an unknown kind", MakeHead({{0, Text("BA")}, {2, {0x7E}}, {14, Text("XX")}}),
+         FORMAT_UNKNOWN},
+        {"GIF87a", MakeHead({{0, Text("GIF87a")}}), FORMAT_GIF},
+        {"GIF89a", MakeHead({{0, Text("GIF89a")}}), FORMAT_GIF},
+        {"GIF88a is unknown", MakeHead({{0, Text("GIF88a")}}), FORMAT_UNKNOWN},
+        {"PCX version 5", MakeHead({{0, {10, 5, 1}}}), FORMAT_PCX},
+        {"PCX version 0 uncompressed", MakeHead({{0, {10, 0, 0}}}), FORMAT_PCX},
+        {"PCX version 4 is unknown", MakeHead({{0, {10, 4, 1}}}), FORMAT_UNKNOWN},
+        {"PCX encoding 2 is Targa type 2", MakeHead({{0, {10, 5, 2}}}), FORMAT_TARGA},
+        {"Sun PM with zero rest", MakeHead({{0, Text("VIEW")}}), FORMAT_SUN_PM},
+        {"Targa true colour", MakeHead({{0, {0, 0, 2}}}), FORMAT_TARGA},
+        {"Targa colour-mapped with map", MakeHead({{0, {0, 1, 1}}, {3, {0x7E}}}), FORMAT_TARGA},
+        {"Targa colour-mapped without map", MakeHead({{0, {0, 0, 1}}, {3, {0x7E}}}), FORMAT_UNKNOWN},
+        {"Targa RLE colour-mapped without map", MakeHead({{0, {0, 0, 9}}}), FORMAT_UNKNOWN},
+        {"Targa type 33 with map", MakeHead({{0, {0, 1, 33}}}), FORMAT_TARGA},
+        {"Targa type 4 is unknown", MakeHead({{0, {0x7E, 0x7E, 4}}}), FORMAT_UNKNOWN},
+    };
+}
+
+TEST(DetectFormat, HeadsAreRecognisedInOrder)
+{
+    for (const DetectCase& c : DetectCases())
+        EXPECT_EQ(DetectFormatFromHead(c.head.data()), c.expected) << c.name;
+}
+
+TEST(DetectFormat, ReadsTheFileNotItsName)
+{
+    test::TempDir dir;
+    const Head gif = MakeHead({{0, Text("GIF89a")}});
+    test::WriteFile(dir.File("picture.bmp"), gif);
+    EXPECT_EQ(DetectFormat(dir.File("picture.bmp").string()), FORMAT_GIF);
+}
+
+TEST(DetectFormat, NeedsSixtyBytes)
+{
+    test::TempDir dir;
+    Head head = MakeHead({{0, Text("VIEW")}});
+    head.resize(59);
+    test::WriteFile(dir.File("short"), head);
+    EXPECT_EQ(DetectFormat(dir.File("short").string()), FORMAT_SHORT_FILE);
+    head.push_back(0);
+    test::WriteFile(dir.File("exact"), head);
+    EXPECT_EQ(DetectFormat(dir.File("exact").string()), FORMAT_SUN_PM);
+    EXPECT_EQ(DetectFormat(dir.File("missing").string()), FORMAT_CANNOT_OPEN);
+}
+
+TEST(LoadImageFile, FormatsWithoutReaderFailAndLeaveTheRecordAlone)
+{
+    test::ResetProgramState();
+    test::TempDir dir;
+    const std::pair<const char*, Head> files[] = {
+        {"paint.msp", MakeHead({{0, Text("DanM")}})},
+        {"os2v2.bmp", MakeHead({{0, Text("BM")}, {2, {14}}, {14, {64}}})},
+        {"array.bga", MakeHead({{0, Text("BA")}, {14, Text("BM")}})},
+        {"unknown.bin", MakeHead({{0, {0x7E, 0x7E, 0x7E}}})},
+    };
+    for (const auto& [name, head] : files) {
+        test::WriteFile(dir.File(name), head);
+        EXPECT_EQ(LoadImageFile(dir.File(name).string()), -1) << name;
+        EXPECT_FALSE(image.imageHeader) << name;
+        EXPECT_TRUE(image.formatName.empty()) << name;
+    }
+    EXPECT_EQ(LoadImageFile(dir.File("missing").string()), -1);
+}
+
+}  // namespace
