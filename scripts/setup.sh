@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Lumy needs (skipped when all are present) and
+# builds it. Usage: scripts/setup.sh [BUILD_DIR [extra cmake arguments...]]
+set -euo pipefail
+
+packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libtiff-dev libnetpbm-dev libgtest-dev libbenchmark-dev
+          imagemagick python3-pil netpbm libtiff-tools xvfb xauth libcups2-dev clang)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$root/build"}
+shift || true
+cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
+ninja -C "$build"
