@@ -1,0 +1,16 @@
+// ReadTiff on any bytes, past detection.
+#include "fuzz/fuzz_input.h"
+#include "import/readers.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::LowerImageLimit();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    ReadTiff(fuzz::WriteInput(data, size));
+    fuzz::ForgetImage();
+    return 0;
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Regenerates the seed corpus fuzz/corpus/common: small valid files of every
+# variant the readers take, written by ImageMagick and Pillow. Review the diff.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out="$root/fuzz/corpus/common"
+rm -rf "$out"
+mkdir -p "$out"
+im=/usr/bin/convert
+src=(-seed 3 -size 7x5 plasma:)
+for format in BMP2 BMP3; do
+  $im "${src[@]}" -type bilevel "$format:$out/bilevel.${format,,}"
+  $im "${src[@]}" -colors 16 -type palette "$format:$out/palette16.${format,,}"
+  $im "${src[@]}" -colors 60 -type palette "$format:$out/palette60.${format,,}"
+  $im "${src[@]}" -type truecolor "$format:$out/rgb.${format,,}"
+done
+$im "${src[@]}" -colors 60 -type palette -compress RLE "BMP3:$out/rle8.bmp3"
+$im "${src[@]}" -colors 60 "$out/plain.gif"
+$im "${src[@]}" -colors 8 -interlace GIF "$out/interlaced.gif"
+$im "${src[@]}" -colors 4 \( "${src[@]}" -colors 4 -flip \) "$out/two-images.gif"
+$im "${src[@]}" -type bilevel "$out/bilevel.pcx"
+$im "${src[@]}" -colors 16 -type palette "$out/palette16.pcx"
+$im "${src[@]}" -colors 60 -type palette "$out/palette60.pcx"
+$im "${src[@]}" -type truecolor "$out/rgb.pcx"
+$im "${src[@]}" -type truecolor "$out/rgb.tga"
+$im "${src[@]}" -type truecolor -compress RLE "$out/rgb-rle.tga"
+$im "${src[@]}" -colors 60 -type palette "$out/palette.tga"
+$im "${src[@]}" -colors 60 -type palette -compress RLE "$out/palette-rle.tga"
+$im "${src[@]}" -colorspace gray "$out/gray.tga"
+$im "${src[@]}" -type truecolor -alpha on "$out/rgba.tga"
+$im "${src[@]}" -type bilevel "$out/bilevel.tif"
+$im "${src[@]}" -colorspace gray -depth 4 "$out/gray4.tif"
+$im "${src[@]}" -colorspace gray "$out/gray8.tif"
+$im "${src[@]}" -colors 16 -type palette "$out/palette.tif"
+$im "${src[@]}" -type truecolor -compress lzw "$out/rgb-lzw.tif"
+$im "${src[@]}" -type truecolor -compress zip -interlace plane "$out/rgb-planar.tif"
+$im "${src[@]}" -type truecolor -define tiff:tile-geometry=16x16 "$out/rgb-tiled.tif"
+# Sun PM: "VIEW", 1, rows, columns, 1, 1, comment length; grey rows top first; the comment.
+python3 - "$out/gray.pm" <<'PY'
+import struct, sys
+rows, cols = 5, 7
+head = b"VIEW" + struct.pack(">6i", 1, rows, cols, 1, 1, 0)
+open(sys.argv[1], "wb").write(head + bytes((r * cols + c) * 7 % 256 for r in range(rows) for c in range(cols)))
+PY
+ls "$out" | wc -l
