@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang, replays every input that ever
 # failed (fuzz/regressions/TARGET/), then fuzzes each target for a while
 # starting from the seed corpus (fuzz/corpus/TARGET/).
-# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
+# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]   (0 seconds: replay only)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -30,6 +30,7 @@ for target in "${targets[@]}"; do
     "$exe" -rss_limit_mb=2048 "$regressions"/* >"$work/$target.replay.log" 2>&1 || {
       tail -40 "$work/$target.replay.log"; failed=1; continue; }
   fi
+  [ "$seconds" -gt 0 ] || continue
   echo "== $target: fuzzing for ${seconds}s"
   mkdir -p "$work/$target"
   seeds=()
