@@ -36,7 +36,7 @@ $im "${src[@]}" -type truecolor -compress lzw "$out/rgb-lzw.tif"
 $im "${src[@]}" -type truecolor -compress zip -interlace plane "$out/rgb-planar.tif"
 $im "${src[@]}" -type truecolor -define tiff:tile-geometry=16x16 "$out/rgb-tiled.tif"
 # Sun PM: "VIEW", 1, rows, columns, 1, 1, comment length; grey rows top first; the comment.
-python3 - "$out/gray.pm" <<'PY'
+/usr/bin/python3 - "$out/gray.pm" <<'PY'
 import struct, sys
 rows, cols = 5, 7
 head = b"VIEW" + struct.pack(">6i", 1, rows, cols, 1, 1, 0)

@@ -1,0 +1,171 @@
+#!/usr/bin/python3
+"""Times lumy-convert against peer tools doing the same work.
+
+For a picture at 24 bits, 8 bits (256 colours) and 1 bit it measures loading
+every readable format, saving every writable format and every operation, as
+whole processes, and prints each of our times as a ratio to the fastest peer
+(below 1.0: we are faster). Peak memory is the largest resident size of the
+process (or pipeline). Usage:
+
+    bench/run.py [--size 4000x3000] [--repeat 3] [--only SUBSTRING] [--build DIR]
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+IM = "/usr/bin/convert"
+PY = "/usr/bin/python3"
+
+
+def run(command, repeat):
+    """Best wall time over `repeat` runs and the largest peak memory (MiB), or None on failure."""
+    best, peak = None, 0
+    for _ in range(repeat):
+        start = time.perf_counter()
+        proc = subprocess.Popen(command, shell=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(proc.pid, 0)
+        elapsed = time.perf_counter() - start
+        if os.waitstatus_to_exitcode(status) != 0:
+            return None, None
+        best = elapsed if best is None else min(best, elapsed)
+        peak = max(peak, usage.ru_maxrss / 1024)
+    return best, peak
+
+
+def make_inputs(work, size):
+    """The benchmark pictures, made once per size by ImageMagick."""
+    os.makedirs(work, exist_ok=True)
+    stamp = os.path.join(work, "made-" + size)
+    if os.path.exists(stamp):
+        return
+    print(f"making {size} pictures in {work} ...", file=sys.stderr)
+    source = os.path.join(work, "source.ppm")
+    sh = lambda c: subprocess.run(c, shell=True, check=True)
+    sh(f"{IM} -seed 4 -size {size} plasma:fractal -blur 0x1 {source}")
+    sh(f"{IM} {source} +dither -colors 256 -type palette BMP3:{work}/p8.bmp")
+    sh(f"{IM} {source} -monochrome BMP3:{work}/p1.bmp")
+    sh(f"{IM} {source} -type truecolor BMP3:{work}/p24.bmp")
+    for depth in ("24", "8", "1"):
+        base = f"{work}/p{depth}"
+        sh(f"{IM} {base}.bmp BMP2:{base}-os2.bmp")
+        sh(f"{IM} {base}.bmp {base}.pcx")
+        sh(f"{IM} {base}.bmp {base}.tif")
+        sh(f"{IM} {base}.bmp -compress RLE {base}.tga" if depth != "1" else f"{IM} {base}.bmp -type palette {base}.tga")
+        if depth != "24":
+            sh(f"{IM} {base}.bmp {base}.gif")
+    sh(f"{IM} {work}/p8.bmp -colorspace gray -depth 8 gray:{work}/gray.raw")
+    w, h = size.split("x")
+    with open(f"{work}/p8.pm", "wb") as out, open(f"{work}/gray.raw", "rb") as raw:
+        import struct
+        out.write(b"VIEW" + struct.pack(">6i", 1, int(h), int(w), 1, 1, 0) + raw.read())
+    open(stamp, "w").close()
+
+
+def pillow(code):
+    return f"{PY} -c 'import sys; from PIL import Image, ImageOps; {code}'"
+
+
+def tasks(work, convert):
+    """(name, our command, {peer: command}, image bytes as held)."""
+    out = os.path.join(work, "out")
+    items = []
+    netpbm_decoder = {".bmp": "bmptopnm", ".gif": "giftopnm", ".pcx": "pcxtoppm", ".tga": "tgatoppm",
+                      ".tif": "tifftopnm"}
+    for depth in ("24", "8", "1"):
+        for suffix in ("bmp", "os2.bmp", "gif", "pcx", "tga", "tif", "pm"):
+            name = f"p{depth}.{suffix}" if suffix != "os2.bmp" else f"p{depth}-os2.bmp"
+            path = os.path.join(work, name)
+            if not os.path.exists(path):
+                continue
+            peers = {"ImageMagick": f"{IM} {path} null:",
+                     "Pillow": pillow("Image.open(sys.argv[1]).load()") + f" {path}"}
+            ext = os.path.splitext(path)[1]
+            if ext in netpbm_decoder:
+                peers["netpbm"] = f"{netpbm_decoder[ext]} {path} > /dev/null"
+            items.append((f"load {name}", f"{convert} --info {path}", peers))
+        source = os.path.join(work, f"p{depth}.bmp")
+        writes = {
+            "win-bmp": ("bmp", {"ImageMagick": f"{IM} {source} BMP3:{out}.bmp",
+                                "netpbm": f"bmptopnm {source} | ppmtobmp > {out}.bmp",
+                                "Pillow": pillow("Image.open(sys.argv[1]).save(sys.argv[2])") + f" {source} {out}.bmp"}),
+            "os2-bmp": ("bmp", {"ImageMagick": f"{IM} {source} BMP2:{out}.bmp",
+                                "netpbm": f"bmptopnm {source} | ppmtobmp -os2 > {out}.bmp"}),
+            "gif": ("gif", {"ImageMagick": f"{IM} {source} {out}.gif",
+                            "netpbm": f"bmptopnm {source} | pamtogif > {out}.gif",
+                            "Pillow": pillow("Image.open(sys.argv[1]).save(sys.argv[2])") + f" {source} {out}.gif"}),
+            "pcx": ("pcx", {"ImageMagick": f"{IM} {source} {out}.pcx",
+                            "netpbm": f"bmptopnm {source} | ppmtopcx > {out}.pcx",
+                            "Pillow": pillow("Image.open(sys.argv[1]).save(sys.argv[2])") + f" {source} {out}.pcx"}),
+            "sun-pm": ("pm", {"ImageMagick": f"{IM} {source} -colorspace gray gray:{out}.raw"}),
+        }
+        if depth == "24":
+            del writes["gif"]  # more than 256 colours: no GIF
+        for fmt, (ext, peers) in writes.items():
+            items.append((f"save p{depth} as {fmt}", f"{convert} -f {fmt} {source} {out}.{ext}", peers))
+        ops = {
+            "--gray": ("-colorspace gray", "pamtopnm | ppmtopgm", "ImageOps.grayscale(im)"),
+            "--invert": ("-negate", "pnminvert", "ImageOps.invert(im.convert(\"RGB\"))"),
+            "--mirror-horizontal": ("-flip", "pamflip -tb", "im.transpose(Image.FLIP_TOP_BOTTOM)"),
+            "--mirror-vertical": ("-flop", "pamflip -lr", "im.transpose(Image.FLIP_LEFT_RIGHT)"),
+            "--rotate-left": ("-rotate -90", "pamflip -r90", "im.transpose(Image.ROTATE_90)"),
+            "--rotate-right": ("-rotate 90", "pamflip -r270", "im.transpose(Image.ROTATE_270)"),
+            "--resize 50%": ("-sample 50%", "pamscale -nomix 0.5", "im.resize((im.width // 2, im.height // 2), Image.NEAREST)"),
+            "--resize 200%": ("-sample 200%", "pamscale -nomix 2", "im.resize((im.width * 2, im.height * 2), Image.NEAREST)"),
+        }
+        for algorithm in range(6):
+            ops[f"--dither {algorithm}"] = ("-colorspace gray -dither FloydSteinberg -monochrome",
+                                            "ppmtopgm | pamditherbw -fs | pamtopnm", None)
+        for op, (im_args, netpbm_filter, pillow_code) in ops.items():
+            peers = {"ImageMagick": f"{IM} {source} {im_args} BMP3:{out}.bmp",
+                     "netpbm": f"bmptopnm {source} | {netpbm_filter} | ppmtobmp > {out}.bmp"}
+            if pillow_code:
+                peers["Pillow"] = pillow(f"im = Image.open(sys.argv[1]); ({pillow_code}).save(sys.argv[2])") + \
+                    f" {source} {out}.bmp"
+            items.append((f"p{depth} {op}", f"{convert} {op} {source} {out}.bmp", peers))
+    return items
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--size", default="4000x3000")
+    parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--only", default="")
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--work", default=os.path.join("/tmp", "lumy-bench"))
+    args = parser.parse_args()
+
+    convert = os.path.join(args.build, "lumy-convert")
+    if not os.access(convert, os.X_OK):
+        sys.exit(f"{convert} is missing: build first (scripts/setup.sh)")
+    work = os.path.join(args.work, args.size)
+    make_inputs(work, args.size)
+
+    print(f"{'work':34} {'ours s':>8} {'best peer':>12} {'peer s':>8} {'ratio':>6} {'ours MiB':>9} {'peer MiB':>9}")
+    worst = 0.0
+    for name, ours, peers in tasks(work, convert):
+        if args.only not in name:
+            continue
+        our_time, our_mem = run(ours, args.repeat)
+        results = {peer: run(cmd, args.repeat) for peer, cmd in peers.items()}
+        results = {p: r for p, r in results.items() if r[0] is not None}
+        if our_time is None:
+            print(f"{name:34} {'failed':>8}")
+            continue
+        if not results:
+            print(f"{name:34} {our_time:8.3f} {'(no peer)':>12}")
+            continue
+        best_peer = min(results, key=lambda p: results[p][0])
+        peer_time, peer_mem = results[best_peer]
+        ratio = our_time / peer_time
+        worst = max(worst, ratio)
+        print(f"{name:34} {our_time:8.3f} {best_peer:>12} {peer_time:8.3f} {ratio:6.2f} {our_mem:9.1f} {peer_mem:9.1f}",
+              flush=True)
+    print(f"worst ratio: {worst:.2f}")
+
+
+if __name__ == "__main__":
+    main()
