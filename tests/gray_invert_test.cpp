@@ -106,8 +106,9 @@ TEST(InvertImage, TwiceRestoresEveryDepth)
         const opsfix::Snapshot before = opsfix::TakeSnapshot();
         ASSERT_TRUE(InvertImage(0));
         // A 32-bit image has no colour table to invert and keeps its pixels.
-        if (bitCount != 32)
+        if (bitCount != 32) {
             EXPECT_NE(opsfix::TakeSnapshot(), before);
+        }
         ASSERT_TRUE(InvertImage(0));
         EXPECT_EQ(opsfix::TakeSnapshot(), before);
     }

@@ -79,7 +79,7 @@ inline std::uint32_t Pixel(std::uint32_t x, std::uint32_t y)
 }
 
 // A width × height image of random pixels whose pad bits and bytes are zero,
-// with a 16- or 256-entry table for the indexed depths.
+// with a full colour table for depths up to 8.
 inline void LoadRandomImage(std::uint32_t width, std::uint32_t height, std::uint16_t bitCount, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -105,7 +105,10 @@ inline void LoadRandomImage(std::uint32_t width, std::uint32_t height, std::uint
             }
         }
     }
+    // A full table, so the header copy in dispInfo matches dispHeader from the start.
     std::vector<RGB2> colors;
+    if (bitCount == 1)
+        colors = {RGB2{255, 255, 255, 0}, RGB2{0, 0, 0, 0}};
     if (bitCount == 4 || bitCount == 8) {
         for (int i = 0; i < (1 << bitCount); ++i)
             colors.push_back(RGB2{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
