@@ -13,3 +13,6 @@ bool ApplyEdits();
 
 // Lines for the usage text, one per option.
 const char* EditUsage();
+
+// Forgets the parsed edits and settings (for a second command line in one process).
+void ClearEdits();

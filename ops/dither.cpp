@@ -1,0 +1,197 @@
+#include "ops/dither.h"
+
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "ops/gray_invert.h"
+#include "ops/pixel_access.h"
+
+const std::uint8_t ditherMatrix[8][8] = {
+    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37},   {63, 31, 55, 23, 61, 29, 53, 21},
+};
+
+void BuildToneTable(std::int32_t destination, std::uint8_t toneTable[256])
+{
+    for (int g = 0; g < 256; ++g) {
+        toneTable[g] = destination == DITHER_TO_PRINTER ? static_cast<std::uint8_t>(std::sqrt(double(g)) * 15.98)
+                                                        : static_cast<std::uint8_t>(g);
+    }
+}
+
+namespace {
+
+constexpr double kRandomMax = 2147483647.0;
+constexpr double kMiddleGray = 127.5;
+
+// The error-carrying algorithms: a level at or below the middle gray becomes
+// a black dot and keeps its level as error, a lighter one white and keeps
+// its distance from 255.
+inline bool DecideWithError(double level, float* error)
+{
+    if (level <= kMiddleGray) {
+        *error = static_cast<float>(level);
+        return true;
+    }
+    *error = static_cast<float>(level - 255);
+    return false;
+}
+
+inline void AddError(float* slot, double amount)
+{
+    *slot = static_cast<float>(*slot + amount);
+}
+
+struct DitherJob {
+    const std::uint8_t* gray;
+    std::uint64_t grayRowSize;
+    std::uint8_t* result;
+    std::uint64_t resultRowSize;
+    std::uint32_t width;
+    std::uint32_t height;
+    float* errorRows;  // two rows of width errors for Floyd-Steinberg, else null
+};
+
+void RunDither(const DitherJob& job, const DitherSettings& settings)
+{
+    std::uint8_t toneTable[256];
+    BuildToneTable(settings.destination, toneTable);
+    DitherRandom random(1);
+
+    const double threshold = settings.threshold;
+    const double randomFactor = settings.randomFactor;
+    double matrix[8][8];  // the scaled private copy; the table itself never changes
+    const double scale = 4.047 * threshold / 127.5;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            matrix[r][c] = std::trunc(ditherMatrix[r][c] * scale);
+
+    float* current = job.errorRows;
+    float* next = job.errorRows ? job.errorRows + job.width : nullptr;
+    const bool keepWhite = settings.whiteLightGrey == 0;
+
+    for (std::uint32_t y = 0; y < job.height; ++y) {
+        const std::uint8_t* grayRow = job.gray + y * job.grayRowSize;
+        std::uint8_t* resultRow = job.result + y * job.resultRowSize;
+        const double* matrixRow = matrix[y & 7];
+        const bool lastRow = y + 1 == job.height;
+        float lineError = 0;
+        for (std::uint32_t x = 0; x < job.width; ++x) {
+            const std::uint8_t v = toneTable[grayRow[x]];
+            bool black = false;
+            switch (settings.algorithm) {
+            case DITHER_CONSTANT_THRESHOLD:
+                black = v <= threshold;
+                break;
+            case DITHER_RANDOM:
+                black = v <= 255.0 * random.Next() / kRandomMax;
+                break;
+            case DITHER_MATRIX:
+                black = v <= matrixRow[x & 7];
+                break;
+            case DITHER_MATRIX_RANDOM: {
+                const double t = (2.0 * randomFactor) * random.Next() / kRandomMax + v - randomFactor;
+                black = t <= matrixRow[x & 7];
+                break;
+            }
+            case DITHER_ERROR_1D:
+                black = DecideWithError(v + double{lineError}, &lineError);
+                break;
+            case DITHER_FLOYD_STEINBERG: {
+                float e;
+                black = DecideWithError(double{current[x]} + v, &e);
+                const bool hasRight = x + 1 < job.width;
+                if (!lastRow) {
+                    AddError(&next[x], 0.375 * e);
+                    if (hasRight) {
+                        AddError(&current[x + 1], 0.375 * e);
+                        AddError(&next[x + 1], 0.25 * e);
+                    }
+                } else if (hasRight) {
+                    AddError(&current[x + 1], 0.375 * e);
+                }
+                break;
+            }
+            default:
+                break;  // an unknown algorithm leaves every dot white
+            }
+            if (v == 255 && keepWhite)
+                black = false;
+            if (black)
+                resultRow[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+        }
+        if (next) {
+            std::swap(current, next);
+            std::fill(next, next + job.width, 0.0f);
+        }
+    }
+}
+
+}  // namespace
+
+bool DitherImage(pf::Window window, const DitherSettings& settings)
+{
+    if (!ops::DisplaySideReady())
+        return false;
+    const std::uint32_t width = image.dispHeader->cx;
+    const std::uint32_t height = image.dispHeader->cy;
+
+    // Everything is allocated before the gray conversion, so a shortage
+    // leaves the image as it was.
+    ImageSize resultSize;
+    PixelBuffer result;
+    if (!CheckImageSize(width, height, 1, &resultSize) || !result.Allocate(resultSize.totalBytes))
+        return false;
+    std::unique_ptr<float[]> errorRows;
+    if (settings.algorithm == DITHER_FLOYD_STEINBERG) {
+        errorRows.reset(new (std::nothrow) float[2 * std::size_t{width}]());
+        if (!errorRows)
+            return false;
+    }
+    auto twoColors = NewInfo2(BITMAPINFOHEADER2{}, 2);
+    if (!twoColors)
+        return false;
+
+    if (!ConvertToGray(window))
+        return false;
+
+    BITMAPINFOHEADER2& header = *image.dispHeader;
+    const DitherJob job{image.imageBits.data(),
+                        RowSize(width, 8),
+                        result.data(),
+                        resultSize.rowSize,
+                        width,
+                        height,
+                        errorRows.get()};
+    RunDither(job, settings);
+
+    header.cBitCount = 1;
+    header.cclrUsed = 2;
+    header.cclrImportant = 2;
+    header.cbImage = static_cast<std::uint32_t>(resultSize.totalBytes);
+    // The 1-bit table of the program: entry 0 white, entry 1 black.
+    twoColors->header = header;
+    twoColors->colors[0] = RGB2{255, 255, 255, 0};
+    twoColors->colors[1] = RGB2{0, 0, 0, 0};
+    image.dispInfo = std::move(twoColors);
+    image.imageBits.Swap(result);
+    RebuildDisplayBitmap(window);
+    pf::InvalidateWindow(window);
+    return true;
+}
+
+void DitherThread(DitherParams* params)
+{
+    // Everything is taken out of the block first: the window thread may fill
+    // it again for the next run once this one has reported back.
+    const pf::Window window = params->window;
+    const DitherSettings settings = params->settings;
+    void (*const finished)(void*, bool) = params->finished;
+    void* const context = params->context;
+
+    const bool ok = DitherImage(window, settings);
+    if (finished)
+        finished(context, ok);
+}

@@ -1,0 +1,166 @@
+#include "ops/mirror_rotate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "ops/pixel_access.h"
+#include "shell/pointer.h"
+
+namespace {
+
+// Rows in reverse order, swapped in place with their pad bytes.
+void ReverseRows(std::uint8_t* bits, std::uint64_t rowSize, std::uint32_t height)
+{
+    if (height < 2)
+        return;
+    for (std::uint32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(bits + top * rowSize, bits + (top + 1) * rowSize, bits + bottom * rowSize);
+}
+
+// Each row reversed left to right through a spare copy of the row; the pad
+// bits and bytes come out zero.
+template <int Depth>
+void ReverseColumns(std::uint8_t* bits, std::uint64_t rowSize, std::uint32_t width, std::uint32_t height,
+                    std::uint8_t* spare)
+{
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint8_t* row = bits + y * rowSize;
+        std::memcpy(spare, row, rowSize);
+        std::memset(row, 0, rowSize);
+        for (std::uint32_t x = 0; x < width; ++x)
+            ops::CopyPixel<Depth>(spare, x, row, width - 1 - x);
+    }
+}
+
+// Byte pixels reversed in place; the pad bytes set to zero.
+template <int BytesPerPixel>
+void ReverseBytePixels(std::uint8_t* bits, std::uint64_t rowSize, std::uint32_t width, std::uint32_t height)
+{
+    const std::uint64_t used = std::uint64_t{BytesPerPixel} * width;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint8_t* row = bits + y * rowSize;
+        if constexpr (BytesPerPixel == 1) {
+            std::reverse(row, row + width);
+        } else {
+            for (std::uint32_t left = 0, right = width - 1; left < right; ++left, --right)
+                std::swap_ranges(row + 3 * std::uint64_t{left}, row + 3 * std::uint64_t{left} + 3,
+                                 row + 3 * std::uint64_t{right});
+        }
+        std::memset(row + used, 0, rowSize - used);
+    }
+}
+
+// Tiles keep both the rows read and the rows written in the cache.
+constexpr std::uint32_t kTile = 64;
+
+template <int Depth>
+void RotatePixels(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t* dst, std::uint64_t dstRowSize,
+                  std::uint32_t width, std::uint32_t height, bool right)
+{
+    for (std::uint32_t y0 = 0; y0 < height; y0 += kTile) {
+        const std::uint32_t y1 = std::min(height, y0 + kTile);
+        for (std::uint32_t x0 = 0; x0 < width; x0 += kTile) {
+            const std::uint32_t x1 = std::min(width, x0 + kTile);
+            for (std::uint32_t y = y0; y < y1; ++y) {
+                const std::uint8_t* srcRow = src + y * srcRowSize;
+                for (std::uint32_t x = x0; x < x1; ++x) {
+                    if (right)  // clockwise: row W-1-x, column y
+                        ops::CopyPixel<Depth>(srcRow, x, dst + (width - 1 - x) * dstRowSize, y);
+                    else  // counter-clockwise: row x, column H-1-y
+                        ops::CopyPixel<Depth>(srcRow, x, dst + x * dstRowSize, height - 1 - y);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool MirrorImage(pf::Window window, int horizontal)
+{
+    if (!ops::DisplaySideReady())
+        return false;
+    SetWaitPointer(window);
+    const BITMAPINFOHEADER2& header = *image.dispHeader;
+    const std::uint32_t width = header.cx;
+    const std::uint32_t height = header.cy;
+    const std::uint64_t rowSize = ops::DisplayRowSize();
+    std::uint8_t* bits = image.imageBits.data();
+
+    if (horizontal) {
+        ReverseRows(bits, rowSize, height);
+    } else {
+        switch (header.cBitCount) {
+        case 1:
+        case 4: {
+            std::unique_ptr<std::uint8_t[]> spare(new (std::nothrow) std::uint8_t[rowSize]);
+            if (!spare)
+                return false;
+            if (header.cBitCount == 1)
+                ReverseColumns<1>(bits, rowSize, width, height, spare.get());
+            else
+                ReverseColumns<4>(bits, rowSize, width, height, spare.get());
+            break;
+        }
+        case 8:
+            ReverseBytePixels<1>(bits, rowSize, width, height);
+            break;
+        case 24:
+            ReverseBytePixels<3>(bits, rowSize, width, height);
+            break;
+        default:
+            std::memset(bits, 0, rowSize * height);  // pixels of other depths are not moved
+            break;
+        }
+    }
+    RebuildDisplayBitmap(window);
+    pf::InvalidateWindow(window);
+    return true;
+}
+
+bool RotateImage(pf::Window window, int right)
+{
+    SetWaitPointer(window);
+    if (!ops::DisplaySideReady()) {
+        pf::InvalidateWindow(window);
+        return false;
+    }
+    BITMAPINFOHEADER2& header = *image.dispHeader;
+    const std::uint32_t width = header.cx;
+    const std::uint32_t height = header.cy;
+    // The new image is W rows of H pixels.
+    ImageSize newSize;
+    PixelBuffer rotated;
+    if (!CheckImageSize(height, width, header.cBitCount, &newSize) || !rotated.Allocate(newSize.totalBytes))
+        return false;
+
+    const std::uint8_t* src = image.imageBits.data();
+    const std::uint64_t srcRowSize = ops::DisplayRowSize();
+    std::uint8_t* dst = rotated.data();
+    switch (header.cBitCount) {
+    case 1:
+        RotatePixels<1>(src, srcRowSize, dst, newSize.rowSize, width, height, right != 0);
+        break;
+    case 4:
+        RotatePixels<4>(src, srcRowSize, dst, newSize.rowSize, width, height, right != 0);
+        break;
+    case 8:
+        RotatePixels<8>(src, srcRowSize, dst, newSize.rowSize, width, height, right != 0);
+        break;
+    case 24:
+        RotatePixels<24>(src, srcRowSize, dst, newSize.rowSize, width, height, right != 0);
+        break;
+    default:
+        break;  // other depths: the new rows stay zero
+    }
+
+    image.imageBits.Swap(rotated);
+    std::swap(header.cx, header.cy);
+    header.cbImage = static_cast<std::uint32_t>(newSize.totalBytes);
+    image.dispInfo->header = header;
+    RebuildDisplayBitmap(window);
+    pf::InvalidateWindow(window);
+    return true;
+}

@@ -1,0 +1,163 @@
+#include "ops/resize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "ops/pixel_access.h"
+#include "shell/pointer.h"
+
+namespace {
+
+// A side computed in floating point, truncated toward zero and kept at 1 or more.
+// False when it does not fit 32 bits.
+bool SideFromDouble(double value, std::uint32_t* side)
+{
+    if (!(value < 4294967296.0))  // also refuses NaN
+        return false;
+    const double truncated = std::trunc(value);
+    *side = truncated < 1.0 ? 1u : static_cast<std::uint32_t>(truncated);
+    return true;
+}
+
+template <int Depth>
+void SampleRows(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t* dst, std::uint64_t dstRowSize,
+                std::uint32_t newWidth, std::uint32_t newHeight, const std::uint32_t* sourceColumn, double sy,
+                std::uint32_t sourceHeight)
+{
+    std::uint32_t previousSource = 0;
+    for (std::uint32_t j = 0; j < newHeight; ++j) {
+        std::uint8_t* row = dst + j * dstRowSize;
+        const std::uint32_t source = std::min(static_cast<std::uint32_t>(sy * j), sourceHeight - 1);
+        // Enlarging repeats source rows: copy the finished row instead of sampling again.
+        if (j > 0 && source == previousSource) {
+            std::memcpy(row, row - dstRowSize, dstRowSize);
+            continue;
+        }
+        previousSource = source;
+        const std::uint8_t* srcRow = src + source * srcRowSize;
+        for (std::uint32_t i = 0; i < newWidth; ++i)
+            ops::CopyPixel<Depth>(srcRow, sourceColumn[i], row, i);
+    }
+}
+
+}  // namespace
+
+bool ResizeTargetSize(std::uint32_t width, std::uint32_t height, const ResizeRequest& request, ResizeTarget* target)
+{
+    double boxWidth;
+    double boxHeight;
+    switch (request.choice) {
+    case RESIZE_640_480:
+        boxWidth = 640, boxHeight = 480;
+        break;
+    case RESIZE_800_600:
+        boxWidth = 800, boxHeight = 600;
+        break;
+    case RESIZE_1024_768:
+        boxWidth = 1024, boxHeight = 768;
+        break;
+    case RESIZE_1280_1024:
+        boxWidth = 1280, boxHeight = 1024;
+        break;
+    case RESIZE_DESKTOP:
+        boxWidth = request.screenWidth, boxHeight = request.screenHeight;
+        break;
+    case RESIZE_CUSTOM:
+        boxWidth = request.customWidth, boxHeight = request.customHeight;
+        break;
+    case RESIZE_FACTOR:
+        boxWidth = std::trunc(static_cast<double>(width) * request.factor);
+        boxHeight = std::trunc(static_cast<double>(height) * request.factor);
+        break;
+    default:
+        return false;  // a damaged options file: no size to go to
+    }
+    ResizeTarget result;
+    if (!SideFromDouble(boxWidth, &result.width) || !SideFromDouble(boxHeight, &result.height))
+        return false;
+    if (request.keepAspect) {
+        // The side with the larger ratio shrinks to the other side's ratio.
+        const double rw = static_cast<double>(result.width) / width;
+        const double rh = static_cast<double>(result.height) / height;
+        if (rh > rw) {
+            if (!SideFromDouble(height * rw, &result.height))
+                return false;
+        } else if (!SideFromDouble(width * rh, &result.width)) {
+            return false;
+        }
+    }
+    *target = result;
+    return true;
+}
+
+bool ResizeImage(pf::Window window, const ResizeRequest& request)
+{
+    if (!ops::DisplaySideReady())
+        return false;
+    SetWaitPointer(window);
+    BITMAPINFOHEADER2& header = *image.dispHeader;
+    const std::uint32_t width = header.cx;
+    const std::uint32_t height = header.cy;
+    ResizeTarget target;
+    if (!ResizeTargetSize(width, height, request, &target))
+        return false;
+    ImageSize newSize;
+    PixelBuffer resized;
+    if (!CheckImageSize(target.width, target.height, header.cBitCount, &newSize) ||
+        !resized.Allocate(newSize.totalBytes))
+        return false;
+
+    if (ops::IsConvertedDepth(header.cBitCount)) {
+        // The source column of every new column, worked out once.
+        std::unique_ptr<std::uint32_t[]> sourceColumn(new (std::nothrow) std::uint32_t[target.width]);
+        if (!sourceColumn)
+            return false;
+        const double sx = static_cast<double>(width) / target.width;
+        const double sy = static_cast<double>(height) / target.height;
+        for (std::uint32_t i = 0; i < target.width; ++i)
+            sourceColumn[i] = std::min(static_cast<std::uint32_t>(sx * i), width - 1);
+
+        const std::uint8_t* src = image.imageBits.data();
+        const std::uint64_t srcRowSize = ops::DisplayRowSize();
+        std::uint8_t* dst = resized.data();
+        switch (header.cBitCount) {
+        case 1:
+            SampleRows<1>(src, srcRowSize, dst, newSize.rowSize, target.width, target.height, sourceColumn.get(), sy,
+                          height);
+            break;
+        case 4:
+            SampleRows<4>(src, srcRowSize, dst, newSize.rowSize, target.width, target.height, sourceColumn.get(), sy,
+                          height);
+            break;
+        case 8:
+            SampleRows<8>(src, srcRowSize, dst, newSize.rowSize, target.width, target.height, sourceColumn.get(), sy,
+                          height);
+            break;
+        default:
+            SampleRows<24>(src, srcRowSize, dst, newSize.rowSize, target.width, target.height, sourceColumn.get(), sy,
+                          height);
+            break;
+        }
+    }
+
+    image.imageBits.Swap(resized);
+    header.cx = target.width;
+    header.cy = target.height;
+    header.cbImage = static_cast<std::uint32_t>(newSize.totalBytes);
+    image.dispInfo->header.cx = header.cx;
+    image.dispInfo->header.cy = header.cy;
+    image.dispInfo->header.cbImage = header.cbImage;
+    RebuildDisplayBitmap(window);
+    pf::InvalidateWindow(window);
+    return true;
+}
+
+float ResizeFactorFromPercent(float percent)
+{
+    if (percent > 5 && percent < 500)
+        return percent / 100;
+    return 1.0f;
+}

@@ -1,0 +1,51 @@
+// Nearest-neighbour resize of the display image. Ends by remaking the display
+// bitmap and invalidating the window; the command handler sizes the window
+// to the image afterwards when "Adjust window size" is on.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/platform.h"
+
+// Ids of the New size choices of the Resize image dialog.
+enum ResizeChoice : std::uint16_t {
+    RESIZE_640_480 = 323,
+    RESIZE_800_600 = 324,
+    RESIZE_1024_768 = 325,
+    RESIZE_1280_1024 = 326,
+    RESIZE_DESKTOP = 327,
+    RESIZE_CUSTOM = 328,
+    RESIZE_FACTOR = 329,
+};
+
+// What a resize reads besides the image; the shell fills it from the options
+// block (resizeChoice, resizeFactor, resizeWidth, resizeHeight,
+// resizeKeepAspect) and the screen size. The defaults are the options block's.
+struct ResizeRequest {
+    std::uint16_t choice = RESIZE_640_480;
+    float factor = 1.5f;              // used by RESIZE_FACTOR only
+    std::int32_t customWidth = 640;   // used by RESIZE_CUSTOM only
+    std::int32_t customHeight = 480;
+    std::int32_t keepAspect = 0;      // nonzero: fit inside the target keeping the proportions
+    std::int32_t screenWidth = 0;     // used by RESIZE_DESKTOP only
+    std::int32_t screenHeight = 0;
+};
+
+struct ResizeTarget {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// The size an image of width × height gets: the choice's box, then the
+// keep-aspect rule; a side below 1 becomes 1. False for a choice outside
+// 323 to 329 or a size beyond 32 bits.
+bool ResizeTargetSize(std::uint32_t width, std::uint32_t height, const ResizeRequest& request, ResizeTarget* target);
+
+// Scales the image to the target size. False (the image unchanged) when no
+// image is loaded, the choice is unknown, the new image would exceed the size
+// limit or memory is short.
+bool ResizeImage(pf::Window window, const ResizeRequest& request);
+
+// The factor stored from the dialog's per-cent field: percent / 100 when it
+// lies strictly between 5 and 500, else 1.0.
+float ResizeFactorFromPercent(float percent);
