@@ -64,6 +64,22 @@ void SkipRemainingBlocks(std::FILE* stream)
     }
 }
 
+// Appends the next sub-block behind the last two bytes of the buffer, which
+// hold the bits not yet used (fewer than a code), so codes straddle blocks.
+void FillFromNextSubBlock(std::FILE* stream)
+{
+    reader.buffer[0] = reader.buffer[reader.keptBytes - 2];
+    reader.buffer[1] = reader.buffer[reader.keptBytes - 1];
+    int count = GifNextSubBlock(stream, reader.buffer + 2);
+    if (count <= 0) {
+        reader.done = true;
+        count = 0;
+    }
+    reader.currentBit = reader.currentBit - reader.lastBit + 16;
+    reader.lastBit = (2 + count) * 8;
+    reader.keptBytes = 2 + count;
+}
+
 }  // namespace
 
 int GifNextSubBlock(std::FILE* stream, std::uint8_t* buffer)
@@ -91,17 +107,11 @@ int GifNextCode(std::FILE* stream, int codeSize, bool initialise)
     if (reader.currentBit + codeSize >= reader.lastBit) {
         if (reader.done)
             return -1;  // ran off the end of the bits
-        // Carry the last two bytes over, so a code can straddle two sub-blocks.
-        reader.buffer[0] = reader.buffer[reader.keptBytes - 2];
-        reader.buffer[1] = reader.buffer[reader.keptBytes - 1];
-        int count = GifNextSubBlock(stream, reader.buffer + 2);
-        if (count <= 0) {
-            reader.done = true;
-            count = 0;
-        }
-        reader.currentBit = reader.currentBit - reader.lastBit + 16;
-        reader.lastBit = (2 + count) * 8;
-        reader.keptBytes = 2 + count;
+        // Sub-blocks shorter than a code need more than one fill; each fill
+        // reads a byte at least, or ends the data.
+        do {
+            FillFromNextSubBlock(stream);
+        } while (reader.currentBit + codeSize > reader.lastBit && !reader.done);
         // A cut-off stream: the bits for one more whole code are not there.
         if (reader.currentBit + codeSize > reader.lastBit)
             return -1;
