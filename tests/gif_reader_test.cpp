@@ -198,9 +198,14 @@ Bytes FirstFrameRgb(const std::filesystem::path& gif, int* width, int* height)
     return rgb;
 }
 
-bool HavePillow()
+// A Python that has Pillow, or empty.
+std::string PillowPython()
 {
-    return test::Run("python3 -c 'import PIL' 2>/dev/null") == 0;
+    for (const char* python : {"python3", "/usr/bin/python3"}) {
+        if (test::Run(std::string(python) + " -c 'import PIL' 2>/dev/null") == 0)
+            return python;
+    }
+    return {};
 }
 
 std::string Substitute(std::string text, const std::string& key, const std::string& value)
@@ -248,7 +253,8 @@ TEST_F(GifReaderTest, ImageMagickFilesMatchThePeersDecode)
 
 TEST_F(GifReaderTest, PillowFilesMatchThePeersDecode)
 {
-    if (!HavePillow())
+    const std::string python = PillowPython();
+    if (python.empty())
         GTEST_SKIP() << "Pillow is not installed";
     if (!test::HaveImageMagick())
         GTEST_SKIP() << "ImageMagick is not installed";
@@ -278,7 +284,7 @@ TEST_F(GifReaderTest, PillowFilesMatchThePeersDecode)
         const auto script = dir_.File("make.py");
         const std::string body = prelude + "OUT = r'''" + path.string() + "'''\n" + c.command + "\n";
         test::WriteFile(script, Bytes(body.begin(), body.end()));
-        ASSERT_EQ(test::Run("python3 '" + script.string() + "' 2>&1"), 0);
+        ASSERT_EQ(test::Run(python + " '" + script.string() + "' 2>&1"), 0);
         int width = 0, height = 0;
         const Bytes expected = FirstFrameRgb(path, &width, &height);
         ASSERT_TRUE(test::LoadLikeViewer(path.string()));
