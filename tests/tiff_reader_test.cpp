@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "image/image_record.h"
+#include "import/readers.h"
+#include "tests/test_support.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class TiffReader : public ::testing::Test {
+protected:
+    void SetUp() override { test::ResetProgramState(); }
+    void TearDown() override { test::ResetProgramState(); }
+    test::TempDir dir;
+};
+
+// Largest difference between two decodes; 256 when their sizes differ.
+int MaxDifference(const Bytes& a, const Bytes& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 256;
+    int most = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        most = std::max(most, std::abs(int{a[i]} - int{b[i]}));
+    return most;
+}
+
+// ---- Files written by peers, pixels compared with the peer's decode ----
+
+struct PeerCase {
+    const char* name;
+    std::string command;  // %s the source file, %o the TIFF to write
+    int depth;
+    int tolerance = 0;  // odd sample widths: peers round where the reader truncates
+};
+
+std::string Fill(std::string command, const std::string& in, const std::string& out)
+{
+    command.replace(command.find("%s"), 2, "'" + in + "'");
+    command.replace(command.find("%o"), 2, "'" + out + "'");
+    return command;
+}
+
+TEST_F(TiffReader, PeerFilesLoadWithThePeersPixels)
+{
+    if (!test::HaveImageMagick())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string im = test::ImageMagick();
+    const auto source = dir.File("source.ppm");
+    ASSERT_EQ(test::Run(im + " -seed 5 -size 37x23 plasma:fractal -size 37x10 xc:navy -append -depth 8 '" +
+                        source.string() + "'"),
+              0);
+    // tiffcp works on a TIFF, so its cases start from a plain RGB file.
+    const auto rgb = dir.File("rgb.tif");
+    ASSERT_EQ(test::Run(im + " '" + source.string() + "' -compress none '" + rgb.string() + "'"), 0);
+    const auto palette = dir.File("palette.tif");
+    ASSERT_EQ(test::Run(im + " '" + source.string() + "' -colors 16 -type palette '" + palette.string() + "'"), 0);
+    const auto grey3 = dir.File("grey3.tif");
+    ASSERT_EQ(test::Run(im + " '" + source.string() + "' -colorspace gray -depth 3 '" + grey3.string() + "'"), 0);
+    const std::string tiffcp = "tiffcp ";
+
+    const std::vector<PeerCase> cases = {
+        {"RGB uncompressed", im + " %s -compress none %o", 24},
+        {"RGB LZW", im + " %s -compress lzw %o", 24},
+        {"RGB Deflate", im + " %s -compress zip %o", 24},
+        {"RGB PackBits", im + " %s -compress rle %o", 24},
+        {"RGBA", im + " %s -alpha set %o", 24},
+        {"RGB separate planes", im + " %s -interlace plane %o", 24},
+        {"grey 8 bits", im + " %s -colorspace gray -depth 8 %o", 8},
+        {"grey 7 bits", im + " %s -colorspace gray -depth 7 %o", 8, 1},
+        {"grey 6 bits", im + " %s -colorspace gray -depth 6 %o", 8, 1},
+        {"grey 5 bits", im + " %s -colorspace gray -depth 5 %o", 8, 1},
+        {"grey 4 bits", im + " %s -colorspace gray -depth 4 %o", 8},
+        {"grey 3 bits", im + " %s -colorspace gray -depth 3 %o", 8, 1},
+        {"grey 2 bits", im + " %s -colorspace gray -depth 2 %o", 8},
+        {"bilevel min-is-black", im + " %s -colorspace gray -depth 1 %o", 1},
+        {"bilevel min-is-white", im + " %s -colorspace gray -depth 1 -define tiff:photometric=min-is-white %o", 1},
+        {"bilevel fax G4", im + " %s -monochrome -compress group4 %o", 1},
+        {"grey min-is-white", im + " %s -colorspace gray -depth 8 -define tiff:photometric=min-is-white %o", 8},
+        {"palette 4 bits", im + " %s -colors 16 -type palette %o", 8},
+        {"palette 8 bits", im + " %s -colors 200 -type palette -compress lzw %o", 8},
+        {"tiled RGB", tiffcp + "-t -w 16 -l 16 " + rgb.string() + " %o # %s", 24},
+        {"tiled RGB separate planes", tiffcp + "-p separate -t -w 16 -l 32 -c zip " + rgb.string() + " %o # %s", 24},
+        {"tiled palette", tiffcp + "-t -w 32 -l 16 -c lzw " + palette.string() + " %o # %s", 8},
+        {"tiled 3-bit grey", tiffcp + "-t -w 16 -l 16 " + grey3.string() + " %o # %s", 8, 1},
+        {"strips of 5 rows, LZW", tiffcp + "-r 5 -c lzw " + rgb.string() + " %o # %s", 24},
+        {"separate planes, LZW strips", tiffcp + "-p separate -r 7 -c lzw " + rgb.string() + " %o # %s", 24},
+        {"big-endian", tiffcp + "-B " + rgb.string() + " %o # %s", 24},
+    };
+    for (const PeerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir.File("peer.tif");
+        std::filesystem::remove(file);
+        if (test::Run(Fill(c.command, source.string(), file.string()) + " 2>/dev/null") != 0 ||
+            !std::filesystem::exists(file)) {
+            ADD_FAILURE() << "peer could not write the file";
+            continue;
+        }
+        ASSERT_TRUE(test::LoadLikeViewer(file.string()));
+        EXPECT_EQ(image.formatName, "TIFF");
+        EXPECT_EQ(image.dispHeader->cBitCount, c.depth);
+        int width = 0;
+        int height = 0;
+        const Bytes peer = test::PeerRgb(file, &width, &height);
+        EXPECT_EQ(image.dispHeader->cx, static_cast<std::uint32_t>(width));
+        EXPECT_EQ(image.dispHeader->cy, static_cast<std::uint32_t>(height));
+        EXPECT_LE(MaxDifference(test::DisplayRgb(), peer), c.tolerance);
+
+        std::string info;
+        test::Run(std::string(LUMY_CONVERT_PATH) + " --info '" + file.string() + "'", &info);
+        EXPECT_NE(info.find("format: TIFF"), std::string::npos) << info;
+        EXPECT_NE(info.find("bits: " + std::to_string(c.depth)), std::string::npos) << info;
+    }
+}
+
+// ---- Files written here through libtiff, for what peers do not write ----
+
+struct TiffSpec {
+    std::uint32_t width = 1;
+    std::uint32_t height = 1;
+    std::uint16_t bps = 8;
+    std::uint16_t spp = 1;
+    int photometric = PHOTOMETRIC_MINISBLACK;  // -1: no tag
+    bool colorMap = false;                     // a map of 2^bps entries: red i*257 scaled, green 65535 - that
+    Bytes rows;                                // packed scan lines, top first
+};
+
+void WriteTiff(const std::filesystem::path& path, const TiffSpec& s)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, s.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, s.height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, s.bps);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, s.spp);
+    if (s.photometric >= 0)
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(s.photometric));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, s.height);
+    std::vector<std::uint16_t> red;
+    std::vector<std::uint16_t> green;
+    std::vector<std::uint16_t> blue;
+    if (s.colorMap) {
+        const std::size_t n = std::size_t{1} << s.bps;
+        for (std::size_t i = 0; i < n; ++i) {
+            red.push_back(static_cast<std::uint16_t>(i * 65535 / (n - 1)));
+            green.push_back(static_cast<std::uint16_t>(65535 - red.back()));
+            blue.push_back(static_cast<std::uint16_t>(i % 2 ? 65535 : 0));
+        }
+        TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    }
+    Bytes rows = s.rows;
+    ASSERT_GE(TIFFWriteEncodedStrip(tif, 0, rows.data(), static_cast<tmsize_t>(rows.size())), 0);
+    TIFFClose(tif);
+}
+
+class TiffFixture : public TiffReader {
+protected:
+    bool Load(const TiffSpec& spec)
+    {
+        const auto file = dir.File("fixture.tif");
+        WriteTiff(file, spec);
+        return test::LoadLikeViewer(file.string());
+    }
+};
+
+TEST_F(TiffFixture, BilevelImagesBecomeOneBitWithSetBitsBlack)
+{
+    // Row 1010 0000 then 0101 0000 of a 4 x 2 image.
+    for (int photometric : {PHOTOMETRIC_MINISWHITE, PHOTOMETRIC_MINISBLACK}) {
+        SCOPED_TRACE(photometric);
+        ASSERT_TRUE(Load({.width = 4, .height = 2, .bps = 1, .photometric = photometric, .rows = {0xA0, 0x50}}));
+        EXPECT_EQ(image.imageHeader->cBitCount, 1);
+        ASSERT_EQ(image.imageInfo->colors.size(), 2u);
+        EXPECT_EQ(image.imageInfo->colors[0], (RGB2{255, 255, 255, 0}));
+        EXPECT_EQ(image.imageInfo->colors[1], (RGB2{0, 0, 0, 0}));
+        // Memory row 0 is the bottom file row.
+        const std::uint8_t top = image.imageBits.data()[4] & 0xF0;
+        const std::uint8_t bottom = image.imageBits.data()[0] & 0xF0;
+        if (photometric == PHOTOMETRIC_MINISWHITE) {
+            EXPECT_EQ(top, 0xA0);
+            EXPECT_EQ(bottom, 0x50);
+        } else {
+            EXPECT_EQ(top, 0x50);
+            EXPECT_EQ(bottom, 0xA0);
+        }
+    }
+}
+
+TEST_F(TiffFixture, OneBitPaletteBecomesEightBitWithItsTwoColours)
+{
+    ASSERT_TRUE(Load({.width = 3, .bps = 1, .photometric = PHOTOMETRIC_PALETTE, .colorMap = true, .rows = {0x40}}));
+    EXPECT_EQ(image.imageHeader->cBitCount, 8);
+    // Entry 0: red 0, green 255, blue 0; entry 1: red 255, green 0, blue 255.
+    EXPECT_EQ(test::DisplayRgb(), (Bytes{0, 255, 0, 255, 0, 255, 0, 255, 0}));
+}
+
+TEST_F(TiffFixture, SamplesAcrossByteBoundariesAreWidened)
+{
+    // 3-bit grey: samples 0..7 packed as 000 001 010 011 100 101 110 111.
+    ASSERT_TRUE(Load({.width = 8, .bps = 3, .rows = {0x05, 0x39, 0x77}}));
+    EXPECT_EQ(image.imageHeader->cBitCount, 8);
+    const std::uint8_t* row = image.imageBits.data();
+    for (unsigned s = 0; s < 8; ++s)
+        EXPECT_EQ(row[s], s * 255 / 7) << s;
+    // 5-bit RGB: one pixel 31, 0, 16 packed as 11111 00000 10000 and a pad bit.
+    ASSERT_TRUE(Load({.width = 1, .bps = 5, .spp = 3, .photometric = PHOTOMETRIC_RGB, .rows = {0xF8, 0x20}}));
+    EXPECT_EQ(image.imageHeader->cBitCount, 24);
+    EXPECT_EQ(Bytes(image.imageBits.data(), image.imageBits.data() + 3), (Bytes{16 * 255 / 31, 0, 255}));
+}
+
+TEST_F(TiffFixture, DeepPalettesLookEachIndexUp)
+{
+    for (std::uint16_t bps : {9, 10}) {
+        SCOPED_TRACE(bps);
+        // Indices 0, 1 and the last, packed most significant bits first.
+        const unsigned last = (1u << bps) - 1;
+        std::uint64_t bits = (std::uint64_t{0} << (2 * bps)) | (std::uint64_t{1} << bps) | last;
+        const unsigned total = 3 * bps;
+        const unsigned bytes = (total + 7) / 8;
+        bits <<= bytes * 8 - total;
+        Bytes row;
+        for (unsigned i = bytes; i-- > 0;)
+            row.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+        ASSERT_TRUE(Load({.width = 3, .bps = bps, .photometric = PHOTOMETRIC_PALETTE, .colorMap = true, .rows = row}));
+        EXPECT_EQ(image.imageHeader->cBitCount, 24);
+        // Entry 1 of the map: red 65535 / last, green the rest, blue full.
+        const unsigned red = 65535u / last;
+        const auto red1 = static_cast<std::uint8_t>(red * 255u / 65535u);
+        const auto green1 = static_cast<std::uint8_t>((65535u - red) * 255u / 65535u);
+        EXPECT_EQ(test::DisplayRgb(), (Bytes{0, 255, 0, red1, green1, 255, 255, 0, 255}));
+    }
+}
+
+TEST_F(TiffFixture, PaletteColoursAreScaledAndTheRestBlack)
+{
+    // 4-bit palette: two pixels in one byte, the high nibble first.
+    ASSERT_TRUE(Load({.width = 2, .bps = 4, .photometric = PHOTOMETRIC_PALETTE, .colorMap = true, .rows = {0x0F}}));
+    EXPECT_EQ(image.imageHeader->cBitCount, 8);
+    const auto& colors = image.imageInfo->colors;
+    ASSERT_EQ(colors.size(), 256u);
+    EXPECT_EQ(colors[15], (RGB2{255, 0, 255, 0}));
+    EXPECT_EQ(colors[1], (RGB2{255, 238, 17, 0}));  // red 4369 and green 61166 scaled down
+    for (unsigned i = 16; i < 256; ++i)
+        EXPECT_EQ(colors[i], RGB2{}) << i;
+    EXPECT_EQ(Bytes(image.imageBits.data(), image.imageBits.data() + 2), (Bytes{0, 15}));
+}
+
+TEST_F(TiffFixture, RefusedFiles)
+{
+    struct Case {
+        const char* name;
+        TiffSpec spec;
+    };
+    const std::vector<Case> cases = {
+        {"grey and alpha", {.bps = 8, .spp = 2, .rows = {1, 2}}},
+        {"16-bit grey", {.bps = 16, .rows = {1, 2}}},
+        {"12-bit palette", {.bps = 12, .photometric = PHOTOMETRIC_PALETTE, .colorMap = true, .rows = {1, 2}}},
+        {"transparency mask", {.bps = 1, .photometric = PHOTOMETRIC_MASK, .rows = {0x80}}},
+        {"depth photometric", {.bps = 8, .photometric = 32768, .rows = {1}}},
+        {"CMYK", {.bps = 8, .spp = 4, .photometric = PHOTOMETRIC_SEPARATED, .rows = {1, 2, 3, 4}}},
+        {"YCbCr", {.bps = 8, .spp = 3, .photometric = PHOTOMETRIC_YCBCR, .rows = {1, 2, 3}}},
+        {"CIELab", {.bps = 8, .spp = 3, .photometric = PHOTOMETRIC_CIELAB, .rows = {1, 2, 3}}},
+        {"RGB of one sample", {.bps = 8, .spp = 1, .photometric = PHOTOMETRIC_RGB, .rows = {1}}},
+        // (libtiff itself reads an 8-bit palette image without a map as grey.)
+        {"palette without a colour map", {.bps = 4, .photometric = PHOTOMETRIC_PALETTE, .rows = {1}}},
+        {"sizes the file cannot hold", {.width = 30000, .height = 30000, .rows = {1, 2, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir.File("refused.tif");
+        WriteTiff(file, c.spec);
+        ReleaseImage();
+        EXPECT_EQ(ReadTiff(file.string()), -1);
+        EXPECT_FALSE(image.imageBits);
+    }
+    ReleaseImage();
+    EXPECT_EQ(ReadTiff(dir.File("missing.tif").string()), -1);
+}
+
+TEST_F(TiffFixture, DamagedFilesFailWithoutHarm)
+{
+    if (!test::HaveImageMagick())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const auto good = dir.File("good.tif");
+    ASSERT_EQ(test::Run(test::ImageMagick() + " -size 64x64 plasma:fractal -compress lzw '" + good.string() + "'"), 0);
+    const Bytes bytes = test::ReadFile(good);
+    // Garbled strip data, a cut file and a cut directory.
+    Bytes garbled = bytes;
+    for (std::size_t i = 8; i < garbled.size() / 2; ++i)
+        garbled[i] = static_cast<std::uint8_t>(garbled[i] * 7 + 13);
+    const std::vector<Bytes> damaged = {garbled, Bytes(bytes.begin(), bytes.begin() + bytes.size() / 3),
+                                        Bytes(bytes.begin(), bytes.begin() + 16)};
+    for (const Bytes& file : damaged) {
+        const auto path = dir.File("damaged.tif");
+        test::WriteFile(path, file);
+        ReleaseImage();
+        const int result = ReadTiff(path.string());
+        // A garbled LZW stream may still decode to something; the reader must not fault either way.
+        if (&file != &damaged[0]) {
+            EXPECT_EQ(result, -1);
+        }
+        ReleaseImage();
+    }
+}
+
+}  // namespace
