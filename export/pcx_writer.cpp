@@ -8,6 +8,7 @@
 #include <new>
 
 #include "export/color_list.h"
+#include "export/pcx_rle.h"
 #include "export/safe_output.h"
 #include "export/source_image.h"
 #include "export/writers.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int kHeaderBytes = 128;
-constexpr int kMaxRun = 63;
 
 struct PlaneLayout {
     int bitsPerPixel;
@@ -69,30 +69,6 @@ void FillPlanes(const PlaneBitTable& table, const std::uint8_t* indices, std::ui
         for (std::uint32_t b = 0; b < 4; ++b)
             planes[b * lineBytes + byte] = static_cast<std::uint8_t>(word >> (8 * b));
     }
-}
-
-void EndRun(SafeOutput& out, std::uint8_t byte, int count)
-{
-    if (count > 1 || (byte & 0xC0) == 0xC0)
-        out.Put(static_cast<std::uint8_t>(0xC0 | count));
-    out.Put(byte);
-}
-
-// One plane line: runs of up to 63 equal bytes; a single byte below 0xC0 goes as itself.
-void EncodeLine(SafeOutput& out, const std::uint8_t* line, std::uint32_t size)
-{
-    std::uint8_t run = line[0];
-    int count = 1;
-    for (std::uint32_t i = 1; i < size; ++i) {
-        if (line[i] == run && count < kMaxRun) {
-            ++count;
-        } else {
-            EndRun(out, run, count);
-            run = line[i];
-            count = 1;
-        }
-    }
-    EndRun(out, run, count);
 }
 
 void PutPaletteEntry(std::uint8_t* p, const ColorList& list, int i)
@@ -158,12 +134,12 @@ int WritePcx(const std::string& path)
     for (std::uint32_t y = 0; y < rows && out.ok(); ++y) {
         list.TopRowIndices(y, indices.get());
         if (layout.bitsPerPixel == 8) {
-            EncodeLine(out, indices.get(), lineBytes);
+            EncodePcxLine(out, indices.get(), lineBytes);
             continue;
         }
         FillPlanes(planeBits, indices.get(), cols, lineBytes, planes.get());
         for (int p = 0; p < layout.planes; ++p)
-            EncodeLine(out, planes.get() + static_cast<std::size_t>(p) * lineBytes, lineBytes);
+            EncodePcxLine(out, planes.get() + static_cast<std::size_t>(p) * lineBytes, lineBytes);
     }
 
     if (list.colors() > 16) {
