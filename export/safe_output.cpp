@@ -125,6 +125,8 @@ void SafeOutput::Drain()
 void SafeOutput::Write(const void* data, std::size_t size)
 {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (size == 0)
+        return;
     if (size <= kBufferBytes - fill_) {
         std::memcpy(buffer_.get() + fill_, bytes, size);
         fill_ += size;
