@@ -1,7 +1,19 @@
 #include "export/writers.h"
 
-// No writer is available yet: every save is reported as failed.
-int SaveImageFile(const std::string&, FormatCode)
+int SaveImageFile(const std::string& path, FormatCode format)
 {
-    return -1;
+    switch (format) {
+    case FORMAT_WIN3_BMP:
+        return WriteWindowsBmp(path);
+    case FORMAT_OS2_BMP:
+        return WriteOs2Bmp(path);
+    case FORMAT_SUN_PM:
+        return WriteSunPm(path);
+    case FORMAT_GIF:
+        return WriteGif(path);
+    case FORMAT_PCX:
+        return WritePcx(path);
+    default:
+        return kSaveNoWriter;
+    }
 }

@@ -2,9 +2,11 @@
 // code the viewer runs (detection, readers, display side, operations, writers).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,12 +152,21 @@ int ConvertMany(const std::vector<std::string>& inputs, const std::string& direc
 {
     const bool showProgress = isatty(STDERR_FILENO);
     int worst = kExitOk;
+    std::set<std::string> written;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const std::filesystem::path input(inputs[i]);
         const std::filesystem::path output =
             std::filesystem::path(directory) / input.filename().replace_extension(format.extension);
         if (showProgress)
             std::fprintf(stderr, "[%zu/%zu] %s -> %s\n", i + 1, inputs.size(), inputs[i].c_str(), output.c_str());
+        // Two inputs of the same name (a/x.bmp, b/x.gif) would land on one
+        // output: the second must not replace what the first just wrote.
+        if (!written.insert(output.lexically_normal().string()).second) {
+            std::fprintf(stderr, "lumy-convert: %s would replace the output of an earlier input\n%s\n%s\n",
+                         inputs[i].c_str(), kSaveFailed, output.c_str());
+            worst = std::max(worst, kExitSaveFailed);
+            continue;
+        }
         const int result = ConvertOne(inputs[i], output.string(), format);
         if (result > worst)
             worst = result;

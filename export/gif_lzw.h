@@ -1,0 +1,57 @@
+// LZW compression of GIF image data: variable-width codes up to 12 bits, a
+// 5003-slot hash table with a secondary probe to find strings, a clear code
+// whenever all 4096 codes are taken, and the output cut into data sub-blocks
+// of 254 bytes and a shorter last one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class SafeOutput;
+
+class GifLzwEncoder {
+public:
+    // codeSize is the minimum code size written to the file (2 to 8).
+    GifLzwEncoder(SafeOutput& out, int codeSize);
+
+    // The pixel indices in order; the first call must give at least one.
+    void Encode(const std::uint8_t* indices, std::size_t count);
+    // Ends the data: the last string, the end code and the last sub-block.
+    void Finish();
+
+private:
+    static constexpr int kTableSize = 5003;
+    static constexpr int kMaxBits = 12;
+    static constexpr int kCodeLimit = 1 << kMaxBits;  // no code 4096 is ever assigned
+    static constexpr int kProbeShift = 4;
+    static constexpr int kPacketBytes = 254;
+
+    void ClearTable();
+    void Output(int code);
+    void PutPacketByte(std::uint8_t byte)
+    {
+        packet_[packetFill_++] = byte;
+        if (packetFill_ >= kPacketBytes)
+            FlushPacket();
+    }
+    void FlushPacket();
+
+    SafeOutput& out_;
+    int initBits_;
+    int nBits_;
+    int maxCode_;
+    int clearCode_;
+    int eofCode_;
+    int freeEnt_;
+    bool clearFlag_ = false;
+    bool started_ = false;
+    int ent_ = 0;
+
+    std::int32_t key_[kTableSize];
+    std::uint16_t code_[kTableSize];
+
+    std::uint32_t accumulator_ = 0;
+    int bitCount_ = 0;
+    std::uint8_t packet_[256];
+    int packetFill_ = 0;
+};

@@ -1,0 +1,171 @@
+// SaveImageFile and the safe save under every writer: the dispatch, failures
+// that leave an existing file byte for byte, a full disk, read-only and
+// missing directories, kept permissions and links.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "export/writers.h"
+#include "tests/writer_fixtures.h"
+
+namespace {
+
+constexpr FormatCode kAllFormats[] = {FORMAT_WIN3_BMP, FORMAT_OS2_BMP, FORMAT_SUN_PM, FORMAT_GIF, FORMAT_PCX};
+const std::vector<std::uint8_t> kOldBytes = {'o', 'l', 'd', 0, 1, 2, 3};
+
+class SaveImageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::ResetProgramState();
+        // 64 × 64, 8 bits, 16 colours: every writer takes it and writes several kilobytes.
+        test::SetImage(64, 64, 8, test::DistinctColors(16, true),
+                       [](std::uint32_t x, std::uint32_t y) { return (x * 5 + y * 3 + x * y) % 16; });
+    }
+    void TearDown() override { test::ResetProgramState(); }
+    test::TempDir dir;
+};
+
+TEST_F(SaveImageTest, DispatchesEveryFormatAndRefusesOthers)
+{
+    for (const FormatCode format : kAllFormats) {
+        const auto path = dir.File("f" + std::to_string(format));
+        EXPECT_EQ(SaveImageFile(path, format), 0) << format;
+        EXPECT_GT(std::filesystem::file_size(path), 100u);
+    }
+    EXPECT_EQ(test::ReadFile(dir.File("f2"))[0], 'B');
+    EXPECT_EQ(test::ReadFile(dir.File("f20"))[0], 'V');
+    EXPECT_EQ(test::ReadFile(dir.File("f25"))[0], 'G');
+    EXPECT_EQ(test::ReadFile(dir.File("f26"))[0], 10);
+    const auto before = test::DirectoryNames(dir.path());
+    for (const FormatCode other : {FORMAT_UNKNOWN, FORMAT_TIFF, FORMAT_TARGA, FORMAT_MSP, FORMAT_OS2_BMP2})
+        EXPECT_EQ(SaveImageFile(dir.File("x"), other), -1);
+    EXPECT_EQ(test::DirectoryNames(dir.path()), before);
+}
+
+TEST_F(SaveImageTest, ReplacingAFileKeepsItsPermissions)
+{
+    for (const FormatCode format : kAllFormats) {
+        const auto path = dir.File("p");
+        test::WriteFile(path, kOldBytes);
+        ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+        ASSERT_EQ(SaveImageFile(path, format), 0);
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u) << format;
+        EXPECT_NE(test::ReadFile(path), kOldBytes);
+    }
+    EXPECT_EQ(test::DirectoryNames(dir.path()), std::vector<std::string>{"p"});
+}
+
+TEST_F(SaveImageTest, NewFilesGetTheUsualPermissions)
+{
+    const mode_t mask = umask(022);
+    ASSERT_EQ(SaveImageFile(dir.File("n.gif"), FORMAT_GIF), 0);
+    umask(mask);
+    struct stat info {};
+    ASSERT_EQ(stat(dir.File("n.gif").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+TEST_F(SaveImageTest, SavingThroughALinkReplacesItsTarget)
+{
+    test::WriteFile(dir.File("real.bmp"), kOldBytes);
+    std::filesystem::create_symlink("real.bmp", dir.File("link.bmp"));
+    ASSERT_EQ(SaveImageFile(dir.File("link.bmp"), FORMAT_WIN3_BMP), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.bmp")));
+    EXPECT_EQ(test::ReadFile(dir.File("real.bmp"))[0], 'B');
+}
+
+TEST_F(SaveImageTest, RefusedImagesLeaveAnExistingFileAlone)
+{
+    const auto path = dir.File("keep");
+    test::WriteFile(path, kOldBytes);
+    test::SetImage(300, 1, 24, {}, [](std::uint32_t x, std::uint32_t) { return x * 0x0101u; });  // 300 colours
+    EXPECT_EQ(SaveImageFile(path, FORMAT_GIF), -1);
+    EXPECT_EQ(SaveImageFile(path, FORMAT_PCX), -1);
+    test::SetImage(4, 4, 2, {}, [](auto, auto) { return 0u; });
+    for (const FormatCode format : kAllFormats)
+        EXPECT_LT(SaveImageFile(path, format), 0) << format;
+    EXPECT_EQ(test::ReadFile(path), kOldBytes);
+    EXPECT_EQ(test::DirectoryNames(dir.path()), std::vector<std::string>{"keep"});
+}
+
+TEST_F(SaveImageTest, MissingDirectoryOrDirectoryTargetFailsCleanly)
+{
+    std::filesystem::create_directory(dir.File("sub"));
+    for (const FormatCode format : kAllFormats) {
+        EXPECT_EQ(SaveImageFile(dir.File("none/x.img"), format), -2) << format;
+        EXPECT_EQ(SaveImageFile(dir.File("sub"), format), -2) << format;
+        EXPECT_EQ(SaveImageFile("", format), -2) << format;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("sub")));
+    EXPECT_EQ(test::DirectoryNames(dir.path()), std::vector<std::string>{"sub"});
+}
+
+TEST_F(SaveImageTest, ReadOnlyDirectoryFailsCleanly)
+{
+    const auto ro = dir.File("ro");
+    std::filesystem::create_directory(ro);
+    test::WriteFile(ro / "old", kOldBytes);
+    ASSERT_EQ(chmod(ro.c_str(), 0555), 0);
+    // Directory permissions bind only an ordinary user: a superuser test saves
+    // from a child that has become one.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(100);
+        if (access(ro.c_str(), W_OK) == 0)
+            _exit(101);
+        int wrong = 0;
+        for (const FormatCode format : kAllFormats) {
+            wrong += SaveImageFile(ro / "new", format) != -2;
+            wrong += SaveImageFile(ro / "old", format) != -2;
+        }
+        _exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod(ro.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) >= 100)
+        GTEST_SKIP() << "cannot save as a user bound by directory permissions";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that did not fail with -2";
+    EXPECT_EQ(test::ReadFile(ro / "old"), kOldBytes);
+    EXPECT_EQ(test::DirectoryNames(ro), std::vector<std::string>{"old"});
+}
+
+// A disk that fills up during the write, made with a file size limit in a
+// child process: every writer reports the failure, the file it would have
+// replaced keeps its bytes and no temporary file stays.
+TEST_F(SaveImageTest, AFullDiskIsAFailureAndLosesNothing)
+{
+    const int expected[] = {-3, -3, -3, -1, -3};
+    for (std::size_t i = 0; i < std::size(kAllFormats); ++i) {
+        SCOPED_TRACE(kAllFormats[i]);
+        const auto path = dir.File("victim");
+        test::WriteFile(path, kOldBytes);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{200, 200};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            _exit(-SaveImageFile(path, kAllFormats[i]));
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(-WEXITSTATUS(status), expected[i]);
+        EXPECT_EQ(test::ReadFile(path), kOldBytes);
+        EXPECT_EQ(test::DirectoryNames(dir.path()), std::vector<std::string>{"victim"});
+    }
+}
+
+}  // namespace
