@@ -56,8 +56,8 @@ struct DialogAction {
     std::string text;  // for SetText
 };
 struct DialogScript {
-    std::uint16_t dialogId;               // the dialog the script is for; another dialog ends the script
-    std::vector<DialogAction> actions;    // applied in order after WM_INITDLG
+    std::uint16_t dialogId;             // the dialog the script is for
+    std::vector<DialogAction> actions;  // applied in order after WM_INITDLG
 };
 
 struct ControlState {
@@ -148,8 +148,8 @@ struct State {
     std::vector<MessageBoxRecord> messageBoxes;
     std::deque<std::uint32_t> messageBoxAnswers;
 
-    // Dialogs: a script per dialog run, in order; with none, the dialog is
-    // closed with Cancel (or its only button).
+    // Dialogs: each run takes the first script queued for its dialog id;
+    // with none, the dialog is closed with Cancel (or its only button).
     std::deque<DialogScript> dialogScripts;
     std::vector<std::uint16_t> dialogsRun;
     std::map<pf::Window, DialogRecord> openDialogs;

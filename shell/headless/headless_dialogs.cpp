@@ -1,4 +1,6 @@
 // Dialogs, the file dialog and help, answered from the tests' scripts.
+#include <algorithm>
+
 #include "resources/resources.h"
 #include "shell/headless/headless.h"
 
@@ -108,9 +110,11 @@ std::uint32_t DialogBox(Window owner, std::uint16_t dialogId, WindowProc proc)
         }
         s.openDialogs[dialog] = std::move(record);
         s.dialogsRun.push_back(dialogId);
-        if (!s.dialogScripts.empty() && s.dialogScripts.front().dialogId == dialogId) {
-            script = std::move(s.dialogScripts.front());
-            s.dialogScripts.pop_front();
+        auto scripted = std::find_if(s.dialogScripts.begin(), s.dialogScripts.end(),
+                                     [dialogId](const headless::DialogScript& d) { return d.dialogId == dialogId; });
+        if (scripted != s.dialogScripts.end()) {
+            script = std::move(*scripted);
+            s.dialogScripts.erase(scripted);
         } else {
             // No script: the user leaves with Cancel, or the only button there is.
             const std::uint16_t leave = FindControl(dialog, DID_CANCEL) ? DID_CANCEL : DID_OK;
