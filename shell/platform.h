@@ -68,7 +68,10 @@ struct Rect {
 // Creates the main frame, visible, with title bar, system menu, the menu and
 // accelerator table of the resources, sizing border, minimise and maximise
 // buttons, a task-list entry and the icon, and a client window run by `proc`.
-// The client receives WM_CREATE before this returns. Returns the frame and
+// The client receives WM_CREATE before this returns. Menu items and
+// accelerators reach the client as WM_COMMAND with the item id, except the
+// Exit item (system command 0x8004), which sends WM_CLOSE to the client;
+// opening a pull-down sends WM_INITMENU with its id first. Returns the frame and
 // stores the client in *client; 0 when the window cannot be made.
 Window CreateMainWindow(const std::string& title, WindowProc proc, Window* client);
 

@@ -63,11 +63,11 @@ void PostEventSem(EventSem sem)
 {
     if (!sem)
         return;
+    // Notified under the lock: a waiter that wakes and closes the semaphore
+    // cannot free it under this call.
     EventSemaphore* s = From(sem);
-    {
-        std::lock_guard lock(s->mutex);
-        s->isPosted = true;
-    }
+    std::lock_guard lock(s->mutex);
+    s->isPosted = true;
     s->posted.notify_all();
 }
 
