@@ -1,8 +1,43 @@
-// Display helpers: the image palette.
+// Display helpers: painting the image, sizing the window to it, and the
+// image palette.
 #pragma once
+
+#include <cstdint>
+#include <mutex>
 
 #include "shell/platform.h"
 
+// Held by painting while it reads the display side (dispHeader, dispInfo,
+// imageBits, dispBitmap), and by any thread other than the window's that
+// replaces those blocks (the dithering thread), so a paint never sees them
+// half replaced.
+extern std::mutex displayMutex;
+
+// The palette last made by RealizeImagePalette; 0 while none exists.
+extern pf::Palette imagePalette;
+
+// The two colours of a paint, 0x00RRGGBB.
+inline constexpr std::uint32_t NO_IMAGE_BACKGROUND = 0xCCCCCC;  // light grey
+inline constexpr std::uint32_t NO_IMAGE_NEUTRAL = 0x000000;
+inline constexpr std::uint32_t IMAGE_BACKGROUND = 0x000000;  // black around the picture
+inline constexpr std::uint32_t IMAGE_NEUTRAL = 0xFFFFFF;
+
+// Where a cx × cy picture goes in a W × H client.
+struct ImagePlacement {
+    bool stretched;  // false: drawn unscaled with its lower-left corner at (rect.left, rect.bottom)
+    pf::Rect rect;
+};
+ImagePlacement PlaceImage(int clientWidth, int clientHeight, std::uint32_t cx, std::uint32_t cy, bool originalSize,
+                          bool keepAspectRatio);
+
+// WM_PAINT of the main window.
+void PaintClient(pf::Window client);
+
+// Sizes the frame so its client is the image's size times `factor`, centred
+// on the screen. Does nothing without an image.
+void SizeWindowToImage(pf::Window client, float factor);
+
 // Gives the display a palette made from the image's colours where the
-// display has a palette manager; called before every display bitmap is made.
+// display has a palette manager; called before every display bitmap is made
+// and on every paint of an image.
 void RealizeImagePalette(pf::Window client, pf::PresentationSpace ps);

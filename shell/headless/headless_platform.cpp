@@ -22,8 +22,9 @@ std::mutex& Mutex()
 
 void Reset()
 {
+    State fresh;
     std::lock_guard lock(stateMutex);
-    state = State{};
+    std::swap(state, fresh);
 }
 
 }  // namespace headless

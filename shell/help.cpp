@@ -1,0 +1,80 @@
+#include "shell/help.h"
+
+#include "resources/resources.h"
+#include "shell/shell.h"
+
+pf::Window hwndHelp = 0;
+int helpEnabled = 0;
+
+namespace {
+
+constexpr std::uint16_t MESSAGE_BOX_ID = 1001;  // the help table's row for these boxes
+constexpr std::uint16_t HELP_TABLE_ID = 1000;
+constexpr std::uint16_t MSG_HELP_MANAGER = 10;
+constexpr std::uint16_t MSG_LOAD_STRING = 11;
+constexpr std::uint16_t MSG_HELP_PANEL = 13;
+constexpr std::size_t HELP_TEXT_BUFFER = 20;  // the title and library name fit in 19 characters
+
+void SendHelp(pf::Message request)
+{
+    if (!helpEnabled)
+        return;
+    if (pf::SendHelpMessage(hwndHelp, request) != 0)
+        MessageFromTable(hwndClient, MSG_HELP_PANEL, pf::MB_ERROR, 0);
+}
+
+}  // namespace
+
+std::uint32_t MessageFromTable(pf::Window owner, std::uint16_t messageId, std::uint32_t style, int tone)
+{
+    const char* text = res::LoadMessage(messageId);
+    if (!text) {
+        pf::Alarm();
+        return pf::MBID_ERROR;
+    }
+    if (tone)
+        pf::Alarm();
+    return pf::MessageBox(owner, text, {}, MESSAGE_BOX_ID, style);
+}
+
+void InitHelp()
+{
+    helpEnabled = 0;
+    const char* title = res::LoadString(res::STR_HELP_TITLE);
+    const char* library = res::LoadString(res::STR_HELP_LIBRARY);
+    if (!title || !library) {
+        MessageFromTable(hwndClient, MSG_LOAD_STRING, pf::MB_ERROR, 0);
+        return;
+    }
+    pf::HelpInit init;
+    init.helpTableId = HELP_TABLE_ID;
+    init.windowTitle = std::string(title).substr(0, HELP_TEXT_BUFFER - 1);
+    init.libraryName = std::string(library).substr(0, HELP_TEXT_BUFFER - 1);
+    std::uint32_t returnCode = 0;
+    hwndHelp = pf::CreateHelpInstance(init, &returnCode);
+    if (!hwndHelp || returnCode != 0 || !pf::AssociateHelpInstance(hwndHelp, hwndFrame)) {
+        MessageFromTable(hwndFrame, MSG_HELP_MANAGER, pf::MB_ERROR, 1);
+        return;
+    }
+    helpEnabled = 1;
+}
+
+void ShowUsingHelp()
+{
+    SendHelp(pf::HM_DISPLAY_HELP);
+}
+
+void ShowGeneralHelp()
+{
+    SendHelp(pf::HM_EXT_HELP);
+}
+
+void ShowHelpIndex()
+{
+    SendHelp(pf::HM_HELP_INDEX);
+}
+
+void ShowProductInformation(pf::Window owner)
+{
+    pf::DialogBox(owner, 502, nullptr);
+}

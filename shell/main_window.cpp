@@ -1,0 +1,181 @@
+#include <cstdint>
+
+#include "image/image_record.h"
+#include "shell/commands.h"
+#include "shell/display.h"
+#include "shell/help.h"
+#include "shell/options.h"
+#include "shell/pointer.h"
+#include "shell/shell.h"
+
+pf::Window hwndFrame = 0;
+pf::Window hwndClient = 0;
+std::string startFileName;
+bool startFilePending = false;
+pf::EventSem idleSem = 0;
+DitherParams ditherParams;
+
+namespace {
+
+constexpr std::uint16_t EDIT_MENU = 150;
+constexpr std::uint16_t PASTE_ITEM = 165;
+
+void CreateWindowState(pf::Window client)
+{
+    hwndClient = client;
+    hwndFrame = pf::FrameOf(client);
+
+    LoadOptions();
+    SetMenuCheck(client, 181, viewerOptions.originalSize);
+    SetMenuCheck(client, 187, viewerOptions.adjustWindowSize);
+    SetMenuCheck(client, 188, viewerOptions.keepAspectRatio);
+    SetMenuCheck(client, 190, viewerOptions.usePaletteManager);
+    SetMenuEnable(client, PASTE_ITEM, commandHooks.clipboardHasBitmap() != 0);
+    idleSem = pf::CreateEventSem(true);
+    SetWaitPointer(client);
+
+    // What the display can do overrides whatever the options file said.
+    const pf::PresentationSpace ps = pf::BeginPaint(client);
+    pf::Erase(ps);
+    const pf::DeviceCaps caps = pf::QueryDeviceCaps(ps);
+    viewerOptions.deviceColors = caps.colors;
+    viewerOptions.devicePaletteManager = caps.paletteManager ? 1 : 0;
+    pf::EndPaint(ps);
+
+    if (startFilePending) {
+        image.imageFileName = startFileName;
+        OpenCurrentFile(client);
+    }
+    RestorePointer();
+}
+
+void DestroyWindowState(pf::Window client)
+{
+    // A running dithering job still uses the image: let it end first.
+    pf::WaitEventSem(idleSem);
+    pf::CloseEventSem(idleSem);
+    idleSem = 0;
+
+    if (viewerOptions.paletteCreated) {
+        const pf::PresentationSpace ps = pf::GetPresentationSpace(client);
+        pf::SelectPalette(ps, 0);
+        pf::RealizePalette(client, ps);
+        pf::ReleasePresentationSpace(ps);
+        pf::DeletePalette(imagePalette);
+        imagePalette = 0;
+        viewerOptions.paletteCreated = 0;
+    }
+    if (image.imageLoaded) {
+        pf::DeleteBitmap(image.dispBitmap);
+        image.dispBitmap = 0;
+        ReleaseImage();
+    }
+}
+
+}  // namespace
+
+pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Param mp2)
+{
+    switch (msg) {
+    case pf::WM_CREATE:
+        CreateWindowState(hwnd);
+        return 0;
+    case pf::WM_DESTROY:
+        DestroyWindowState(hwnd);
+        return 0;
+    case pf::WM_COMMAND:
+        DispatchCommand(hwnd, pf::LowWord(mp1));
+        return 0;
+    case pf::WM_PAINT:
+        PaintClient(hwnd);
+        return 0;
+    case pf::WM_INITMENU:
+        if (pf::LowWord(mp1) == EDIT_MENU) {
+            SetMenuEnable(hwnd, PASTE_ITEM, commandHooks.clipboardHasBitmap() != 0);
+            return 0;
+        }
+        return pf::DefWindowProc(hwnd, msg, mp1, mp2);
+    case pf::WM_REALIZEPALETTE: {
+        const pf::PresentationSpace ps = pf::GetPresentationSpace(hwnd);
+        pf::RealizePalette(hwnd, ps);
+        pf::ReleasePresentationSpace(ps);
+        return pf::DefWindowProc(hwnd, msg, mp1, mp2);
+    }
+    default:
+        // WM_SIZE needs nothing kept; WM_CLOSE ends the message loop.
+        return pf::DefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+namespace {
+
+pf::Window FrameOfWindow(pf::Window window)
+{
+    const pf::Window frame = pf::FrameOf(window);
+    return frame ? frame : window;
+}
+
+}  // namespace
+
+void SetMenuEnable(pf::Window window, std::uint16_t itemId, bool enable)
+{
+    pf::SetMenuItemAttr(FrameOfWindow(window), itemId, pf::MIA_DISABLED, enable ? 0 : pf::MIA_DISABLED);
+}
+
+void SetMenuCheck(pf::Window window, std::uint16_t itemId, bool check)
+{
+    pf::SetMenuItemAttr(FrameOfWindow(window), itemId, pf::MIA_CHECKED, check ? pf::MIA_CHECKED : 0);
+}
+
+int LumyMain(int argc, char** argv)
+{
+    if (argc > 1 && argv[1]) {
+        startFileName = argv[1];
+        startFilePending = true;
+    }
+
+    pf::Window client = 0;
+    const pf::Window frame = pf::CreateMainWindow(titleText, CLIENTWNDPROC, &client);
+    if (!frame) {
+        MessageFromTable(0, 2, pf::MB_ERROR, 1);  // "Failed to create main window."
+        return 1;
+    }
+    hwndFrame = frame;
+    hwndClient = client;
+
+    // Without a saved placement the frame covers the middle half of the screen.
+    if (!viewerOptions.placementSaved) {
+        const std::int16_t sx = static_cast<std::int16_t>(pf::ScreenWidth());
+        const std::int16_t sy = static_cast<std::int16_t>(pf::ScreenHeight());
+        viewerOptions.windowX = static_cast<std::int16_t>(sx >> 2);
+        viewerOptions.windowY = static_cast<std::int16_t>(sy >> 2);
+        viewerOptions.windowCx = static_cast<std::int16_t>(sx >> 1);
+        viewerOptions.windowCy = static_cast<std::int16_t>(sy >> 1);
+    }
+    pf::SetWindowPos(frame, viewerOptions.windowX, viewerOptions.windowY, viewerOptions.windowCx,
+                     viewerOptions.windowCy);
+    InitHelp();
+
+    pf::RunMessageLoop();
+    pf::DestroyWindow(frame);
+    hwndFrame = 0;
+    hwndClient = 0;
+    return 0;
+}
+
+void ResetShellState()
+{
+    if (idleSem)
+        pf::CloseEventSem(idleSem);
+    idleSem = 0;
+    hwndFrame = 0;
+    hwndClient = 0;
+    startFileName.clear();
+    startFilePending = false;
+    ditherParams = DitherParams{};
+    hwndHelp = 0;
+    helpEnabled = 0;
+    imagePalette = 0;
+    viewerOptions = ViewerOptions{};
+    commandHooks = CommandHooks{};
+}

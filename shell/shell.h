@@ -1,0 +1,60 @@
+// The main window: shell state, the window procedure and the services the
+// other parts of the program call (menu items, file dialog, loading).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "shell/platform.h"
+
+// The program's title text: the first window title and the left part of every later one.
+inline constexpr const char* titleText = "Lumy 1.7";
+
+extern pf::Window hwndFrame;
+extern pf::Window hwndClient;
+
+// The first command-line argument, held whole; opened while the window is
+// created. startFilePending stays set until the first paint.
+extern std::string startFileName;
+extern bool startFilePending;
+
+// Posted while no background job runs. Every command that reads or changes
+// the image waits on it first; the dithering thread holds it reset.
+extern pf::EventSem idleSem;
+
+// What the Dither command hands its thread.
+struct DitherParams {
+    pf::Window window = 0;         // the client
+    std::uint16_t algorithm = 0;   // the low 16 bits of ditherAlgorithm
+    float threshold = 0.0f;        // ditherThreshold
+    float randomFactor = 0.0f;     // ditherRandomFactor
+};
+extern DitherParams ditherParams;
+inline constexpr std::size_t DITHER_THREAD_STACK = 16384;
+
+// The client window procedure.
+pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Param mp2);
+
+// Program entry: start-up, message loop, tear-down. Returns the exit status.
+int LumyMain(int argc, char** argv);
+
+// Puts the shell state back to how the program starts (tests run it between cases).
+void ResetShellState();
+
+// Menu item attributes of the frame that holds `window` (the client or the frame).
+void SetMenuEnable(pf::Window window, std::uint16_t itemId, bool enable);
+void SetMenuCheck(pf::Window window, std::uint16_t itemId, bool check);
+
+// The system's file dialog. 1 when the user chose a file: its full path is
+// then in imageFileName and its directory is the current directory.
+int AskFileName(pf::Window owner, pf::FileDialogKind kind, const std::string& initialName);
+
+// Loads the file named by imageFileName and ends with FinishLoad.
+void OpenCurrentFile(pf::Window client);
+
+// Completes a load or a paste: display side, title and menu states, or the
+// unsupported-format message.
+void FinishLoad(pf::Window client, int ok);
+
+// The text of the one message every failed load ends in.
+inline constexpr const char* UNSUPPORTED_FORMAT_TEXT = "Error: The format of the file you indicated is not supported.";

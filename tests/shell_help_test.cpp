@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "shell/help.h"
+#include "tests/shell_fixtures.h"
+
+namespace {
+
+using test::ShellTest;
+
+TEST_F(ShellTest, MessageFromTableShowsTheTextWithBoxId1001)
+{
+    const struct {
+        int tone;
+        int alarms;
+    } cases[] = {{0, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        headless::Reset();
+        EXPECT_EQ(MessageFromTable(42, 16, pf::MB_YESNO | pf::MB_ICONQUESTION, c.tone), pf::MBID_YES);
+        ASSERT_EQ(hl().messageBoxes.size(), 1u);
+        EXPECT_EQ(hl().messageBoxes[0].text, "The file already exists. Do you want to replace it?");
+        EXPECT_EQ(hl().messageBoxes[0].caption, "");
+        EXPECT_EQ(hl().messageBoxes[0].boxId, 1001);
+        EXPECT_EQ(hl().messageBoxes[0].owner, 42u);
+        EXPECT_EQ(hl().alarms, c.alarms);
+    }
+}
+
+TEST_F(ShellTest, MessageFromTableForAMissingIdOnlySoundsTheTone)
+{
+    for (std::uint16_t id : {5, 6, 7, 26, 0}) {
+        headless::Reset();
+        EXPECT_EQ(MessageFromTable(1, id, pf::MB_ERROR, 0), pf::MBID_ERROR) << id;
+        EXPECT_TRUE(hl().messageBoxes.empty()) << id;
+        EXPECT_EQ(hl().alarms, 1) << id;
+    }
+}
+
+TEST_F(ShellTest, HelpCommandsShowTheirPanels)
+{
+    CreateWindow();
+    hwndFrame = frame;
+    InitHelp();
+    ASSERT_EQ(helpEnabled, 1);
+    EXPECT_EQ(hl().helpFrame, frame);
+    Command(9100);
+    Command(9200);
+    Command(9400);
+    EXPECT_EQ(hl().helpPanelsShown, (std::vector<std::uint16_t>{2940, 2100, 2920}));
+    EXPECT_TRUE(hl().messageBoxes.empty());
+}
+
+TEST_F(ShellTest, WithoutAHelpLibraryOneBoxThenSilence)
+{
+    hl().helpLibraryPresent = false;
+    hl().nextWindow = 100;  // the window to come: frame 100, client 101
+    for (std::uint16_t id : {9100, 9200, 9400})
+        hl().queue.push_back({101, pf::WM_COMMAND, id, 0});
+    LumyMain(1, nullptr);
+    EXPECT_EQ(helpEnabled, 0);
+    ASSERT_EQ(hl().messageBoxes.size(), 1u);
+    EXPECT_EQ(hl().messageBoxes[0].text, "Failed to load help manager.");
+    EXPECT_EQ(hl().messageBoxes[0].owner, 100u);  // the frame
+    EXPECT_EQ(hl().messageBoxes[0].style, pf::MB_ERROR);
+    EXPECT_EQ(hl().alarms, 1);
+    EXPECT_TRUE(hl().helpPanelsShown.empty());
+}
+
+TEST_F(ShellTest, AHelpPanelThatCannotBeShownIsReported)
+{
+    CreateWindow();
+    hwndFrame = frame;
+    InitHelp();
+    hl().failHelpPanels = true;
+    Command(9200);
+    ASSERT_EQ(hl().messageBoxes.size(), 1u);
+    EXPECT_EQ(hl().messageBoxes[0].text, "Failed to display help panel.");
+    EXPECT_EQ(hl().messageBoxes[0].owner, client);
+    EXPECT_EQ(hl().alarms, 0);
+}
+
+TEST_F(ShellTest, ProductInformationRunsDialog502UntilOk)
+{
+    CreateWindow();
+    Command(9600);
+    ASSERT_EQ(hl().dialogsRun.size(), 1u);
+    EXPECT_EQ(hl().dialogsRun[0], 502);
+    EXPECT_EQ(hl().lastDialog.result, 1u);
+}
+
+}  // namespace
