@@ -27,22 +27,6 @@ bool PrintImage()
     return false;
 }
 
-void ConvertToGray(pf::Window)
-{
-}
-
-void InvertImage(pf::Window)
-{
-}
-
-void MirrorImage(pf::Window, int)
-{
-}
-
-void RotateImage(pf::Window, int)
-{
-}
-
 pf::Param ImageInfoDialogProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf::Param mp2)
 {
     return pf::DefDialogProc(dialog, msg, mp1, mp2);

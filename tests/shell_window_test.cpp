@@ -241,10 +241,22 @@ void InstallRecordingHooks()
         RecordCall("print");
         return true;
     };
-    commandHooks.convertToGray = [](pf::Window) { RecordCall("gray"); };
-    commandHooks.invertImage = [](pf::Window) { RecordCall("invert"); };
-    commandHooks.mirrorImage = [](pf::Window, int h) { RecordCall("mirror " + std::to_string(h)); };
-    commandHooks.rotateImage = [](pf::Window, int r) { RecordCall("rotate " + std::to_string(r)); };
+    commandHooks.convertToGray = [](pf::Window) {
+        RecordCall("gray");
+        return true;
+    };
+    commandHooks.invertImage = [](pf::Window) {
+        RecordCall("invert");
+        return true;
+    };
+    commandHooks.mirrorImage = [](pf::Window, int h) {
+        RecordCall("mirror " + std::to_string(h));
+        return true;
+    };
+    commandHooks.rotateImage = [](pf::Window, int r) {
+        RecordCall("rotate " + std::to_string(r));
+        return true;
+    };
     commandHooks.resizeImage = [](pf::Window, std::int16_t choice, float f) {
         RecordCall("resize " + std::to_string(choice) + " " + std::to_string(f));
     };

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMetaObject>
+#include <QScreen>
 #include <QWidget>
 #include <map>
 #include <mutex>
@@ -78,6 +79,43 @@ void SetPointer(PointerShape shape)
         QApplication::restoreOverrideCursor();
         waitCursorSet = false;
     }
+}
+
+// Qt displays are true colour: palettes are kept as handles and never realised.
+Palette CreatePalette(const std::uint32_t*, std::uint32_t count)
+{
+    static Palette nextPalette = 1;
+    return count ? nextPalette++ : 0;
+}
+
+void SelectPalette(PresentationSpace, Palette)
+{
+}
+
+bool DeletePalette(Palette palette)
+{
+    return palette != 0;
+}
+
+void RealizePalette(Window, PresentationSpace)
+{
+}
+
+Rect QueryWindowRect(Window window)
+{
+    QWidget* widget = QtWindowWidget(window);
+    return widget ? Rect{0, 0, widget->width(), widget->height()} : Rect{};
+}
+
+Point MapToScreen(Window window, Point point)
+{
+    QWidget* widget = QtWindowWidget(window);
+    if (!widget)
+        return point;
+    // Bottom-left origin on both sides: flip into Qt's top-left and back.
+    const QPoint global = widget->mapToGlobal(QPoint(point.x, widget->height() - point.y));
+    const int screenHeight = widget->screen() ? widget->screen()->geometry().height() : 0;
+    return Point{global.x(), screenHeight - global.y()};
 }
 
 bool MousePresent()
