@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -129,50 +130,55 @@ QWidget* TemplateDialog::MakeControl(const res::DialogControl& control, QButtonG
 
 void TemplateDialog::Build(const res::DialogTemplate& dialogTemplate)
 {
+    QButtonGroup* radioGroup = nullptr;
+    std::vector<std::pair<QWidget*, const res::DialogControl*>> made;
+    for (const res::DialogControl& control : dialogTemplate.controls) {
+        if (control.flags & res::CTL_GROUP)
+            radioGroup = nullptr;
+        if (QWidget* widget = MakeControl(control, radioGroup))
+            made.emplace_back(widget, &control);
+    }
+
     // Dialog units: a quarter of the average character width across, an
-    // eighth of the character height up; the origin is the bottom-left corner.
+    // eighth of the character height up; the origin is the bottom-left
+    // corner. Where this font's labels are wider than the template allows,
+    // the whole dialog grows in proportion, so nothing is cut.
     const QFontMetricsF metrics(font());
-    const double unitX = metrics.averageCharWidth() / 4.0;
+    const double baseX = metrics.averageCharWidth() / 4.0;
+    double unitX = baseX;
+    for (const auto& [widget, control] : made) {
+        const bool labelled = control->kind == res::ControlKind::Text ||
+                              control->kind == res::ControlKind::CenteredText ||
+                              control->kind == res::ControlKind::AutoCheckBox ||
+                              control->kind == res::ControlKind::AutoRadioButton;
+        if (labelled && control->cx > 0)
+            unitX = std::max(unitX, (widget->sizeHint().width() + 2.0) / control->cx);
+    }
+    unitX = std::min(unitX, 2.0 * baseX);
     const double unitY = metrics.height() / 8.0;
     const int height = qRound(dialogTemplate.cy * unitY);
     setFixedSize(qRound(dialogTemplate.cx * unitX), height);
 
-    QButtonGroup* radioGroup = nullptr;
-    std::vector<QGroupBox*> boxes;
-    for (const res::DialogControl& control : dialogTemplate.controls) {
-        if (control.flags & res::CTL_GROUP)
-            radioGroup = nullptr;
-        QWidget* widget = MakeControl(control, radioGroup);
-        if (!widget)
-            continue;
-        QRect rect(qRound(control.x * unitX), height - qRound((control.y + control.cy) * unitY),
-                   qRound(control.cx * unitX), qRound(control.cy * unitY));
-        switch (control.kind) {
-        case res::ControlKind::EntryField:
-            // The entry field's frame lies around its text, as the margin style draws it.
-            rect.adjust(-3, -4, 3, 4);
-            break;
-        case res::ControlKind::GroupBox:
-            boxes.push_back(static_cast<QGroupBox*>(widget));
-            break;
-        case res::ControlKind::Bitmap:
+    const QSize pictureSize = QtProgramPicture().size();
+    for (const auto& [widget, control] : made) {
+        QRect rect(qRound(control->x * unitX), height - qRound((control->y + control->cy) * unitY),
+                   qRound(control->cx * unitX), qRound(control->cy * unitY));
+        if (control->kind == res::ControlKind::EntryField)
+            rect.adjust(-3, -4, 3, 4);  // the frame lies around the text, as the margin style draws it
+        if (control->kind == res::ControlKind::Bitmap)
             // A static bitmap shows at its own size from its lower-left corner.
-            rect = QRect(rect.left(), rect.bottom() + 1 - QtProgramPicture().height(), QtProgramPicture().width(),
-                         QtProgramPicture().height());
-            break;
-        default:
-            break;
-        }
+            rect = QRect(QPoint(rect.left(), rect.bottom() + 1 - pictureSize.height()), pictureSize);
         widget->setGeometry(rect);
-        widget->setEnabled(!(control.flags & res::CTL_DISABLED));
-        if (control.id != res::NO_ID) {
-            widget->setObjectName(QStringLiteral("item%1").arg(control.id));
-            items_[control.id] = widget;
+        widget->setEnabled(!(control->flags & res::CTL_DISABLED));
+        if (control->id != res::NO_ID) {
+            widget->setObjectName(QStringLiteral("item%1").arg(control->id));
+            items_[control->id] = widget;
         }
     }
     // Frames lie behind what they enclose and never take its clicks.
-    for (QGroupBox* box : boxes)
-        box->lower();
+    for (const auto& [widget, control] : made)
+        if (control->kind == res::ControlKind::GroupBox)
+            widget->lower();
 }
 
 std::vector<TemplateDialog*> running;

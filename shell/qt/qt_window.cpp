@@ -107,25 +107,39 @@ QRect ScreenGeometry()
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
+void PlaceFrame(FrameWindow* frame, int x, int y, int cx, int cy)
+{
+    // The window system's decorations lie outside Qt's geometry of the frame.
+    const QRect outer = frame->frameGeometry();
+    const QRect inner = frame->geometry();
+    const QRect screen = ScreenGeometry();
+    const QRect wanted = QtRectFromBottomUp({x, y, x + cx, y + cy}, screen.height()).translated(screen.topLeft());
+    frame->setGeometry(wanted.x() + inner.x() - outer.x(), wanted.y() + inner.y() - outer.y(),
+                       std::max(1, cx - (outer.width() - inner.width())),
+                       std::max(1, cy - (outer.height() - inner.height())));
+}
+
 void MoveFrame(FrameWindow* frame, int x, int y, int cx, int cy)
 {
     if (frame->isMaximized() || frame->isMinimized())
         frame->showNormal();
-    // The window system's decorations lie outside Qt's geometry of the frame.
-    const QRect outer = frame->frameGeometry();
-    const QRect inner = frame->geometry();
-    const int left = frame->isVisible() ? inner.x() - outer.x() : 0;
-    const int top = frame->isVisible() ? inner.y() - outer.y() : 0;
-    const int extraWidth = frame->isVisible() ? outer.width() - inner.width() : 0;
-    const int extraHeight = frame->isVisible() ? outer.height() - inner.height() : 0;
-
-    const QRect screen = ScreenGeometry();
-    const QRect wanted = QtRectFromBottomUp({x, y, x + cx, y + cy}, screen.height()).translated(screen.topLeft());
-    frame->setGeometry(wanted.x() + left, wanted.y() + top, std::max(1, cx - extraWidth),
-                       std::max(1, cy - extraHeight));
-    frame->show();
+    const bool firstShow = !frame->isVisible();
+    if (firstShow) {
+        // Only a shown frame knows its decorations.
+        PlaceFrame(frame, x, y, cx, cy);
+        frame->show();
+    }
+    PlaceFrame(frame, x, y, cx, cy);
     frame->raise();
     frame->activateWindow();
+    if (firstShow) {
+        // Some window systems add their decorations a little later: place the frame again then.
+        QPointer<FrameWindow> later(frame);
+        QTimer::singleShot(100, frame, [later, x, y, cx, cy] {
+            if (later)
+                PlaceFrame(later, x, y, cx, cy);
+        });
+    }
 }
 
 }  // namespace
