@@ -107,6 +107,11 @@ QRect ScreenGeometry()
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
+// The frame's last placement asked for: lower-left corner and size.
+struct Placement {
+    int x = 0, y = 0, cx = 0, cy = 0;
+} lastPlacement;
+
 void PlaceFrame(FrameWindow* frame, int x, int y, int cx, int cy)
 {
     // The window system's decorations lie outside Qt's geometry of the frame.
@@ -132,12 +137,14 @@ void MoveFrame(FrameWindow* frame, int x, int y, int cx, int cy)
     PlaceFrame(frame, x, y, cx, cy);
     frame->raise();
     frame->activateWindow();
+    lastPlacement = {x, y, cx, cy};
     if (firstShow) {
-        // Some window systems add their decorations a little later: place the frame again then.
+        // Some window systems add their decorations a little later: place
+        // the frame again then, where it was last asked to be.
         QPointer<FrameWindow> later(frame);
-        QTimer::singleShot(100, frame, [later, x, y, cx, cy] {
+        QTimer::singleShot(100, frame, [later] {
             if (later)
-                PlaceFrame(later, x, y, cx, cy);
+                PlaceFrame(later, lastPlacement.x, lastPlacement.y, lastPlacement.cx, lastPlacement.cy);
         });
     }
 }
