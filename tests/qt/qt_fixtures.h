@@ -7,6 +7,13 @@
 #include <QTimer>
 #include <functional>
 
+// The sanitizer build: fontconfig keeps its font caches for the life of the
+// process, which is no leak of ours. (Each test executable includes this once.)
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 namespace qtest {
 
 inline QApplication& App()
