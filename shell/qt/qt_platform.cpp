@@ -1,50 +1,194 @@
-// The platform layer on Qt: bitmaps are QImages, the window is a QWidget.
+// Bitmaps, painting, palettes, the pointer and the tone on Qt. Bitmaps are
+// QImages behind handles; a paint's presentation space wraps a QPainter.
 #include <QApplication>
 #include <QCursor>
-#include <QMetaObject>
-#include <QScreen>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <map>
 #include <mutex>
 
 #include "shell/platform.h"
 #include "shell/qt/qt_bitmap.h"
 #include "shell/qt/qt_platform.h"
+#include "shell/qt/qt_window_internal.h"
 
 namespace {
+
+// What is drawn for a bitmap at one size with one pair of paint colours,
+// kept so that repainting a large picture does not scale it again.
+struct DrawCache {
+    QSize size;
+    QRgb neutral = 0;
+    QRgb background = 0;
+    QImage picture;
+};
+
+struct BitmapEntry {
+    QImage image;
+    DrawCache cache;
+};
+
+// Bitmaps are made on the dithering thread too.
 std::mutex bitmapMutex;
-std::map<pf::Bitmap, QImage> bitmaps;
+std::map<pf::Bitmap, BitmapEntry> bitmaps;
 pf::Bitmap nextBitmap = 1;
+
 bool waitCursorSet = false;
+
+struct PaintContext {
+    QWidget* widget = nullptr;
+    QPainter* painter = nullptr;  // only during the widget's paint event
+    QRgb neutral = qRgb(0, 0, 0);
+    QRgb background = qRgb(255, 255, 255);
+};
+
+PaintContext* Context(pf::PresentationSpace ps)
+{
+    return reinterpret_cast<PaintContext*>(ps);
+}
+
+pf::PresentationSpace NewContext(pf::Window window, bool painting)
+{
+    auto* context = new PaintContext;
+    context->widget = QtWindowWidget(window);
+    if (painting && context->widget && context->widget == WidgetInPaint())
+        context->painter = new QPainter(context->widget);
+    return reinterpret_cast<pf::PresentationSpace>(context);
+}
+
+void FreeContext(pf::PresentationSpace ps)
+{
+    PaintContext* context = Context(ps);
+    if (!context)
+        return;
+    delete context->painter;
+    delete context;
+}
+
+// The picture to draw for `entry` at `size`: a two-colour bitmap takes the
+// paint's colours (clear bits neutral, set bits background); a smaller size
+// is scaled smoothly, so shrinking averages pels instead of dropping them.
+// Enlarging is left to the painter, pel by pel, so the picture stays crisp
+// and only the part on screen is scaled. Called with bitmapMutex held.
+const QImage& PictureForDrawing(BitmapEntry& entry, QSize size, QRgb neutral, QRgb background)
+{
+    const QImage& source = entry.image;
+    const QSize reduced(std::min(size.width(), source.width()), std::min(size.height(), source.height()));
+    DrawCache& cache = entry.cache;
+    if (!cache.picture.isNull() && cache.size == reduced && cache.neutral == neutral &&
+        cache.background == background)
+        return cache.picture;
+
+    QImage picture = source;
+    if (picture.format() == QImage::Format_Mono)
+        picture.setColorTable({neutral, background});
+    // One conversion to the painter's own format makes every later draw a copy.
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    if (reduced != source.size())
+        picture = picture.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    cache = {reduced, neutral, background, std::move(picture)};
+    return cache.picture;
+}
+
+void Draw(pf::PresentationSpace ps, pf::Bitmap bitmap, const pf::Rect& to, bool stretched)
+{
+    PaintContext* context = Context(ps);
+    if (!context || !context->painter)
+        return;
+    std::lock_guard lock(bitmapMutex);
+    auto found = bitmaps.find(bitmap);
+    if (found == bitmaps.end())
+        return;  // a null or stale bitmap draws nothing
+    BitmapEntry& entry = found->second;
+    pf::Rect target = to;
+    if (!stretched) {
+        target.right = target.left + entry.image.width();
+        target.top = target.bottom + entry.image.height();
+    }
+    const QRect rect = QtRectFromBottomUp(target, context->widget->height());
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    const QImage& picture = PictureForDrawing(entry, rect.size(), context->neutral, context->background);
+    QPainter& painter = *context->painter;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (picture.size() == rect.size())
+        painter.drawImage(rect.topLeft(), picture);
+    else
+        painter.drawImage(rect, picture);
+}
+
 }  // namespace
 
 QImage QtBitmapImage(pf::Bitmap bitmap)
 {
     std::lock_guard lock(bitmapMutex);
     const auto found = bitmaps.find(bitmap);
-    return found == bitmaps.end() ? QImage() : found->second;
-}
-
-QWidget* QtWindowWidget(pf::Window window)
-{
-    return reinterpret_cast<QWidget*>(window);
-}
-
-pf::Window QtWindowHandle(QWidget* widget)
-{
-    return reinterpret_cast<pf::Window>(widget);
+    return found == bitmaps.end() ? QImage() : found->second.image;
 }
 
 namespace pf {
 
+// ---- Presentation spaces and painting ---------------------------------------
+
 PresentationSpace GetPresentationSpace(Window window)
 {
-    return window ? window : 1;
+    // Outside a paint nothing is drawn on Qt; the space only carries its window.
+    return NewContext(window, false);
 }
 
-void ReleasePresentationSpace(PresentationSpace)
+void ReleasePresentationSpace(PresentationSpace ps)
 {
+    FreeContext(ps);
 }
+
+PresentationSpace BeginPaint(Window window)
+{
+    return NewContext(window, true);
+}
+
+void EndPaint(PresentationSpace ps)
+{
+    FreeContext(ps);
+}
+
+void SetPaintColors(PresentationSpace ps, std::uint32_t neutral, std::uint32_t background)
+{
+    if (PaintContext* context = Context(ps)) {
+        context->neutral = 0xFF000000u | (neutral & 0xFFFFFF);
+        context->background = 0xFF000000u | (background & 0xFFFFFF);
+    }
+}
+
+void Erase(PresentationSpace ps)
+{
+    PaintContext* context = Context(ps);
+    if (context && context->painter)
+        context->painter->fillRect(context->widget->rect(), QColor::fromRgb(context->background));
+}
+
+void DrawBitmap(PresentationSpace ps, Bitmap bitmap, Point at)
+{
+    Draw(ps, bitmap, {at.x, at.y, at.x, at.y}, false);
+}
+
+void DrawBitmapStretched(PresentationSpace ps, Bitmap bitmap, Rect to)
+{
+    Draw(ps, bitmap, to, true);
+}
+
+DeviceCaps QueryDeviceCaps(PresentationSpace ps)
+{
+    // Qt draws in true colour and has no hardware palette to realise.
+    const PaintContext* context = Context(ps);
+    const int depth = context && context->widget ? context->widget->depth() : 24;
+    const std::uint32_t colors = depth >= 24 ? 16777216u : (1u << std::clamp(depth, 1, 23));
+    return {colors, false};
+}
+
+// ---- Bitmaps -----------------------------------------------------------------
 
 Bitmap CreateBitmap(PresentationSpace, const BITMAPINFOHEADER2& format, const std::uint8_t* bits,
                     const BITMAPINFO2& info)
@@ -54,7 +198,7 @@ Bitmap CreateBitmap(PresentationSpace, const BITMAPINFOHEADER2& format, const st
         return 0;
     std::lock_guard lock(bitmapMutex);
     const Bitmap handle = nextBitmap++;
-    bitmaps.emplace(handle, std::move(picture));
+    bitmaps[handle].image = std::move(picture);
     return handle;
 }
 
@@ -64,27 +208,14 @@ bool DeleteBitmap(Bitmap bitmap)
     return bitmaps.erase(bitmap) == 1;
 }
 
-void InvalidateWindow(Window window)
-{
-    if (QWidget* widget = QtWindowWidget(window))
-        QMetaObject::invokeMethod(widget, qOverload<>(&QWidget::update), Qt::QueuedConnection);
-}
-
-void SetPointer(PointerShape shape)
-{
-    if (shape == PointerShape::Wait && !waitCursorSet) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        waitCursorSet = true;
-    } else if (shape == PointerShape::Arrow && waitCursorSet) {
-        QApplication::restoreOverrideCursor();
-        waitCursorSet = false;
-    }
-}
+// ---- Palettes ------------------------------------------------------------------
 
 // Qt displays are true colour: palettes are kept as handles and never realised.
 Palette CreatePalette(const std::uint32_t*, std::uint32_t count)
 {
+    static std::mutex paletteMutex;
     static Palette nextPalette = 1;
+    std::lock_guard lock(paletteMutex);
     return count ? nextPalette++ : 0;
 }
 
@@ -101,21 +232,19 @@ void RealizePalette(Window, PresentationSpace)
 {
 }
 
-Rect QueryWindowRect(Window window)
-{
-    QWidget* widget = QtWindowWidget(window);
-    return widget ? Rect{0, 0, widget->width(), widget->height()} : Rect{};
-}
+// ---- Pointer and tone --------------------------------------------------------------
 
-Point MapToScreen(Window window, Point point)
+void SetPointer(PointerShape shape)
 {
-    QWidget* widget = QtWindowWidget(window);
-    if (!widget)
-        return point;
-    // Bottom-left origin on both sides: flip into Qt's top-left and back.
-    const QPoint global = widget->mapToGlobal(QPoint(point.x, widget->height() - point.y));
-    const int screenHeight = widget->screen() ? widget->screen()->geometry().height() : 0;
-    return Point{global.x(), screenHeight - global.y()};
+    if (!qApp || QThread::currentThread() != qApp->thread())
+        return;
+    if (shape == PointerShape::Wait && !waitCursorSet) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        waitCursorSet = true;
+    } else if (shape == PointerShape::Arrow && waitCursorSet) {
+        QApplication::restoreOverrideCursor();
+        waitCursorSet = false;
+    }
 }
 
 bool MousePresent()
@@ -125,6 +254,11 @@ bool MousePresent()
 
 void ShowPointer(bool)
 {
+}
+
+void Alarm()
+{
+    QApplication::beep();
 }
 
 }  // namespace pf

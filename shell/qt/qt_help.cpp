@@ -1,0 +1,169 @@
+// Help on Qt: a help window that shows the panels of the resources, with
+// the index, links between panels and a way back.
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QPointer>
+#include <map>
+#include <vector>
+
+#include "resources/resources.h"
+#include "shell/qt/qt_platform.h"
+
+namespace {
+
+class HelpWindow : public QWidget {
+public:
+    HelpWindow(const QString& title, std::uint16_t helpTableId)
+        : QWidget(nullptr, Qt::Window), helpTableId_(helpTableId), text_(new QTextBrowser(this))
+    {
+        setWindowTitle(title);
+        text_->setOpenLinks(false);
+        connect(text_, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+            bool ok = false;
+            const uint panel = link.path().toUInt(&ok);
+            if (ok && link.scheme() == QLatin1String("panel"))
+                Show(static_cast<std::uint16_t>(panel));
+        });
+        auto* index = new QPushButton(QStringLiteral("&Index"), this);
+        back_ = new QPushButton(QStringLiteral("&Back"), this);
+        auto* close = new QPushButton(QStringLiteral("&Close"), this);
+        connect(index, &QPushButton::clicked, this, [this] { Show(res::HELP_PANEL_INDEX); });
+        connect(back_, &QPushButton::clicked, this, [this] { Back(); });
+        connect(close, &QPushButton::clicked, this, &QWidget::close);
+        auto* buttons = new QHBoxLayout;
+        buttons->addWidget(index);
+        buttons->addWidget(back_);
+        buttons->addStretch();
+        buttons->addWidget(close);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(text_);
+        layout->addLayout(buttons);
+        resize(480, 360);
+    }
+
+    std::uint16_t helpTableId() const { return helpTableId_; }
+    std::uint16_t Shown() const { return history_.empty() ? 0 : history_.back(); }
+
+    // Shows a panel; false when the library has no such panel.
+    bool Show(std::uint16_t panel)
+    {
+        const res::HelpPanel* entry = res::FindHelpPanel(panel);
+        if (!entry)
+            return false;
+        if (Shown() != panel)
+            history_.push_back(panel);
+        Render(*entry);
+        show();
+        raise();
+        activateWindow();
+        return true;
+    }
+
+private:
+    void Back()
+    {
+        if (history_.size() < 2)
+            return;
+        history_.pop_back();
+        if (const res::HelpPanel* entry = res::FindHelpPanel(history_.back()))
+            Render(*entry);
+    }
+
+    void Render(const res::HelpPanel& entry)
+    {
+        QString html = QStringLiteral("<h2>%1</h2><p>%2</p>")
+                           .arg(QString::fromUtf8(entry.title).toHtmlEscaped(),
+                                QString::fromUtf8(entry.text).toHtmlEscaped());
+        // The index links every panel; every other panel links back to the index and the overview.
+        if (entry.panel == res::HELP_PANEL_INDEX) {
+            html += QStringLiteral("<ul>");
+            for (const res::HelpPanel& other : res::HelpPanels())
+                if (other.panel != res::HELP_PANEL_INDEX)
+                    html += QStringLiteral("<li><a href=\"panel:%1\">%2</a></li>")
+                                .arg(other.panel)
+                                .arg(QString::fromUtf8(other.title).toHtmlEscaped());
+            html += QStringLiteral("</ul>");
+        } else {
+            html += QStringLiteral("<p><a href=\"panel:%1\">Help index</a></p>").arg(res::HELP_PANEL_INDEX);
+        }
+        text_->setHtml(html);
+        back_->setEnabled(history_.size() > 1);
+    }
+
+    std::uint16_t helpTableId_;
+    QTextBrowser* text_;
+    QPushButton* back_ = nullptr;
+    std::vector<std::uint16_t> history_;
+};
+
+// Help instances live as long as the frame they serve, which owns them.
+std::map<pf::Window, QPointer<HelpWindow>> instances;
+
+HelpWindow* FindInstance(pf::Window help)
+{
+    const auto found = instances.find(help);
+    return found == instances.end() ? nullptr : found->second.data();
+}
+
+}  // namespace
+
+QWidget* QtHelpWindow(pf::Window help)
+{
+    return FindInstance(help);
+}
+
+std::uint16_t QtHelpPanelShown(pf::Window help)
+{
+    const HelpWindow* window = FindInstance(help);
+    return window && window->isVisible() ? window->Shown() : 0;
+}
+
+namespace pf {
+
+Window CreateHelpInstance(const HelpInit& init, std::uint32_t* returnCode)
+{
+    *returnCode = 0;
+    // The panels are part of the program; a help table is all the instance needs.
+    if (!qApp || res::HelpTable(init.helpTableId).empty())
+        return 0;
+    auto* window = new HelpWindow(QString::fromStdString(init.windowTitle), init.helpTableId);
+    const Window handle = QtWindowHandle(window);
+    instances[handle] = window;
+    return handle;
+}
+
+bool AssociateHelpInstance(Window help, Window frame)
+{
+    HelpWindow* window = FindInstance(help);
+    QWidget* frameWidget = QtWindowWidget(frame);
+    if (!window || !frameWidget)
+        return false;
+    // A window of its own, owned by the frame and gone with it.
+    window->setParent(frameWidget, Qt::Window);
+    return true;
+}
+
+Param SendHelpMessage(Window help, Message msg)
+{
+    HelpWindow* window = FindInstance(help);
+    if (!window)
+        return 1;
+    std::uint16_t panel = 0;
+    if (msg == HM_DISPLAY_HELP)
+        panel = res::HELP_PANEL_USING_HELP;
+    else if (msg == HM_HELP_INDEX)
+        panel = res::HELP_PANEL_INDEX;
+    else if (msg == HM_EXT_HELP)
+        // The extended help of the active window: the main frame, window id 1.
+        for (const res::HelpTableRow& row : res::HelpTable(window->helpTableId()))
+            if (row.windowId == 1)
+                panel = row.extendedPanel;
+    return window->Show(panel) ? 0 : 1;
+}
+
+}  // namespace pf

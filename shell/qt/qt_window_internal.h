@@ -1,0 +1,45 @@
+// The classes behind the main window's handles, shared by the Qt platform files.
+#pragma once
+
+#include <QMainWindow>
+#include <QWidget>
+#include <map>
+
+#include "shell/platform.h"
+
+class QAction;
+class QMenu;
+
+// The client: the window CLIENTWNDPROC runs.
+class ClientWidget : public QWidget {
+public:
+    explicit ClientWidget(pf::WindowProc proc);
+    pf::WindowProc Proc() const { return proc_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    pf::WindowProc proc_;
+};
+
+// The frame: title bar, menu and the client.
+class FrameWindow : public QMainWindow {
+public:
+    FrameWindow(const QString& title, pf::WindowProc proc);
+    ClientWidget* Client() const { return client_; }
+    QAction* Item(std::uint16_t id) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenu();
+    QMenu* NewMenu(QMenu* parent, std::uint16_t id, const QString& text);
+    ClientWidget* client_;
+    std::map<std::uint16_t, QAction*> items_;
+};
+
+// The widget being painted by paintEvent now, or nullptr.
+QWidget* WidgetInPaint();
