@@ -1,8 +1,6 @@
 #include "output/clipboard.h"
 
 #include "image/image_record.h"
-#include "shell/pointer.h"
-#include "shell/shell.h"
 
 int CopyToClipboard(pf::Window client)
 {
@@ -21,23 +19,6 @@ int CopyToClipboard(pf::Window client)
         result = pf::SetClipboardBitmap(copy) ? 1 : 0;
     }
     pf::CloseClipboard();
-    return result;
-}
-
-int PasteFromClipboard(pf::Window client)
-{
-    if (!pf::OpenClipboard())
-        return 0;
-    int result = 0;
-    const pf::Bitmap bitmap = pf::QueryClipboardBitmap();
-    if (bitmap && BitmapToImage(bitmap)) {
-        image.imageFileName = "Clipboard";
-        FinishLoad(client, 1);
-        result = 1;
-    }
-    pf::CloseClipboard();
-    // CreateDisplayBitmap showed the wait pointer.
-    RestorePointer();
     return result;
 }
 
