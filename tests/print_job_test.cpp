@@ -24,8 +24,9 @@ TEST_F(OutputTest, DefaultPrinterIsTheNameBeforeTheFirstSemicolon)
         out().profile[{"PM_SPOOLER", "PRINTER"}] = c.entry;
         const auto name = FindDefaultPrinter();
         ASSERT_EQ(name.has_value(), c.name != nullptr);
-        if (c.name)
+        if (c.name) {
             EXPECT_EQ(*name, c.name);
+        }
     }
 }
 
@@ -35,9 +36,9 @@ TEST_F(OutputTest, PrinterEntryIsCutIntoPortDriversAndQueues)
     struct Case {
         const char* entry;
         bool ok;
-        const char* queue;
-        const char* driver;
-        const char* device;
+        const char* queue = nullptr;
+        const char* driver = nullptr;
+        const char* device = nullptr;
     } cases[] = {
         {"LPT1;IBMNULL;PRINTERQ;", true, "PRINTERQ", "IBMNULL", nullptr},
         {"LPT1;PSCRIPT.Apple LaserWriter,IBMNULL;Q1,Q2;more;", true, "Q1", "PSCRIPT", "Apple LaserWriter"},
