@@ -17,16 +17,6 @@ static pf::Param EndWithOkOrCancel(pf::Window dialog, pf::Message msg, pf::Param
     return pf::DefDialogProc(dialog, msg, mp1, mp2);
 }
 
-pf::Param PrintDialogProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf::Param mp2)
-{
-    return EndWithOkOrCancel(dialog, msg, mp1, mp2);
-}
-
-bool PrintImage()
-{
-    return false;
-}
-
 pf::Param ImageInfoDialogProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf::Param mp2)
 {
     return pf::DefDialogProc(dialog, msg, mp1, mp2);
@@ -50,19 +40,4 @@ void DitherThread(void*)
 {
     // The job is over: let waiting commands go on.
     pf::PostEventSem(idleSem);
-}
-
-int CopyToClipboard(pf::Window)
-{
-    return 0;
-}
-
-int PasteFromClipboard(pf::Window)
-{
-    return 0;
-}
-
-int ClipboardHasBitmap()
-{
-    return 0;
 }

@@ -269,3 +269,93 @@ void CloseEventSem(EventSem sem);
 bool StartThread(void (*proc)(void*), void* arg, std::size_t stackSize);
 
 }  // namespace pf
+
+// ---- Clipboard and printers ------------------------------------------------
+
+namespace pf {
+
+// The clipboard holds at most one bitmap. Between OpenClipboard and
+// CloseClipboard the program has it to itself; opening fails while it is
+// not available.
+bool OpenClipboard();
+void CloseClipboard();
+// Drops what the clipboard held.
+void EmptyClipboard();
+// Puts a bitmap on the clipboard, which takes it over: the handle is no
+// longer the caller's, whatever the result.
+bool SetClipboardBitmap(Bitmap bitmap);
+// The clipboard's bitmap, still owned by the clipboard; 0 when it holds none.
+Bitmap QueryClipboardBitmap();
+// Whether the clipboard holds a bitmap (no need to open it for this).
+bool ClipboardHoldsBitmap();
+
+// Width, height, planes and depth of a bitmap (16-bit values, as the 12-byte
+// bitmap header carries them).
+struct BitmapParameters {
+    std::uint16_t cx = 0;
+    std::uint16_t cy = 0;
+    std::uint16_t cPlanes = 0;
+    std::uint16_t cBitCount = 0;
+};
+bool QueryBitmapParameters(Bitmap bitmap, BitmapParameters* parameters);
+// A new bitmap of the same size and depth holding the same pixels; 0 when
+// it cannot be made.
+Bitmap CopyBitmap(Bitmap bitmap);
+// The pixel rows of a bitmap in the depth that info->header.cBitCount names
+// (its own depth), bottom row first, each row padded to 4 bytes; `bits`
+// holds cy rows. For 8 bits and fewer the colour table goes into
+// info->colors, which holds 2^depth entries. False when nothing was copied.
+bool QueryBitmapBits(Bitmap bitmap, std::uint8_t* bits, BITMAPINFO2* info);
+
+// The system profile: named entries (application, key) holding text.
+// The size of an entry's text with its terminating zero; false when there is
+// no such entry.
+bool QueryProfileSize(const std::string& application, const std::string& key, std::size_t* size);
+// Copies the entry's text, zero-terminated and cut to `size` bytes, into
+// `buffer`; false when there is no such entry.
+bool QueryProfileString(const std::string& application, const std::string& key, char* buffer, std::size_t size);
+
+// The printer driver's job properties for a printer, as one opaque block.
+// With no buffer: the size of the block; with a buffer of that size: fills
+// it and returns its size. DPDM_ERROR when the printer or driver is unknown.
+inline constexpr long DPDM_ERROR = -1;
+inline constexpr std::uint32_t DPDM_CHANGEPROP = 1;
+long PostDeviceModes(std::uint8_t* buffer, const std::string& driver, const std::string& device,
+                     const std::string& printer, std::uint32_t options);
+
+using Printer = std::uintptr_t;  // 0: none
+
+// What a queued print job is opened with.
+struct PrintJobSetup {
+    std::string queue;                     // the printer queue
+    std::string driver;                    // the printer driver
+    const std::uint8_t* driverData = nullptr;  // the job properties
+    std::size_t driverDataSize = 0;
+    std::string dataType;           // the spooled data type
+    std::string comment;
+    std::string queueProcessorParams;
+};
+// Opens a job on a printer queue with a drawing surface whose units are
+// printer pels; 0 when the queue or its driver cannot be opened.
+Printer OpenPrinter(const PrintJobSetup& setup);
+// Starts the document; nothing may be drawn before. False when it did not start.
+bool StartDocument(Printer printer, const std::string& title);
+// The printer's resolution in pels per metre and its printable page in pels.
+struct PrinterCaps {
+    int resX = 0;
+    int resY = 0;
+    int pageWidth = 0;
+    int pageHeight = 0;
+};
+PrinterCaps QueryPrinterCaps(Printer printer);
+// Draws a bitmap given by header, rows and colour table stretched into `to`,
+// a rectangle of the printable page in pels with the origin at its
+// bottom-left corner; the image's bottom row lies at to.bottom.
+void DrawBitmapOnPrinter(Printer printer, const BITMAPINFOHEADER2& format, const std::uint8_t* bits,
+                         const BITMAPINFO2& info, Rect to);
+// Ends the document and hands it to the spooler; false when that failed.
+bool EndDocument(Printer printer);
+// Closes the job; false when that failed.
+bool ClosePrinter(Printer printer);
+
+}  // namespace pf

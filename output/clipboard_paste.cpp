@@ -1,0 +1,21 @@
+#include "image/image_record.h"
+#include "output/clipboard.h"
+#include "shell/pointer.h"
+#include "shell/shell.h"
+
+int PasteFromClipboard(pf::Window client)
+{
+    if (!pf::OpenClipboard())
+        return 0;
+    int result = 0;
+    const pf::Bitmap bitmap = pf::QueryClipboardBitmap();
+    if (bitmap && BitmapToImage(bitmap)) {
+        image.imageFileName = "Clipboard";
+        FinishLoad(client, 1);
+        result = 1;
+    }
+    pf::CloseClipboard();
+    // CreateDisplayBitmap showed the wait pointer.
+    RestorePointer();
+    return result;
+}

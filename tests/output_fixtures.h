@@ -1,0 +1,79 @@
+// Helpers of the clipboard and printing tests: a shell with a window and an
+// image built in memory, and a clean headless clipboard and printer.
+#pragma once
+
+#include <cstring>
+#include <vector>
+
+#include "image/image_limits.h"
+#include "shell/headless/headless_output.h"
+#include "shell/pointer.h"
+#include "tests/shell_fixtures.h"
+
+namespace test {
+
+class OutputTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        headless::ResetOutput();
+        CreateWindow();
+    }
+    void TearDown() override
+    {
+        headless::ResetOutput();
+        ShellTest::TearDown();
+    }
+
+    headless::OutputState& out() { return headless::Output(); }
+
+    // Loads an image the way a reader and FinishLoad do; `bits` holds the
+    // padded rows, bottom row first.
+    void LoadRecord(std::uint32_t width, std::uint32_t height, std::uint16_t bitCount,
+                    const std::vector<std::uint8_t>& bits, const std::vector<RGB2>& colors)
+    {
+        BITMAPINFOHEADER2 header;
+        header.cx = width;
+        header.cy = height;
+        header.cBitCount = bitCount;
+        header.cclrUsed = static_cast<std::uint32_t>(colors.size());
+        image.imageHeader = NewHeader2(header);
+        image.imageInfo = NewInfo2(header, colors.size());
+        std::copy(colors.begin(), colors.end(), image.imageInfo->colors.begin());
+        ASSERT_EQ(bits.size(), RowSize(width, bitCount) * height);
+        ASSERT_TRUE(image.imageBits.Allocate(bits.size()));
+        std::memcpy(image.imageBits.data(), bits.data(), bits.size());
+        image.imageFileName = "/pictures/loaded.bmp";
+        FinishLoad(client, 1);
+        RestorePointer();
+        ASSERT_EQ(image.imageLoaded, 1u);
+    }
+};
+
+// Rows of a pattern that differs in every byte, padded rows included.
+inline std::vector<std::uint8_t> PatternRows(std::uint32_t width, std::uint32_t height, std::uint16_t bitCount,
+                                             std::uint8_t seed)
+{
+    std::vector<std::uint8_t> bits(RowSize(width, bitCount) * height);
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        bits[i] = static_cast<std::uint8_t>(i * 37 + seed);
+    return bits;
+}
+
+// A colour table of `count` distinct entries.
+inline std::vector<RGB2> PatternColors(std::size_t count)
+{
+    std::vector<RGB2> colors(count);
+    for (std::size_t i = 0; i < count; ++i)
+        colors[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                     static_cast<std::uint8_t>(i * 7), 0};
+    return colors;
+}
+
+inline std::vector<std::uint8_t> RecordBits()
+{
+    return {image.imageBits.data(), image.imageBits.data() + image.imageBits.size()};
+}
+
+}  // namespace test

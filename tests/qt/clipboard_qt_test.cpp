@@ -1,0 +1,177 @@
+// The clipboard on Qt: the program's bitmaps on QClipboard and back, and
+// images other programs put there.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+
+#include "output/clipboard.h"
+#include "shell/qt/qt_bitmap.h"
+#include "tests/qt/qt_output_fixtures.h"
+
+namespace {
+
+class ClipboardQt : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qtfix::EnsureApplication();
+        QGuiApplication::clipboard()->clear();
+    }
+    void TearDown() override { qtfix::ClearRecord(); }
+
+    // What Paste does before it finishes the load.
+    static int TakeClipboardBitmap()
+    {
+        if (!pf::OpenClipboard())
+            return 0;
+        const pf::Bitmap bitmap = pf::QueryClipboardBitmap();
+        const int result = bitmap ? BitmapToImage(bitmap) : 0;
+        pf::CloseClipboard();
+        return result;
+    }
+    static std::vector<std::uint8_t> Bits() { return {image.imageBits.data(), image.imageBits.data() + image.imageBits.size()}; }
+};
+
+std::vector<std::uint8_t> Pattern(std::size_t size, std::uint8_t seed)
+{
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 37 + seed);
+    return bytes;
+}
+
+// Rows with their pad bytes (and pad bits of 1-bit rows) cleared, as any bitmap gives them back.
+std::vector<std::uint8_t> PaddedRows(std::uint32_t width, std::uint32_t height, std::uint16_t bitCount)
+{
+    const std::uint64_t rowSize = RowSize(width, bitCount);
+    std::vector<std::uint8_t> bits = Pattern(rowSize * height, 3);
+    const std::uint64_t used = (std::uint64_t{width} * bitCount + 7) / 8;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint8_t* row = bits.data() + y * rowSize;
+        std::fill(row + used, row + rowSize, 0);
+        if (bitCount == 1 && width % 8)
+            row[used - 1] &= static_cast<std::uint8_t>(0xFF << (8 - width % 8));
+    }
+    return bits;
+}
+
+std::vector<RGB2> Table(std::size_t count)
+{
+    std::vector<RGB2> colors(count);
+    for (std::size_t i = 0; i < count; ++i)
+        colors[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                     static_cast<std::uint8_t>(i * 7), 0};
+    return colors;
+}
+
+TEST_F(ClipboardQt, CopyThenPasteKeepsSizeDepthAndPixels)
+{
+    for (std::uint16_t bitCount : {1, 8, 24}) {
+        SCOPED_TRACE(bitCount);
+        const auto bits = PaddedRows(13, 5, bitCount);
+        const auto colors = bitCount == 1 ? std::vector<RGB2>{{255, 255, 255, 0}, {0, 0, 0, 0}}
+                                          : Table(bitCount == 8 ? 256 : 0);
+        qtfix::SetRecord(13, 5, bitCount, bits, colors);
+        const QImage shown = ImageFromBitmap(*image.dispHeader, image.imageBits.data(), *image.dispInfo);
+        ASSERT_NE(CopyToClipboard(0), 0);
+
+        // Other programs see the same picture.
+        const QImage offered = QGuiApplication::clipboard()->image();
+        ASSERT_EQ(offered.size(), QSize(13, 5));
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 13; ++x)
+                ASSERT_EQ(offered.pixel(x, y), shown.pixel(x, y)) << x << "," << y;
+        EXPECT_TRUE(pf::ClipboardHoldsBitmap());
+        EXPECT_NE(ClipboardHasBitmap(), 0);
+
+        qtfix::ClearRecord();
+        ASSERT_EQ(TakeClipboardBitmap(), 1);
+        EXPECT_EQ(image.imageHeader->cx, 13u);
+        EXPECT_EQ(image.imageHeader->cy, 5u);
+        EXPECT_EQ(image.imageHeader->cBitCount, bitCount);
+        EXPECT_EQ(Bits(), bits);
+        EXPECT_EQ(image.imageInfo->colors, colors);
+        qtfix::ClearRecord();
+    }
+}
+
+TEST_F(ClipboardQt, FourBitImagesComeBackAtEightBits)
+{
+    const auto bits = PaddedRows(6, 2, 4);
+    qtfix::SetRecord(6, 2, 4, bits, Table(16));
+    ASSERT_NE(CopyToClipboard(0), 0);
+    ASSERT_EQ(TakeClipboardBitmap(), 1);
+    ASSERT_EQ(image.imageHeader->cBitCount, 8);
+    ASSERT_EQ(image.imageInfo->colors.size(), 256u);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const std::uint8_t packed = bits[y * 4 + x / 2];
+            const std::uint8_t index = x % 2 ? packed & 15 : packed >> 4;
+            EXPECT_EQ(image.imageInfo->colors[image.imageBits.data()[y * 8 + x]], Table(16)[index]);
+        }
+}
+
+TEST_F(ClipboardQt, PicturesOfOtherProgramsArePastedAtTheirDepth)
+{
+    // Half-transparent red over white is pink.
+    QImage argb(3, 2, QImage::Format_ARGB32);
+    argb.fill(qRgba(255, 0, 0, 128));
+    argb.setPixel(0, 0, qRgba(0, 0, 255, 255));
+    argb.setPixel(1, 0, qRgba(0, 0, 0, 0));
+    QGuiApplication::clipboard()->setImage(argb);
+    ASSERT_EQ(TakeClipboardBitmap(), 1);
+    ASSERT_EQ(image.imageHeader->cBitCount, 24);
+    EXPECT_TRUE(image.imageInfo->colors.empty());
+    const std::uint8_t* top = image.imageBits.data() + 12;  // the top row is stored last
+    const std::uint8_t* bottom = image.imageBits.data();
+    EXPECT_EQ(std::vector<std::uint8_t>(top, top + 9),
+              (std::vector<std::uint8_t>{255, 0, 0, 255, 255, 255, 127, 127, 255}));
+    EXPECT_EQ(std::vector<std::uint8_t>(bottom, bottom + 3), (std::vector<std::uint8_t>{127, 127, 255}));
+
+    // A two-colour picture with black first: the bits turn so that a set bit is black.
+    QImage mono(9, 1, QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    mono.fill(0);
+    mono.setPixel(1, 0, 1);  // one white pixel
+    QGuiApplication::clipboard()->setImage(mono);
+    ASSERT_EQ(TakeClipboardBitmap(), 1);
+    ASSERT_EQ(image.imageHeader->cBitCount, 1);
+    EXPECT_EQ(image.imageInfo->colors, (std::vector<RGB2>{{255, 255, 255, 0}, {0, 0, 0, 0}}));
+    EXPECT_EQ(image.imageBits.data()[0], 0xBF);
+    EXPECT_EQ(image.imageBits.data()[1], 0x80);  // pad bits clear
+
+    // A palette picture with a transparent entry.
+    QImage indexed(2, 1, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgba(0, 0, 0, 0), qRgb(10, 20, 30)});
+    indexed.setPixel(0, 0, 0);
+    indexed.setPixel(1, 0, 1);
+    QGuiApplication::clipboard()->setImage(indexed);
+    ASSERT_EQ(TakeClipboardBitmap(), 1);
+    ASSERT_EQ(image.imageHeader->cBitCount, 8);
+    EXPECT_EQ(image.imageHeader->cclrUsed, 256u);
+    EXPECT_EQ(image.imageInfo->colors[0], (RGB2{255, 255, 255, 0}));
+    EXPECT_EQ(image.imageInfo->colors[1], (RGB2{30, 20, 10, 0}));
+    EXPECT_EQ(image.imageBits.data()[1], 1);
+
+    // Gray pictures are palette pictures.
+    QImage gray(1, 1, QImage::Format_Grayscale8);
+    gray.fill(77);
+    QGuiApplication::clipboard()->setImage(gray);
+    ASSERT_EQ(TakeClipboardBitmap(), 1);
+    ASSERT_EQ(image.imageHeader->cBitCount, 8);
+    EXPECT_EQ(image.imageInfo->colors[image.imageBits.data()[0]], (RGB2{77, 77, 77, 0}));
+}
+
+TEST_F(ClipboardQt, TextIsNoBitmap)
+{
+    QGuiApplication::clipboard()->setText("words");
+    EXPECT_FALSE(pf::ClipboardHoldsBitmap());
+    EXPECT_EQ(TakeClipboardBitmap(), 0);
+    EXPECT_FALSE(image.imageLoaded);
+    // No image: nothing is copied and the text stays.
+    EXPECT_EQ(CopyToClipboard(0), 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "words");
+}
+
+}  // namespace
