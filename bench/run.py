@@ -5,7 +5,9 @@ For a picture at 24 bits, 8 bits (256 colours) and 1 bit it measures loading
 every readable format, saving every writable format and every operation, as
 whole processes, and prints each of our times as a ratio to the fastest peer
 (below 1.0: we are faster). Peak memory is the largest resident size of the
-process (or pipeline). Usage:
+process (the largest process of a pipeline); every run writes a new output
+file. Then lumy-bench (build/bench) times the same work through the core
+functions and reports the memory each step adds. Usage:
 
     bench/run.py [--size 4000x3000] [--repeat 3] [--only SUBSTRING] [--build DIR]
 """
@@ -24,15 +26,25 @@ PY = "/usr/bin/python3"
 TIME = "/usr/bin/time"
 
 
+def remove_outputs(work):
+    """Every run writes a new file. (lumy-convert replaces an existing file
+    safely: it writes a temporary file and flushes it to disk before the
+    rename, work the peers, writing in place, do not do.)"""
+    for name in os.listdir(work):
+        if name.startswith("out.") or name.startswith("core-out."):
+            os.remove(os.path.join(work, name))
+
+
 def run(command, repeat, memory_file):
     """Best wall time over `repeat` runs and the largest peak memory (MiB), or None on failure.
 
     GNU time reports the peak resident size of the command itself (of the
     largest process, for a pipeline), not of this script forked before exec.
     Commands without shell syntax run without a shell."""
-    argv = ["sh", "-c", command] if any(c in command for c in "|>;'") else command.split()
+    argv = ["bash", "-o", "pipefail", "-c", command] if any(c in command for c in "|>;'") else command.split()
     best, peak = None, 0
     for _ in range(repeat):
+        remove_outputs(os.path.dirname(memory_file))
         start = time.perf_counter()
         status = subprocess.call([TIME, "-f", "%M", "-o", memory_file, "--"] + argv,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
