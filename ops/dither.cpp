@@ -31,12 +31,10 @@ constexpr double kMiddleGray = 127.5;
 // its distance from 255.
 inline bool DecideWithError(double level, float* error)
 {
-    if (level <= kMiddleGray) {
-        *error = static_cast<float>(level);
-        return true;
-    }
-    *error = static_cast<float>(level - 255);
-    return false;
+    // Written without a branch: the decisions follow the picture, not a pattern.
+    const bool black = level <= kMiddleGray;
+    *error = static_cast<float>(level - (black ? 0.0 : 255.0));
+    return black;
 }
 
 inline void AddError(float* slot, double amount)
@@ -145,19 +143,24 @@ void RunDither(const DitherJob& job, const DitherSettings& settings)
             });
             break;
         case DITHER_FLOYD_STEINBERG: {
+            // The error of the dot at x (here) and of the one below it
+            // (below) stay in registers; each slot still receives its shares
+            // in the same order and precision as through memory.
             const std::uint32_t lastColumn = job.width - 1;
+            float here = current[0];
+            float below = next[0];
             PackRow(resultRow, job.width, [&](std::uint32_t x) {
                 const std::uint8_t v = toneTable[grayRow[x]];
                 float e;
-                const bool black = DecideWithError(double{current[x]} + v, &e);
-                if (!lastRow) {
-                    AddError(&next[x], 0.375 * e);
-                    if (x < lastColumn) {
-                        AddError(&current[x + 1], 0.375 * e);
-                        AddError(&next[x + 1], 0.25 * e);
+                const bool black = DecideWithError(double{here} + v, &e);
+                if (x < lastColumn) {
+                    here = static_cast<float>(current[x + 1] + 0.375 * e);
+                    if (!lastRow) {
+                        next[x] = static_cast<float>(below + 0.375 * e);
+                        below = static_cast<float>(next[x + 1] + 0.25 * e);
                     }
-                } else if (x < lastColumn) {
-                    AddError(&current[x + 1], 0.375 * e);
+                } else if (!lastRow) {
+                    next[x] = static_cast<float>(below + 0.375 * e);
                 }
                 return black && allowBlack(v);
             });
