@@ -1,9 +1,9 @@
 // The core functions on the benchmark pictures: LoadImageFile on every file
 // of the directory given by LUMY_BENCH_DIR, SaveImageFile in every format and
 // each operation on p24.bmp, p8.bmp and p1.bmp. Besides the time, each
-// benchmark reports peak_MiB, the process's peak resident size during it
-// (the kernel's high-water mark is reset before each one), and held_MiB, the
-// pixel rows of the image it works on.
+// benchmark reports added_MiB, how far the process's peak resident size rose
+// above what it held before the step (the kernel's high-water mark is reset
+// first), and held_MiB, the pixel rows of the image it starts from.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,15 +35,29 @@ void ResetPeakMemory()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double PeakMemoryMiB()
+// A line of /proc/self/status in MiB: "VmHWM:" the peak, "VmRSS:" the current resident size.
+double StatusMiB(const char* field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::size_t length = std::strlen(field);
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        if (line.compare(0, length, field) == 0)
+            return std::strtod(line.c_str() + length, nullptr) / 1024.0;
     }
     return 0;
+}
+
+// Resets the peak and returns the resident size it starts from.
+double StartMemory()
+{
+    ResetPeakMemory();
+    return StatusMiB("VmRSS:");
+}
+
+double AddedMiB(double start)
+{
+    return StatusMiB("VmHWM:") - start;
 }
 
 void Forget()
@@ -91,23 +105,23 @@ struct Snapshot {
     }
 };
 
-void Report(benchmark::State& state, double peak)
+void Report(benchmark::State& state, double added)
 {
-    state.counters["peak_MiB"] = peak;
+    state.counters["added_MiB"] = added;
     state.counters["held_MiB"] = image.imageBits.size() / kMiB;
 }
 
 void BenchLoad(benchmark::State& state, const std::string& path)
 {
     Forget();
-    ResetPeakMemory();
+    const double start = StartMemory();
     for (auto _ : state) {
         if (!Load(path)) {
             state.SkipWithError("load failed");
             return;
         }
     }
-    Report(state, PeakMemoryMiB());
+    Report(state, AddedMiB(start));
     Forget();
 }
 
@@ -117,14 +131,14 @@ void BenchSave(benchmark::State& state, const std::string& source, FormatCode fo
         state.SkipWithError("load failed");
         return;
     }
-    ResetPeakMemory();
+    const double start = StartMemory();
     for (auto _ : state) {
         if (!SyncImageFromDisplay() || SaveImageFile(out, format) != 0) {
             state.SkipWithError("save failed");
             break;
         }
     }
-    Report(state, PeakMemoryMiB());
+    Report(state, AddedMiB(start));
     std::remove(out.c_str());
     Forget();
 }
@@ -137,23 +151,22 @@ void BenchOperation(benchmark::State& state, const std::string& source, const st
     }
     Snapshot snapshot;
     snapshot.Take();
-    double peak = 0;
+    double added = 0;
     for (auto _ : state) {
         state.PauseTiming();
         snapshot.Restore();
-        ResetPeakMemory();
+        const double start = StartMemory();
         state.ResumeTiming();
         if (!operation()) {
             state.SkipWithError("operation failed");
             break;
         }
         state.PauseTiming();
-        // The snapshot's own copy is not the operation's: leave it out.
-        peak = std::max(peak, PeakMemoryMiB() - snapshot.bits.size() / kMiB);
+        added = std::max(added, AddedMiB(start));
         state.ResumeTiming();
     }
     snapshot.Restore();
-    Report(state, peak);
+    Report(state, added);
     Forget();
 }
 

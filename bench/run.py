@@ -164,7 +164,7 @@ def core_table(build, work, only, peer_times):
     with open(report) as f:
         results = json.load(f)["benchmarks"]
     print()
-    print(f"{'core functions':34} {'ours s':>8} {'best peer':>12} {'peer s':>8} {'ratio':>6} {'peak MiB':>9} "
+    print(f"{'core functions':34} {'ours s':>8} {'best peer':>12} {'peer s':>8} {'ratio':>6} {'added MiB':>9} "
           f"{'held MiB':>9}")
     for row in results:
         name = row["name"]
@@ -174,7 +174,7 @@ def core_table(build, work, only, peer_times):
         seconds = row["real_time"] / 1000.0  # milliseconds
         peer = peer_times.get(name)
         columns = f"{peer[0]:>12} {peer[1]:8.3f} {seconds / peer[1]:6.2f}" if peer else f"{'':>12} {'':>8} {'':>6}"
-        print(f"{name:34} {seconds:8.3f} {columns} {row.get('peak_MiB', 0):9.1f} {row.get('held_MiB', 0):9.1f}",
+        print(f"{name:34} {seconds:8.3f} {columns} {row.get('added_MiB', 0):9.1f} {row.get('held_MiB', 0):9.1f}",
               flush=True)
 
 
