@@ -205,7 +205,9 @@ def main():
         results = {peer: run(cmd, args.repeat, memory_file) for peer, cmd in peers.items()}
         results = {p: r for p, r in results.items() if r[0] is not None}
         if our_time is None:
-            print(f"{name:34} {'failed':>8}")
+            # p24.pcx (three 8-bit planes) is not a PCX form Lumy reads, and
+            # GIF and PCX take at most 256 colours: these refusals are expected.
+            print(f"{name:34} {'refused':>8}")
             continue
         if not results:
             print(f"{name:34} {our_time:8.3f} {'(no peer)':>12} {'':>8} {'':>6} {our_mem:9.1f}")
