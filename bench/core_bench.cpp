@@ -28,6 +28,9 @@
 namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
+// Each operation run starts from a fresh copy of the picture (untimed): keep
+// the runs few.
+constexpr double kMinSeconds = 0.2;
 
 // Resets the peak resident size to the current one (Linux 4.0 and later).
 void ResetPeakMemory()
@@ -183,6 +186,7 @@ void RegisterAll(const std::string& dir)
     for (const std::string& name : files) {
         benchmark::RegisterBenchmark(("load " + name).c_str(), BenchLoad, dir + "/" + name)
             ->Unit(benchmark::kMillisecond)
+            ->MinTime(kMinSeconds)
             ->UseRealTime();
     }
 
@@ -238,12 +242,14 @@ void RegisterAll(const std::string& dir)
             benchmark::RegisterBenchmark(("save p" + std::string(depth) + " as " + format.name).c_str(), BenchSave,
                                          source, format.code, dir + "/core-out" + format.extension)
                 ->Unit(benchmark::kMillisecond)
+                ->MinTime(kMinSeconds)
                 ->UseRealTime();
         }
         for (const auto& [name, operation] : operations) {
             benchmark::RegisterBenchmark(("p" + std::string(depth) + " " + name).c_str(), BenchOperation, source,
                                          operation)
                 ->Unit(benchmark::kMillisecond)
+                ->MinTime(kMinSeconds)
                 ->UseRealTime();
         }
     }
