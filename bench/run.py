@@ -5,12 +5,16 @@ For a picture at 24 bits, 8 bits (256 colours) and 1 bit it measures loading
 every readable format, saving every writable format and every operation, as
 whole processes, and prints each of our times as a ratio to the fastest peer
 (below 1.0: we are faster). Peak memory is the largest resident size of the
-process (or pipeline). Usage:
+process (the largest process of a pipeline); every run writes a new output
+file. Then lumy-bench (build/bench) times the same work through the core
+functions and reports the memory each step adds. Usage:
 
     bench/run.py [--size 4000x3000] [--repeat 3] [--only SUBSTRING] [--build DIR]
 """
 import argparse
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -19,20 +23,37 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 IM = "/usr/bin/convert"
 PY = "/usr/bin/python3"
+TIME = "/usr/bin/time"
 
 
-def run(command, repeat):
-    """Best wall time over `repeat` runs and the largest peak memory (MiB), or None on failure."""
+def remove_outputs(work):
+    """Every run writes a new file. (lumy-convert replaces an existing file
+    safely: it writes a temporary file and flushes it to disk before the
+    rename, work the peers, writing in place, do not do.)"""
+    for name in os.listdir(work):
+        if name.startswith("out.") or name.startswith("core-out."):
+            os.remove(os.path.join(work, name))
+
+
+def run(command, repeat, memory_file):
+    """Best wall time over `repeat` runs and the largest peak memory (MiB), or None on failure.
+
+    GNU time reports the peak resident size of the command itself (of the
+    largest process, for a pipeline), not of this script forked before exec.
+    Commands without shell syntax run without a shell."""
+    argv = ["bash", "-o", "pipefail", "-c", command] if any(c in command for c in "|>;'") else command.split()
     best, peak = None, 0
     for _ in range(repeat):
+        remove_outputs(os.path.dirname(memory_file))
         start = time.perf_counter()
-        proc = subprocess.Popen(command, shell=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(proc.pid, 0)
+        status = subprocess.call([TIME, "-f", "%M", "-o", memory_file, "--"] + argv,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         elapsed = time.perf_counter() - start
-        if os.waitstatus_to_exitcode(status) != 0:
+        if status != 0:
             return None, None
         best = elapsed if best is None else min(best, elapsed)
-        peak = max(peak, usage.ru_maxrss / 1024)
+        with open(memory_file) as f:
+            peak = max(peak, int(f.read().split()[-1]) / 1024)
     return best, peak
 
 
@@ -118,7 +139,7 @@ def tasks(work, convert):
         }
         for algorithm in range(6):
             ops[f"--dither {algorithm}"] = ("-colorspace gray -dither FloydSteinberg -monochrome",
-                                            "ppmtopgm | pamditherbw -fs | pamtopnm", None)
+                                            "ppmtopgm | pamditherbw -fs | pamtopnm", "im.convert(\"L\").convert(\"1\")")
         for op, (im_args, netpbm_filter, pillow_code) in ops.items():
             peers = {"ImageMagick": f"{IM} {source} {im_args} BMP3:{out}.bmp",
                      "netpbm": f"bmptopnm {source} | {netpbm_filter} | ppmtobmp > {out}.bmp"}
@@ -129,6 +150,34 @@ def tasks(work, convert):
     return items
 
 
+def core_table(build, work, only, peer_times):
+    """Runs lumy-bench (the core functions) and prints its times against the peers' whole-process times."""
+    exe = os.path.join(build, "bench", "lumy-bench")
+    if not os.access(exe, os.X_OK):
+        print(f"{exe} is missing: configure with -DLUMY_BUILD_BENCH=ON", file=sys.stderr)
+        return
+    report = os.path.join(work, "core.json")
+    command = [exe, f"--benchmark_out={report}", "--benchmark_out_format=json", "--benchmark_format=console"]
+    if only:
+        command.append("--benchmark_filter=" + re.escape(only))
+    subprocess.run(command, env=dict(os.environ, LUMY_BENCH_DIR=work), check=True, stdout=subprocess.DEVNULL)
+    with open(report) as f:
+        results = json.load(f)["benchmarks"]
+    print()
+    print(f"{'core functions':34} {'ours s':>8} {'best peer':>12} {'peer s':>8} {'ratio':>6} {'added MiB':>9} "
+          f"{'held MiB':>9}")
+    for row in results:
+        name = row["name"].removesuffix("/real_time")
+        if "error_occurred" in row and row["error_occurred"]:
+            print(f"{name:34} {'failed':>8}")
+            continue
+        seconds = row["real_time"] / 1000.0  # milliseconds
+        peer = peer_times.get(name)
+        columns = f"{peer[0]:>12} {peer[1]:8.3f} {seconds / peer[1]:6.2f}" if peer else f"{'':>12} {'':>8} {'':>6}"
+        print(f"{name:34} {seconds:8.3f} {columns} {row.get('added_MiB', 0):9.1f} {row.get('held_MiB', 0):9.1f}",
+              flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--size", default="4000x3000")
@@ -136,6 +185,7 @@ def main():
     parser.add_argument("--only", default="")
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--work", default=os.path.join("/tmp", "lumy-bench"))
+    parser.add_argument("--no-core", action="store_true", help="skip the core-function table")
     args = parser.parse_args()
 
     convert = os.path.join(args.build, "lumy-convert")
@@ -143,28 +193,35 @@ def main():
         sys.exit(f"{convert} is missing: build first (scripts/setup.sh)")
     work = os.path.join(args.work, args.size)
     make_inputs(work, args.size)
+    memory_file = os.path.join(work, "peak-memory")
 
-    print(f"{'work':34} {'ours s':>8} {'best peer':>12} {'peer s':>8} {'ratio':>6} {'ours MiB':>9} {'peer MiB':>9}")
+    print(f"{'lumy-convert':34} {'ours s':>8} {'best peer':>12} {'peer s':>8} {'ratio':>6} {'ours MiB':>9} {'peer MiB':>9}")
     worst = 0.0
+    peer_times = {}
     for name, ours, peers in tasks(work, convert):
         if args.only not in name:
             continue
-        our_time, our_mem = run(ours, args.repeat)
-        results = {peer: run(cmd, args.repeat) for peer, cmd in peers.items()}
+        our_time, our_mem = run(ours, args.repeat, memory_file)
+        results = {peer: run(cmd, args.repeat, memory_file) for peer, cmd in peers.items()}
         results = {p: r for p, r in results.items() if r[0] is not None}
         if our_time is None:
-            print(f"{name:34} {'failed':>8}")
+            # p24.pcx (three 8-bit planes) is not a PCX form Lumy reads, and
+            # GIF and PCX take at most 256 colours: these refusals are expected.
+            print(f"{name:34} {'refused':>8}")
             continue
         if not results:
-            print(f"{name:34} {our_time:8.3f} {'(no peer)':>12}")
+            print(f"{name:34} {our_time:8.3f} {'(no peer)':>12} {'':>8} {'':>6} {our_mem:9.1f}")
             continue
         best_peer = min(results, key=lambda p: results[p][0])
         peer_time, peer_mem = results[best_peer]
+        peer_times[name] = (best_peer, peer_time)
         ratio = our_time / peer_time
         worst = max(worst, ratio)
         print(f"{name:34} {our_time:8.3f} {best_peer:>12} {peer_time:8.3f} {ratio:6.2f} {our_mem:9.1f} {peer_mem:9.1f}",
               flush=True)
     print(f"worst ratio: {worst:.2f}")
+    if not args.no_core:
+        core_table(args.build, work, args.only, peer_times)
 
 
 if __name__ == "__main__":

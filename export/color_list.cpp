@@ -8,7 +8,6 @@
 #include <netpbm/pm.h>
 #include <netpbm/ppm.h>  // brings in ppmcmap.h, whose guard cannot take a second include
 
-#include "image/image_limits.h"
 
 namespace {
 
@@ -76,45 +75,24 @@ colorhash_table GuardedColorHistToColorHash(colorhist_vector list, int colors)
     return result;
 }
 
-void ExpandRow(const SourceImage& source, const pixel* entryColor, const std::uint8_t* row, pixel* out)
-{
-    const std::uint32_t cx = source.cx;
-    switch (source.bitCount) {
-    case 1:
-        for (std::uint32_t x = 0; x < cx; ++x)
-            out[x] = entryColor[(row[x >> 3] >> (7 - (x & 7))) & 1];
-        break;
-    case 4:
-        for (std::uint32_t x = 0; x < cx; ++x)
-            out[x] = entryColor[(x & 1) ? (row[x >> 1] & 15) : (row[x >> 1] >> 4)];
-        break;
-    case 8:
-        for (std::uint32_t x = 0; x < cx; ++x)
-            out[x] = entryColor[row[x]];
-        break;
-    default:  // 24: blue, green, red
-        for (std::uint32_t x = 0; x < cx; ++x)
-            PPM_ASSIGN(out[x], row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-        break;
-    }
-}
-
-// The colour of each pixel value of a 1-, 4- or 8-bit image. A 1-bit image
-// is white for 0 and black for 1 whatever its table holds.
-void EntryColors(const SourceImage& source, pixel* entryColor)
+// The colour of each pixel value of a 1-, 4- or 8-bit image as 0xRRGGBB. A
+// 1-bit image is white for 0 and black for 1 whatever its table holds.
+void EntryColors(const SourceImage& source, std::uint32_t* entryColor)
 {
     for (unsigned i = 0; i < 256; ++i) {
         if (source.bitCount == 1) {
-            const pixval v = i == 0 ? 255 : 0;
-            PPM_ASSIGN(entryColor[i], v, v, v);
+            entryColor[i] = i == 0 ? 0xFFFFFFu : 0;
         } else {
             const RGB2 c = source.Color(i);
-            PPM_ASSIGN(entryColor[i], c.bRed, c.bGreen, c.bBlue);
+            entryColor[i] = (std::uint32_t{c.bRed} << 16) | (std::uint32_t{c.bGreen} << 8) | c.bBlue;
         }
     }
 }
 
-constexpr std::uint32_t kEmptyCacheKey = 0xFFFFFFFFu;  // no colour packs to this
+constexpr std::uint32_t PackBgr(const std::uint8_t* p)
+{
+    return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+}
 
 }  // namespace
 
@@ -128,10 +106,88 @@ void ColorList::FreeAll()
     if (hash_)
         ppm_freecolorhash(hash_);
     hash_ = nullptr;
-    if (pixels_)
-        ppm_freearray(static_cast<pixel**>(pixels_), rows_);
-    pixels_ = nullptr;
     colors_ = 0;
+}
+
+int ColorList::FindSlot(std::uint32_t rgb) const
+{
+    constexpr std::uint32_t mask = (1u << kSlotBits) - 1;
+    std::uint32_t slot = (rgb * 2654435761u) >> (32 - kSlotBits);
+    // The table has four times the slots of the colours it can hold: a free
+    // slot is always found.
+    while (slotColor_[slot] != rgb && slotColor_[slot] != kEmptySlot)
+        slot = (slot + 1) & mask;
+    return static_cast<int>(slot);
+}
+
+// False when the colour is one past the most the list can take.
+bool ColorList::AddDistinct(std::uint32_t rgb)
+{
+    const int slot = FindSlot(rgb);
+    if (slotColor_[slot] == rgb)
+        return true;
+    slotColor_[slot] = rgb;
+    distinct_[distinctCount_++] = rgb;
+    return distinctCount_ < kMaxDistinct;
+}
+
+// The distinct colours in order of first appearance, scanning from the top
+// row; stops at one more than the list can take.
+bool ColorList::GatherColors()
+{
+    const SourceImage& source = *source_;
+    const std::uint32_t cx = source.cx;
+    distinctCount_ = 0;
+    slotColor_.fill(kEmptySlot);
+    if (source.bitCount == 24) {
+        for (std::uint32_t y = 0; y < source.cy; ++y) {
+            const std::uint8_t* row = source.TopRow(y);
+            std::uint32_t last = kEmptySlot;
+            for (std::uint32_t x = 0; x < cx; ++x) {
+                const std::uint32_t rgb = PackBgr(row + 3 * x);
+                if (rgb == last)
+                    continue;
+                last = rgb;
+                if (!AddDistinct(rgb))
+                    return false;
+            }
+        }
+        return true;
+    }
+    // Indexed: each pixel value is met once; the scan ends as soon as every
+    // value the depth allows has been met.
+    std::uint32_t entryColor[256];
+    EntryColors(source, entryColor);
+    bool seen[256] = {};
+    unsigned unseen = source.bitCount == 8 ? 256u : (1u << source.bitCount);
+    const auto meet = [&](unsigned value) {
+        if (seen[value])
+            return true;
+        seen[value] = true;
+        --unseen;
+        return AddDistinct(entryColor[value]);
+    };
+    for (std::uint32_t y = 0; y < source.cy && unseen > 0; ++y) {
+        const std::uint8_t* row = source.TopRow(y);
+        switch (source.bitCount) {
+        case 1:
+            for (std::uint32_t x = 0; x < cx; ++x)
+                meet((row[x >> 3] >> (7 - (x & 7))) & 1);
+            break;
+        case 4:
+            for (std::uint32_t x = 0; x < cx; ++x)
+                meet((x & 1) ? (row[x >> 1] & 15) : (row[x >> 1] >> 4));
+            break;
+        default:
+            for (std::uint32_t x = 0; x < cx; ++x) {
+                if (!seen[row[x]])
+                    meet(row[x]);
+            }
+            break;
+        }
+    }
+    // An indexed image has at most 256 pixel values, so the list always takes them.
+    return true;
 }
 
 ColorList::Result ColorList::Build(const SourceImage& source, bool blackFirst)
@@ -140,32 +196,24 @@ ColorList::Result ColorList::Build(const SourceImage& source, bool blackFirst)
     source_ = &source;
     if (!IsWritableDepth(source.bitCount) || source.cx > INT_MAX || source.cy > INT_MAX)
         return kFailed;
-    // The pixel array takes sizeof(pixel) bytes a pixel: keep it within a few
-    // times the largest image buffer instead of asking the library for any size.
-    const std::uint64_t pixelCount = std::uint64_t{source.cx} * source.cy;
-    if (pixelCount > 4 * ImageByteLimit() / sizeof(pixel))
-        return kFailed;
-
+    if (!GatherColors())
+        return kTooManyColors;
     PrepareLibrary();
-    const int cols = static_cast<int>(source.cx);
-    const int rows = static_cast<int>(source.cy);
-    pixel** pixels = GuardedAllocArray(cols, rows);
+
+    // One row holding each distinct colour once, in order of first appearance.
+    pixel** pixels = GuardedAllocArray(distinctCount_, 1);
     if (!pixels)
         return kFailed;
-    pixels_ = pixels;
-    rows_ = rows;
-
-    pixel entryColor[256];
-    EntryColors(source, entryColor);
-    for (std::uint32_t y = 0; y < source.cy; ++y)
-        ExpandRow(source, entryColor, source.TopRow(y), pixels[y]);
-
+    for (int i = 0; i < distinctCount_; ++i) {
+        const std::uint32_t rgb = distinct_[i];
+        PPM_ASSIGN(pixels[0][i], (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    }
     int colors = 0;
     int failed = 0;
-    colorhist_vector list = GuardedComputeColorHist(pixels, cols, rows, kMaxColors, &colors, &failed);
+    colorhist_vector list = GuardedComputeColorHist(pixels, distinctCount_, 1, kMaxColors, &colors, &failed);
+    ppm_freearray(pixels, 1);
     if (!list)
         return failed ? kFailed : kTooManyColors;
-
     if (blackFirst) {
         pixel black;
         PPM_ASSIGN(black, 0, 0, 0);
@@ -182,10 +230,20 @@ ColorList::Result ColorList::Build(const SourceImage& source, bool blackFirst)
         return kFailed;
     colors_ = colors;
 
-    if (source.bitCount == 24)
-        cacheKey_.fill(kEmptyCacheKey);
-    else
-        BuildIndexOfEntry();
+    // Every distinct colour is looked up once, not every pixel.
+    for (int i = 0; i < distinctCount_; ++i) {
+        const std::uint32_t rgb = distinct_[i];
+        slotIndex_[FindSlot(rgb)] = static_cast<std::uint8_t>(LookUp(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    }
+    if (source.bitCount != 24) {
+        std::uint32_t entryColor[256];
+        EntryColors(source, entryColor);
+        for (unsigned i = 0; i < 256; ++i) {
+            const int slot = FindSlot(entryColor[i]);
+            // Values the picture does not use keep index 0.
+            indexOfEntry_[i] = slotColor_[slot] == entryColor[i] ? slotIndex_[slot] : 0;
+        }
+    }
     return kBuilt;
 }
 
@@ -195,20 +253,6 @@ int ColorList::LookUp(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
     PPM_ASSIGN(p, red, green, blue);
     const int index = ppm_lookupcolor(hash_, &p);
     return index < 0 ? 0 : index;
-}
-
-// Every pixel value of an indexed image is looked up once, not every pixel.
-void ColorList::BuildIndexOfEntry()
-{
-    for (unsigned i = 0; i < 256; ++i) {
-        if (source_->bitCount == 1) {
-            const std::uint8_t v = i == 0 ? 255 : 0;
-            indexOfEntry_[i] = static_cast<std::uint8_t>(LookUp(v, v, v));
-        } else {
-            const RGB2 c = source_->Color(i);
-            indexOfEntry_[i] = static_cast<std::uint8_t>(LookUp(c.bRed, c.bGreen, c.bBlue));
-        }
-    }
 }
 
 void ColorList::TopRowIndices(std::uint32_t y, std::uint8_t* out)
@@ -228,17 +272,19 @@ void ColorList::TopRowIndices(std::uint32_t y, std::uint8_t* out)
         for (std::uint32_t x = 0; x < cx; ++x)
             out[x] = indexOfEntry_[row[x]];
         break;
-    default:
+    default: {
+        // Runs of one colour are common: look the colour up once per run.
+        std::uint32_t last = kEmptySlot;
+        std::uint8_t index = 0;
         for (std::uint32_t x = 0; x < cx; ++x) {
-            const std::uint8_t* p = row + 3 * x;
-            const std::uint32_t key = (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
-            const std::uint32_t slot = (key * 2654435761u) >> (32 - kCacheBits);
-            if (cacheKey_[slot] != key) {
-                cacheKey_[slot] = key;
-                cacheIndex_[slot] = static_cast<std::uint8_t>(LookUp(p[2], p[1], p[0]));
+            const std::uint32_t rgb = PackBgr(row + 3 * x);
+            if (rgb != last) {
+                last = rgb;
+                index = slotIndex_[FindSlot(rgb)];
             }
-            out[x] = cacheIndex_[slot];
+            out[x] = index;
         }
         break;
+    }
     }
 }

@@ -1,9 +1,12 @@
 // The colour list of an image of at most 256 colours, shared by the GIF and
-// PCX writers: the image expanded into the Netpbm library's red-green-blue
-// pixel array, its histogram as the list (a colour's index is its position),
-// the colour map taken from the list and the library's colour hash for
-// looking colours up. The library's own error exit (which would end the
-// program) is caught and becomes a failure result.
+// PCX writers. The image's distinct colours are gathered in the order they
+// first appear (top row first), at most 257 of them; the Netpbm library's
+// histogram of that one-row pixel array is the list (a colour's index is its
+// position), the same list, in the same order, as the histogram of the whole
+// picture expanded into a pixel array, without the 12 bytes a pixel that
+// array costs. The colour map is taken from the list and the library's colour
+// hash looks up each distinct colour once. The library's own error exit
+// (which would end the program) is caught and becomes a failure result.
 #pragma once
 
 #include <array>
@@ -22,7 +25,7 @@ public:
 
     enum Result { kBuilt, kTooManyColors, kFailed };
 
-    // Expands source, lists its colours (black moved or added to index 0 when
+    // Gathers source's colours, lists them (black moved or added to index 0 when
     // blackFirst and there is room) and builds the hash. kTooManyColors for
     // more than 256 colours, kFailed when memory or the library failed.
     Result Build(const SourceImage& source, bool blackFirst);
@@ -38,21 +41,27 @@ public:
 private:
     void FreeAll();
     int LookUp(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-    void BuildIndexOfEntry();
+    bool GatherColors();
+    bool AddDistinct(std::uint32_t rgb);
+    int FindSlot(std::uint32_t rgb) const;
 
     const SourceImage* source_ = nullptr;
-    void* pixels_ = nullptr;  // pixel** of the library
-    int rows_ = 0;
     colorhist_list_item** hash_ = nullptr;
     int colors_ = 0;
     std::array<std::uint8_t, 256> red_{};
     std::array<std::uint8_t, 256> green_{};
     std::array<std::uint8_t, 256> blue_{};
 
+    // The distinct colours (0xRRGGBB) in order of first appearance; one more
+    // than the list can take means too many.
+    static constexpr int kMaxDistinct = 257;
+    std::array<std::uint32_t, kMaxDistinct> distinct_{};
+    int distinctCount_ = 0;
+    // Open-addressed set of the distinct colours with their list index.
+    static constexpr unsigned kSlotBits = 10;
+    static constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;  // no colour packs to this
+    std::array<std::uint32_t, 1u << kSlotBits> slotColor_{};
+    std::array<std::uint8_t, 1u << kSlotBits> slotIndex_{};
     // 1-, 4- and 8-bit images: list index of each colour-table entry.
     std::array<std::uint8_t, 256> indexOfEntry_{};
-    // 24-bit images: recently looked-up colours, direct-mapped.
-    static constexpr unsigned kCacheBits = 12;
-    std::array<std::uint32_t, 1u << kCacheBits> cacheKey_{};
-    std::array<std::uint8_t, 1u << kCacheBits> cacheIndex_{};
 };

@@ -43,3 +43,16 @@ head = b"VIEW" + struct.pack(">6i", 1, rows, cols, 1, 1, 0)
 open(sys.argv[1], "wb").write(head + bytes((r * cols + c) * 7 % 256 for r in range(rows) for c in range(cols)))
 PY
 ls "$out" | wc -l
+# fuzz_roundtrip: two bytes (operation, setting) before the file; every
+# operation once over a few of the files above.
+rt="$root/fuzz/corpus/fuzz_roundtrip"
+rm -rf "$rt"
+mkdir -p "$rt"
+for file in bilevel.bmp3 palette16.pcx plain.gif rgb.bmp3 rgb-rle.tga gray.pm; do
+  for op in 0 1 2 3 4 5 6 7 8; do
+    for setting in 1 150; do
+      { printf "\\x$(printf %02x $op)\\x$(printf %02x $setting)"; cat "$out/$file"; } > "$rt/op$op-$setting-$file"
+    done
+  done
+done
+ls "$rt" | wc -l

@@ -202,3 +202,21 @@ int GifNextIndex(std::FILE* stream, bool initialise, int initialCodeSize)
             return lzw.stack[--lzw.stackTop];
     }
 }
+
+std::uint32_t GifNextIndices(std::FILE* stream, std::uint8_t* out, std::uint32_t count)
+{
+    std::uint32_t n = 0;
+    while (n < count) {
+        if (!lzw.fresh) {
+            while (lzw.stackTop > 0 && n < count)
+                out[n++] = static_cast<std::uint8_t>(lzw.stack[--lzw.stackTop]);
+            if (n == count)
+                break;
+        }
+        const int v = GifNextIndex(stream, false, 0);
+        if (v < 0)
+            break;
+        out[n++] = static_cast<std::uint8_t>(v);
+    }
+    return n;
+}

@@ -24,3 +24,9 @@ int GifNextCode(std::FILE* stream, int codeSize, bool initialise);
 // when the data ends early or is corrupt. With initialise set it resets the
 // tables for the initial code size (1 to kGifMaxInitialCodeSize) and returns 0.
 int GifNextIndex(std::FILE* stream, bool initialise, int initialCodeSize);
+
+// Up to count indices into out, each what one more GifNextIndex call would
+// give (kept to its low 8 bits); the indices already decoded come off the
+// stack without a call each. Returns how many were stored: fewer than count
+// when the image data ended.
+std::uint32_t GifNextIndices(std::FILE* stream, std::uint8_t* out, std::uint32_t count);

@@ -73,18 +73,14 @@ bool BuildRecord(std::uint32_t width, std::uint32_t height, const GifColorMap& m
 void FillRows(std::FILE* stream, std::uint32_t width, std::uint32_t height, std::uint64_t rowSize, bool interlaced)
 {
     std::uint8_t* const bottom = image.imageBits.data();
-    std::uint32_t x = 0;
     std::uint32_t y = 0;
     int pass = 0;
     std::uint8_t* row = bottom + (height - 1 - y) * rowSize;
     for (;;) {
-        const int v = GifNextIndex(stream, false, 0);
-        if (v < 0)
+        // A whole row at a time: the same indices as one GifNextIndex call each.
+        const std::uint32_t got = GifNextIndices(stream, row, width);
+        if (got < width)
             return;
-        row[x] = static_cast<std::uint8_t>(v);
-        if (++x < width)
-            continue;
-        x = 0;
         if (!interlaced) {
             ++y;
         } else {

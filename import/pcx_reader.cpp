@@ -337,8 +337,23 @@ int ReadPcx(const std::string& path)
     if (depth == 1)
         std::memset(image.imageBits.data(), 0xFF, image.imageBits.size());
 
+    // One plane of one bit: the bytes are the picture's, inverted (a file
+    // bit 1 is white); what StoreLine does a pixel at a time, a byte at a time.
+    const bool bytewise = header.planes == 1 && header.bitsPerPixel == 1 &&
+                          std::uint64_t{8} * header.bytesPerLine >= header.width;
     for (std::uint32_t y = 0; y < header.height; ++y) {
         const std::uint8_t* line = decoded.get() + y * lineBytes;
+        if (bytewise) {
+            std::uint8_t* row = image.imageBits.data() + (header.height - 1 - y) * size.rowSize;
+            const std::uint32_t whole = header.width / 8;
+            for (std::uint32_t i = 0; i < whole; ++i)
+                row[i] = static_cast<std::uint8_t>(~line[i]);
+            if (const unsigned rest = header.width % 8; rest != 0) {
+                const unsigned used = 0xFFu << (8 - rest) & 0xFFu;
+                row[whole] = static_cast<std::uint8_t>(~(line[whole] & used));
+            }
+            continue;
+        }
         if (header.planes == 1)
             PcxUnpackIndices(indices.get(), line, header.bytesPerLine, header.bitsPerPixel);
         else

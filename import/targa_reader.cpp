@@ -1,6 +1,7 @@
 // Truevision Targa files: colour-mapped, true-colour and black-and-white
 // images, raw or run-length coded. Pixels are read one at a time from a
 // buffered stream and stored straight into the record's bottom-up rows.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -211,6 +212,55 @@ inline void TgaReadPixel(TgaStream& stream, TgaState& state, std::uint32_t x, st
     p[2] = c.red;
 }
 
+// True-colour 24-bit pixels land in the 24-bit rows byte for byte (blue,
+// green, red): such a row is read a packet at a time, walking the same
+// packets, with the same run state, as TgaReadPixel does a pixel at a time.
+bool IsPlainTrueColor(const TgaState& s)
+{
+    return s.pixelBits == 24 && s.depth == 24 && !s.mapped && !s.blackAndWhite;
+}
+
+void TgaReadTrueColorRow(TgaStream& stream, TgaState& s, std::uint32_t width, std::uint8_t* row)
+{
+    std::uint32_t x = 0;
+    while (x < width && !stream.failed) {
+        bool fresh = true;
+        if (s.runLength) {
+            fresh = s.packetLeft == 0;
+            if (fresh) {
+                const unsigned h = TgaNextByte(stream);
+                s.packetIsRun = (h & 0x80) != 0;
+                s.packetLeft = (h & 0x7F) + 1;
+            }
+        }
+        const std::uint32_t n = s.runLength ? std::min(s.packetLeft, width - x) : width - x;
+        std::uint8_t* p = row + 3 * std::size_t{x};
+        if (s.runLength && s.packetIsRun) {
+            if (fresh) {
+                s.color.blue = static_cast<std::uint8_t>(TgaNextByte(stream));
+                s.color.green = static_cast<std::uint8_t>(TgaNextByte(stream));
+                s.color.red = static_cast<std::uint8_t>(TgaNextByte(stream));
+            }
+            for (std::uint32_t i = 0; i < n; ++i, p += 3) {
+                p[0] = s.color.blue;
+                p[1] = s.color.green;
+                p[2] = s.color.red;
+            }
+        } else if (!stream.failed) {
+            if (std::fread(p, 3, n, stream.file) != n) {
+                stream.Fail("EOF / read error");
+                return;
+            }
+            const std::uint8_t* last = p + 3 * std::size_t{n - 1};
+            s.color = TgaColor{last[2], last[1], last[0]};
+        }
+        s.value = 0;
+        if (s.runLength)
+            s.packetLeft -= n;
+        x += n;
+    }
+}
+
 // Checks the header; 0 when the image can be read, else the failure result.
 int CheckHeader(TgaStream& stream, TgaState& s)
 {
@@ -359,8 +409,12 @@ int ReadTarga(const std::string& path)
     for (std::uint32_t fileRow = 0; fileRow < s.height; ++fileRow) {
         const std::uint32_t fromTop = s.topOrigin ? t : s.height - 1u - t;
         std::uint8_t* row = image.imageBits.data() + (s.height - 1u - fromTop) * size.rowSize;
-        for (std::uint32_t x = 0; x < s.width; ++x)
-            TgaReadPixel(stream, s, x, row);
+        if (IsPlainTrueColor(s)) {
+            TgaReadTrueColorRow(stream, s, s.width, row);
+        } else {
+            for (std::uint32_t x = 0; x < s.width; ++x)
+                TgaReadPixel(stream, s, x, row);
+        }
         if (stream.failed)
             return -1;
         t += step;

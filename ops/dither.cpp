@@ -31,12 +31,10 @@ constexpr double kMiddleGray = 127.5;
 // its distance from 255.
 inline bool DecideWithError(double level, float* error)
 {
-    if (level <= kMiddleGray) {
-        *error = static_cast<float>(level);
-        return true;
-    }
-    *error = static_cast<float>(level - 255);
-    return false;
+    // Written without a branch: the decisions follow the picture, not a pattern.
+    const bool black = level <= kMiddleGray;
+    *error = static_cast<float>(level - (black ? 0.0 : 255.0));
+    return black;
 }
 
 inline void AddError(float* slot, double amount)
@@ -54,6 +52,26 @@ struct DitherJob {
     float* errorRows;  // two rows of width errors for Floyd-Steinberg, else null
 };
 
+// Packs one row's decisions, most significant bit first; black(x) tells
+// whether dot x is black. The result rows start zeroed.
+template <typename Decide>
+inline void PackRow(std::uint8_t* resultRow, std::uint32_t width, Decide&& black)
+{
+    std::uint32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        unsigned byte = 0;
+        for (unsigned bit = 0; bit < 8; ++bit)
+            byte = (byte << 1) | (black(x + bit) ? 1u : 0u);
+        resultRow[x >> 3] = static_cast<std::uint8_t>(byte);
+    }
+    if (x < width) {
+        unsigned byte = 0;
+        for (unsigned bit = 0; bit < 8; ++bit)
+            byte = (byte << 1) | (x + bit < width && black(x + bit) ? 1u : 0u);
+        resultRow[x >> 3] = static_cast<std::uint8_t>(byte);
+    }
+}
+
 void RunDither(const DitherJob& job, const DitherSettings& settings)
 {
     std::uint8_t toneTable[256];
@@ -68,59 +86,88 @@ void RunDither(const DitherJob& job, const DitherSettings& settings)
         for (int c = 0; c < 8; ++c)
             matrix[r][c] = std::trunc(ditherMatrix[r][c] * scale);
 
+    const bool keepWhite = settings.whiteLightGrey == 0;
+    // Pure white stays white when asked, whatever the algorithm decides.
+    const auto allowBlack = [&](std::uint8_t v) { return !(v == 255 && keepWhite); };
+
+    // The algorithms without state decide by the gray level (and the matrix
+    // cell) alone: their decisions are tabled once.
+    if (settings.algorithm == DITHER_CONSTANT_THRESHOLD || settings.algorithm == DITHER_MATRIX) {
+        static thread_local bool blackOf[8][8][256];
+        for (int r = 0; r < 8; ++r) {
+            for (int c = 0; c < 8; ++c) {
+                const double level = settings.algorithm == DITHER_MATRIX ? matrix[r][c] : threshold;
+                for (int g = 0; g < 256; ++g) {
+                    const std::uint8_t v = toneTable[g];
+                    blackOf[r][c][g] = v <= level && allowBlack(v);
+                }
+            }
+        }
+        for (std::uint32_t y = 0; y < job.height; ++y) {
+            const std::uint8_t* grayRow = job.gray + y * job.grayRowSize;
+            const auto& rowTables = blackOf[y & 7];
+            PackRow(job.result + y * job.resultRowSize, job.width,
+                    [&](std::uint32_t x) { return rowTables[x & 7][grayRow[x]]; });
+        }
+        return;
+    }
+
     float* current = job.errorRows;
     float* next = job.errorRows ? job.errorRows + job.width : nullptr;
-    const bool keepWhite = settings.whiteLightGrey == 0;
-
     for (std::uint32_t y = 0; y < job.height; ++y) {
         const std::uint8_t* grayRow = job.gray + y * job.grayRowSize;
         std::uint8_t* resultRow = job.result + y * job.resultRowSize;
         const double* matrixRow = matrix[y & 7];
         const bool lastRow = y + 1 == job.height;
         float lineError = 0;
-        for (std::uint32_t x = 0; x < job.width; ++x) {
-            const std::uint8_t v = toneTable[grayRow[x]];
-            bool black = false;
-            switch (settings.algorithm) {
-            case DITHER_CONSTANT_THRESHOLD:
-                black = v <= threshold;
-                break;
-            case DITHER_RANDOM:
-                black = v <= 255.0 * random.Next() / kRandomMax;
-                break;
-            case DITHER_MATRIX:
-                black = v <= matrixRow[x & 7];
-                break;
-            case DITHER_MATRIX_RANDOM: {
+        switch (settings.algorithm) {
+        case DITHER_RANDOM:
+            PackRow(resultRow, job.width, [&](std::uint32_t x) {
+                const std::uint8_t v = toneTable[grayRow[x]];
+                const bool black = v <= 255.0 * random.Next() / kRandomMax;
+                return black && allowBlack(v);
+            });
+            break;
+        case DITHER_MATRIX_RANDOM:
+            PackRow(resultRow, job.width, [&](std::uint32_t x) {
+                const std::uint8_t v = toneTable[grayRow[x]];
                 const double t = (2.0 * randomFactor) * random.Next() / kRandomMax + v - randomFactor;
-                black = t <= matrixRow[x & 7];
-                break;
-            }
-            case DITHER_ERROR_1D:
-                black = DecideWithError(v + double{lineError}, &lineError);
-                break;
-            case DITHER_FLOYD_STEINBERG: {
+                return t <= matrixRow[x & 7] && allowBlack(v);
+            });
+            break;
+        case DITHER_ERROR_1D:
+            PackRow(resultRow, job.width, [&](std::uint32_t x) {
+                const std::uint8_t v = toneTable[grayRow[x]];
+                const bool black = DecideWithError(v + double{lineError}, &lineError);
+                return black && allowBlack(v);
+            });
+            break;
+        case DITHER_FLOYD_STEINBERG: {
+            // The error of the dot at x (here) and of the one below it
+            // (below) stay in registers; each slot still receives its shares
+            // in the same order and precision as through memory.
+            const std::uint32_t lastColumn = job.width - 1;
+            float here = current[0];
+            float below = next[0];
+            PackRow(resultRow, job.width, [&](std::uint32_t x) {
+                const std::uint8_t v = toneTable[grayRow[x]];
                 float e;
-                black = DecideWithError(double{current[x]} + v, &e);
-                const bool hasRight = x + 1 < job.width;
-                if (!lastRow) {
-                    AddError(&next[x], 0.375 * e);
-                    if (hasRight) {
-                        AddError(&current[x + 1], 0.375 * e);
-                        AddError(&next[x + 1], 0.25 * e);
+                const bool black = DecideWithError(double{here} + v, &e);
+                if (x < lastColumn) {
+                    here = static_cast<float>(current[x + 1] + 0.375 * e);
+                    if (!lastRow) {
+                        next[x] = static_cast<float>(below + 0.375 * e);
+                        below = static_cast<float>(next[x + 1] + 0.25 * e);
                     }
-                } else if (hasRight) {
-                    AddError(&current[x + 1], 0.375 * e);
+                } else if (!lastRow) {
+                    next[x] = static_cast<float>(below + 0.375 * e);
                 }
-                break;
-            }
-            default:
-                break;  // an unknown algorithm leaves every dot white
-            }
-            if (v == 255 && keepWhite)
-                black = false;
-            if (black)
-                resultRow[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+                return black && allowBlack(v);
+            });
+            break;
+        }
+        default:
+            break;  // an unknown algorithm leaves every dot white
         }
         if (next) {
             std::swap(current, next);

@@ -1,6 +1,7 @@
 #include "ops/mirror_rotate.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -31,6 +32,39 @@ void ReverseColumns(std::uint8_t* bits, std::uint64_t rowSize, std::uint32_t wid
         std::memset(row, 0, rowSize);
         for (std::uint32_t x = 0; x < width; ++x)
             ops::CopyPixel<Depth>(spare, x, row, width - 1 - x);
+    }
+}
+
+// The byte with its bits in reverse order.
+constexpr std::uint8_t ReverseBits(std::uint8_t b)
+{
+    b = static_cast<std::uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+    b = static_cast<std::uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+    return static_cast<std::uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+// 1-bit rows reversed a byte at a time: the used bytes in reverse order with
+// their bits reversed, then shifted left over the pad bits that came first;
+// the pad bits and bytes come out zero.
+void ReverseBitRows(std::uint8_t* bits, std::uint64_t rowSize, std::uint32_t width, std::uint32_t height,
+                    std::uint8_t* spare)
+{
+    static constexpr auto kReversed = [] {
+        std::array<std::uint8_t, 256> table{};
+        for (unsigned i = 0; i < 256; ++i)
+            table[i] = ReverseBits(static_cast<std::uint8_t>(i));
+        return table;
+    }();
+    const std::uint64_t used = (std::uint64_t{width} + 7) / 8;
+    const unsigned shift = static_cast<unsigned>(used * 8 - width);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint8_t* row = bits + y * rowSize;
+        for (std::uint64_t i = 0; i < used; ++i)
+            spare[i] = kReversed[row[used - 1 - i]];
+        for (std::uint64_t i = 0; i + 1 < used; ++i)
+            row[i] = static_cast<std::uint8_t>((spare[i] << shift) | (shift ? spare[i + 1] >> (8 - shift) : 0));
+        row[used - 1] = static_cast<std::uint8_t>(spare[used - 1] << shift);
+        std::memset(row + used, 0, rowSize - used);
     }
 }
 
@@ -76,6 +110,48 @@ void RotatePixels(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_
     }
 }
 
+// Transposes an 8 × 8 block of bits: byte 0 (the most significant) is the
+// first row, bit 7 of each byte the first column.
+inline std::uint64_t TransposeBits(std::uint64_t x)
+{
+    std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+    x = x ^ t ^ (t << 7);
+    t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+    x = x ^ t ^ (t << 14);
+    t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+    return x ^ t ^ (t << 28);
+}
+
+// 1-bit quarter turn eight by eight pixels: each byte of the new rows is
+// gathered from the eight source rows it takes its pixels from.
+void RotateBits(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t* dst, std::uint64_t dstRowSize,
+                std::uint32_t width, std::uint32_t height, bool right)
+{
+    const std::uint64_t srcBytes = (std::uint64_t{width} + 7) / 8;
+    const std::uint64_t dstBytes = (std::uint64_t{height} + 7) / 8;
+    const std::uint8_t* rows[8];
+    for (std::uint64_t k = 0; k < dstBytes; ++k) {
+        // New column c comes from source row c (clockwise) or H-1-c.
+        for (unsigned j = 0; j < 8; ++j) {
+            const std::uint64_t c = 8 * k + j;
+            rows[j] = c < height ? src + (right ? c : height - 1 - c) * srcRowSize : nullptr;
+        }
+        for (std::uint64_t bx = 0; bx < srcBytes; ++bx) {
+            std::uint64_t block = 0;
+            for (unsigned j = 0; j < 8; ++j)
+                block = (block << 8) | (rows[j] ? rows[j][bx] : 0u);
+            block = TransposeBits(block);
+            for (unsigned i = 0; i < 8; ++i) {
+                const std::uint64_t x = 8 * bx + i;
+                if (x >= width)
+                    break;
+                const std::uint64_t newRow = right ? width - 1 - x : x;
+                dst[newRow * dstRowSize + k] = static_cast<std::uint8_t>(block >> (56 - 8 * i));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool MirrorImage(pf::Window window, int horizontal)
@@ -99,7 +175,7 @@ bool MirrorImage(pf::Window window, int horizontal)
             if (!spare)
                 return false;
             if (header.cBitCount == 1)
-                ReverseColumns<1>(bits, rowSize, width, height, spare.get());
+                ReverseBitRows(bits, rowSize, width, height, spare.get());
             else
                 ReverseColumns<4>(bits, rowSize, width, height, spare.get());
             break;
@@ -141,7 +217,7 @@ bool RotateImage(pf::Window window, int right)
     std::uint8_t* dst = rotated.data();
     switch (header.cBitCount) {
     case 1:
-        RotatePixels<1>(src, srcRowSize, dst, newSize.rowSize, width, height, right != 0);
+        RotateBits(src, srcRowSize, dst, newSize.rowSize, width, height, right != 0);
         break;
     case 4:
         RotatePixels<4>(src, srcRowSize, dst, newSize.rowSize, width, height, right != 0);

@@ -9,7 +9,7 @@ seconds=${1:-60}
 shift || true
 build="$root/build-fuzz"
 
-CC=clang CXX=clang++ "$root/scripts/setup.sh" "$build" -DLUMY_FUZZ=ON -DLUMY_BUILD_QT=OFF -DLUMY_BUILD_TESTS=OFF \
+CC=clang CXX=clang++ "$root/scripts/setup.sh" "$build" -DLUMY_FUZZ=ON -DLUMY_BUILD_QT=OFF -DLUMY_BUILD_TESTS=OFF -DLUMY_BUILD_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 
 targets=("$@")

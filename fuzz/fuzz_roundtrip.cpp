@@ -1,0 +1,91 @@
+// Load, one operation, then a save in every writable format: the path
+// lumy-convert runs. The first two bytes choose the operation and its
+// setting; the rest is the file.
+#include "export/writers.h"
+#include "fuzz/fuzz_input.h"
+#include "import/readers.h"
+#include "ops/dither.h"
+#include "ops/gray_invert.h"
+#include "ops/mirror_rotate.h"
+#include "ops/resize.h"
+
+namespace {
+
+constexpr FormatCode kOutputFormats[] = {FORMAT_WIN3_BMP, FORMAT_OS2_BMP, FORMAT_SUN_PM, FORMAT_GIF, FORMAT_PCX};
+
+void RunOperation(std::uint8_t choice, std::uint8_t setting)
+{
+    switch (choice % 9) {
+    case 0:
+        break;  // none: the loaded image as it is
+    case 1:
+        ConvertToGray(0);
+        break;
+    case 2:
+        InvertImage(0);
+        break;
+    case 3:
+        MirrorImage(0, setting & 1);
+        break;
+    case 4:
+        RotateImage(0, setting & 1);
+        break;
+    case 5: {
+        // Factors from 0.05 to about 2.6: small inputs stay small.
+        ResizeRequest request;
+        request.choice = RESIZE_FACTOR;
+        request.factor = 0.05f + static_cast<float>(setting) / 100.0f;
+        ResizeImage(0, request);
+        break;
+    }
+    case 6: {
+        ResizeRequest request;
+        request.choice = RESIZE_CUSTOM;
+        request.customWidth = 1 + (setting & 15) * 5;
+        request.customHeight = 1 + (setting >> 4) * 5;
+        request.keepAspect = setting & 1;
+        ResizeImage(0, request);
+        break;
+    }
+    default: {
+        DitherSettings settings;
+        settings.algorithm = static_cast<std::uint16_t>(setting % 6);
+        settings.destination = (setting & 0x80) ? DITHER_TO_SCREEN : DITHER_TO_PRINTER;
+        settings.whiteLightGrey = (setting >> 6) & 1;
+        DitherImage(0, settings);
+        break;
+    }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::LowerImageLimit();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    const std::uint8_t choice = data[0];
+    const std::uint8_t setting = data[1];
+    const std::string& path = fuzz::WriteInput(data + 2, size - 2);
+    if (LoadImageFile(path) == 0) {
+        image.imageLoaded = 1;
+        CreateDisplayBitmap(0);
+        if (image.imageLoaded) {
+            RunOperation(choice, setting);
+            const std::string output = path + ".out";
+            for (FormatCode format : kOutputFormats) {
+                if (SyncImageFromDisplay())
+                    SaveImageFile(output, format);
+            }
+            std::remove(output.c_str());
+        }
+    }
+    fuzz::ForgetImage();
+    return 0;
+}

@@ -1,0 +1,136 @@
+// The GIF and PCX colour list is the Netpbm histogram of the picture's
+// distinct colours in order of first appearance. It must come out in the
+// order the library gives for the whole picture as a pixel array, which is
+// what decides the colour indices the files hold.
+#include <gtest/gtest.h>
+
+#include <netpbm/pm.h>
+#include <netpbm/ppm.h>
+
+#include <random>
+#include <vector>
+
+#include "export/color_list.h"
+#include "image/image_limits.h"
+
+namespace {
+
+struct Picture {
+    BITMAPINFOHEADER2 header{};
+    std::vector<RGB2> colors;
+    std::vector<std::uint8_t> bits;
+    SourceImage source;
+};
+
+// width × height pixels drawn from `palette` colours at random; 24-bit or 8-bit.
+void MakePicture(Picture& p, std::uint32_t width, std::uint32_t height, unsigned bitCount, unsigned palette,
+                 unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<RGB2> table;
+    for (unsigned i = 0; i < palette; ++i)
+        table.push_back(RGB2{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                             static_cast<std::uint8_t>(random()), 0});
+    const std::uint64_t rowSize = RowSize(width, bitCount);
+    p.bits.assign(rowSize * height, 0);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const unsigned i = random() % palette;
+            std::uint8_t* row = p.bits.data() + y * rowSize;
+            if (bitCount == 8) {
+                row[x] = static_cast<std::uint8_t>(i);
+            } else {
+                row[3 * x] = table[i].bBlue;
+                row[3 * x + 1] = table[i].bGreen;
+                row[3 * x + 2] = table[i].bRed;
+            }
+        }
+    }
+    if (bitCount == 8) {
+        p.colors = table;
+        p.colors.resize(256);
+    }
+    p.header.cx = width;
+    p.header.cy = height;
+    p.header.cBitCount = static_cast<std::uint16_t>(bitCount);
+    p.source = SourceImage{&p.header, &p.colors, p.bits.data(), width, height, bitCount, rowSize, rowSize * height};
+}
+
+// The library's list of the whole picture expanded into a pixel array.
+std::vector<std::uint32_t> WholePictureList(const SourceImage& s, bool blackFirst)
+{
+    pixel** pixels = ppm_allocarray(static_cast<int>(s.cx), static_cast<int>(s.cy));
+    for (std::uint32_t y = 0; y < s.cy; ++y) {
+        const std::uint8_t* row = s.TopRow(y);
+        for (std::uint32_t x = 0; x < s.cx; ++x) {
+            if (s.bitCount == 8) {
+                const RGB2 c = s.Color(row[x]);
+                PPM_ASSIGN(pixels[y][x], c.bRed, c.bGreen, c.bBlue);
+            } else {
+                PPM_ASSIGN(pixels[y][x], row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+            }
+        }
+    }
+    int colors = 0;
+    colorhist_vector list = ppm_computecolorhist(pixels, static_cast<int>(s.cx), static_cast<int>(s.cy), 256, &colors);
+    ppm_freearray(pixels, static_cast<int>(s.cy));
+    std::vector<std::uint32_t> out;
+    if (!list)
+        return out;
+    if (blackFirst) {
+        pixel black;
+        PPM_ASSIGN(black, 0, 0, 0);
+        ppm_addtocolorhist(list, &colors, 256, &black, 0, 0);
+    }
+    for (int i = 0; i < colors; ++i)
+        out.push_back(PPM_GETR(list[i].color) << 16 | PPM_GETG(list[i].color) << 8 | PPM_GETB(list[i].color));
+    ppm_freecolorhist(list);
+    return out;
+}
+
+TEST(ColorList, SameOrderAsTheWholePictureHistogram)
+{
+    struct Case {
+        unsigned bitCount;
+        unsigned palette;
+    };
+    for (const Case c : {Case{24, 1}, Case{24, 7}, Case{24, 200}, Case{24, 256}, Case{8, 60}, Case{8, 256}}) {
+        for (const bool blackFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.bitCount << " bits, " << c.palette << " colours, black first "
+                                            << blackFirst);
+            Picture p;
+            MakePicture(p, 97, 61, c.bitCount, c.palette, c.palette * 7 + c.bitCount);
+            ColorList list;
+            ASSERT_EQ(list.Build(p.source, blackFirst), ColorList::kBuilt);
+            const std::vector<std::uint32_t> expected = WholePictureList(p.source, blackFirst);
+            ASSERT_EQ(static_cast<std::size_t>(list.colors()), expected.size());
+            for (int i = 0; i < list.colors(); ++i) {
+                const std::uint32_t got = list.red()[i] << 16 | list.green()[i] << 8 | list.blue()[i];
+                ASSERT_EQ(got, expected[i]) << "entry " << i;
+            }
+            // Every pixel's index names its own colour.
+            std::vector<std::uint8_t> indices(p.source.cx);
+            for (std::uint32_t y = 0; y < p.source.cy; ++y) {
+                list.TopRowIndices(y, indices.data());
+                const std::uint8_t* row = p.source.TopRow(y);
+                for (std::uint32_t x = 0; x < p.source.cx; ++x) {
+                    const RGB2 c8 = c.bitCount == 8 ? p.source.Color(row[x]) : RGB2{row[3 * x], row[3 * x + 1], row[3 * x + 2], 0};
+                    const int i = indices[x];
+                    ASSERT_EQ(list.red()[i], c8.bRed);
+                    ASSERT_EQ(list.green()[i], c8.bGreen);
+                    ASSERT_EQ(list.blue()[i], c8.bBlue);
+                }
+            }
+        }
+    }
+}
+
+TEST(ColorList, TooManyColorsStopsEarly)
+{
+    Picture p;
+    MakePicture(p, 300, 40, 24, 1000, 3);
+    ColorList list;
+    EXPECT_EQ(list.Build(p.source, false), ColorList::kTooManyColors);
+}
+
+}  // namespace
