@@ -1,11 +1,6 @@
 // Stand-ins for jobs whose parts are not in the program yet. Each is
 // replaced by the real function when its part lands.
 #include "shell/commands.h"
-#include "shell/shell.h"
-
-void SaveImageAs(pf::Window, int)
-{
-}
 
 // A dialog procedure that ends with 1 for OK and 0 for anything else.
 static pf::Param EndWithOkOrCancel(pf::Window dialog, pf::Message msg, pf::Param mp1, pf::Param mp2)
@@ -25,31 +20,6 @@ pf::Param PrintDialogProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf:
 bool PrintImage()
 {
     return false;
-}
-
-pf::Param ImageInfoDialogProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf::Param mp2)
-{
-    return pf::DefDialogProc(dialog, msg, mp1, mp2);
-}
-
-pf::Param ResizeDialogProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf::Param mp2)
-{
-    return EndWithOkOrCancel(dialog, msg, mp1, mp2);
-}
-
-void ResizeImage(pf::Window, std::int16_t, float)
-{
-}
-
-pf::Param DitherDialogProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf::Param mp2)
-{
-    return EndWithOkOrCancel(dialog, msg, mp1, mp2);
-}
-
-void DitherThread(void*)
-{
-    // The job is over: let waiting commands go on.
-    pf::PostEventSem(idleSem);
 }
 
 int CopyToClipboard(pf::Window)
