@@ -167,9 +167,12 @@ TEST_F(WiringTest, PaintingGoesOnWhileTheJobRuns)
     viewerOptions.ditherAlgorithm = DITHER_FLOYD_STEINBERG;
     Script(300, {Click(1)});
     Command(163);
-    // Paints race the job's replacements; each sees a whole display side.
-    for (int i = 0; i < 50; ++i)
+    // Paints, the information box and the window-size commands race the
+    // job's replacements; each sees a whole display side.
+    for (int i = 0; i < 50; ++i) {
         pf::SendMessage(client, pf::WM_PAINT, 0, 0);
+        Command(i % 2 ? 186 : 153);
+    }
     pf::WaitEventSem(idleSem);
     pf::SendMessage(client, pf::WM_PAINT, 0, 0);
     std::lock_guard lock(headless::Mutex());
