@@ -178,7 +178,7 @@ void RunDither(const DitherJob& job, const DitherSettings& settings)
 
 }  // namespace
 
-bool DitherImage(pf::Window window, const DitherSettings& settings)
+bool DitherImage(pf::Window window, const DitherSettings& settings, std::mutex* displayLock)
 {
     if (!ops::DisplaySideReady())
         return false;
@@ -201,8 +201,13 @@ bool DitherImage(pf::Window window, const DitherSettings& settings)
     if (!twoColors)
         return false;
 
-    if (!ConvertToGray(window))
-        return false;
+    {
+        std::unique_lock<std::mutex> lock;
+        if (displayLock)
+            lock = std::unique_lock(*displayLock);
+        if (!ConvertToGray(window))
+            return false;
+    }
 
     BITMAPINFOHEADER2& header = *image.dispHeader;
     const DitherJob job{image.imageBits.data(),
@@ -214,6 +219,9 @@ bool DitherImage(pf::Window window, const DitherSettings& settings)
                         errorRows.get()};
     RunDither(job, settings);
 
+    std::unique_lock<std::mutex> lock;
+    if (displayLock)
+        lock = std::unique_lock(*displayLock);
     header.cBitCount = 1;
     header.cclrUsed = 2;
     header.cclrImportant = 2;
@@ -225,20 +233,8 @@ bool DitherImage(pf::Window window, const DitherSettings& settings)
     image.dispInfo = std::move(twoColors);
     image.imageBits.Swap(result);
     RebuildDisplayBitmap(window);
+    if (lock)
+        lock.unlock();
     pf::InvalidateWindow(window);
     return true;
-}
-
-void DitherThread(DitherParams* params)
-{
-    // Everything is taken out of the block first: the window thread may fill
-    // it again for the next run once this one has reported back.
-    const pf::Window window = params->window;
-    const DitherSettings settings = params->settings;
-    void (*const finished)(void*, bool) = params->finished;
-    void* const context = params->context;
-
-    const bool ok = DitherImage(window, settings);
-    if (finished)
-        finished(context, ok);
 }

@@ -1,11 +1,10 @@
 // Dithering the display image to black and white, 1 bit per pixel, by one of
-// six algorithms. The job runs off the window's thread: DitherThread does the
-// whole job and always reports back through its completion callback, so the
-// caller can let the next image command run (the shell posts its semaphore
-// there).
+// six algorithms. In the viewer the job runs off the window's thread
+// (DitherThread, ops/dither_job.cpp); the converter runs it in line.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "shell/platform.h"
 
@@ -36,16 +35,6 @@ struct DitherSettings {
     std::int32_t whiteLightGrey = 1;  // 0: pure white stays white whatever the algorithm decides
 };
 
-// The parameter block handed to DitherThread. finished runs on the dithering
-// thread as the job's last act, also when the job failed (ok false: the image
-// is unchanged).
-struct DitherParams {
-    pf::Window window = 0;
-    DitherSettings settings;
-    void (*finished)(void* context, bool ok) = nullptr;
-    void* context = nullptr;
-};
-
 // The 8 × 8 ordered-dither matrix, indexed [row mod 8][column mod 8].
 extern const std::uint8_t ditherMatrix[8][8];
 
@@ -69,8 +58,8 @@ private:
 
 // Converts the image to gray, dithers it and makes it the 1-bit image (entry 0
 // white, entry 1 black, a set bit a black dot). False (the image unchanged)
-// when no image is loaded or memory is short.
-bool DitherImage(pf::Window window, const DitherSettings& settings);
-
-// The dithering job: DitherImage with the block's values, then params->finished.
-void DitherThread(DitherParams* params);
+// when no image is loaded or memory is short. A run off the window's thread
+// passes the lock that painting holds: it is taken while the gray image and
+// then the 1-bit image replace the display side, and the dithering between
+// only reads.
+bool DitherImage(pf::Window window, const DitherSettings& settings, std::mutex* displayLock = nullptr);

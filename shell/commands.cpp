@@ -24,6 +24,14 @@ void Open(pf::Window client)
         SizeWindowToImage(client, 1.0f);
 }
 
+// Mirror, rotate and invert leave the window sized to the image when
+// "Adjust window size" is on (convert to gray never changes the window).
+void FitWindowAfterEdit(pf::Window client, bool edited)
+{
+    if (edited && viewerOptions.adjustWindowSize)
+        SizeWindowToImage(client, 1.0f);
+}
+
 void SaveAs(pf::Window client, int id)
 {
     commandHooks.saveImageAs(client, id);
@@ -59,6 +67,8 @@ void Dither(pf::Window client)
     ditherParams.algorithm = viewerOptions.ditherAlgorithm;
     ditherParams.threshold = viewerOptions.ditherThreshold;
     ditherParams.randomFactor = viewerOptions.ditherRandomFactor;
+    ditherParams.destination = viewerOptions.ditherDestination;
+    ditherParams.whiteLightGrey = viewerOptions.ditherWhiteLightGrey;
     if (!pf::StartThread(commandHooks.ditherThread, &ditherParams, DITHER_THREAD_STACK)) {
         pf::Alarm();
         pf::PostEventSem(idleSem);  // no job runs after all
@@ -114,11 +124,11 @@ constexpr Command commands[] = {
     {109, CommandWait::AfterDialog, Print},
     {151, CommandWait::Yes, [](pf::Window c) { commandHooks.convertToGray(c); }},
     {153, CommandWait::No, [](pf::Window c) { pf::DialogBox(c, 170, commandHooks.imageInfoDialogProc); }},
-    {154, CommandWait::Yes, [](pf::Window c) { commandHooks.mirrorImage(c, 1); }},
-    {155, CommandWait::Yes, [](pf::Window c) { commandHooks.mirrorImage(c, 0); }},
-    {156, CommandWait::Yes, [](pf::Window c) { commandHooks.rotateImage(c, 0); }},
-    {157, CommandWait::Yes, [](pf::Window c) { commandHooks.rotateImage(c, 1); }},
-    {158, CommandWait::Yes, [](pf::Window c) { commandHooks.invertImage(c); }},
+    {154, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.mirrorImage(c, 1)); }},
+    {155, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.mirrorImage(c, 0)); }},
+    {156, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.rotateImage(c, 0)); }},
+    {157, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.rotateImage(c, 1)); }},
+    {158, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.invertImage(c)); }},
     {160, CommandWait::AfterDialog, ResizeCustom},
     {161, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, 329, 0.5f); }},
     {162, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, 329, 2.0f); }},

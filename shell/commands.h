@@ -6,8 +6,7 @@
 
 #include "shell/platform.h"
 
-// Provided by the parts that own them; shell/command_hooks.cpp holds
-// stand-ins that do nothing until those parts exist.
+// The jobs themselves, provided by export/, ops/ and output/.
 void SaveImageAs(pf::Window owner, int commandId);
 pf::Param PrintDialogProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf::Param mp2);
 bool PrintImage();

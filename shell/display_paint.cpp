@@ -76,15 +76,24 @@ void PaintClient(pf::Window client)
 
 void SizeWindowToImage(pf::Window client, float factor)
 {
-    if (!image.imageLoaded || !image.dispHeader)
-        return;
+    std::uint32_t cx;
+    std::uint32_t cy;
+    {
+        // The window-size commands do not wait for a dithering run, which
+        // may be rewriting the display header.
+        std::lock_guard lock(displayMutex);
+        if (!image.imageLoaded || !image.dispHeader)
+            return;
+        cx = image.dispHeader->cx;
+        cy = image.dispHeader->cy;
+    }
     const int sx = static_cast<std::int16_t>(pf::ScreenWidth());
     const int sy = static_cast<std::int16_t>(pf::ScreenHeight());
 
     // Client size = image size × factor, truncated; kept within the 16-bit
     // range the frame position takes.
-    const pf::Rect wanted{0, 0, std::min(ClampToInt(std::trunc(double(image.dispHeader->cx) * factor)), 32767),
-                          std::min(ClampToInt(std::trunc(double(image.dispHeader->cy) * factor)), 32767)};
+    const pf::Rect wanted{0, 0, std::min(ClampToInt(std::trunc(double(cx) * factor)), 32767),
+                          std::min(ClampToInt(std::trunc(double(cy) * factor)), 32767)};
     const pf::Window frame = pf::FrameOf(client);
     const pf::Rect frameRect = pf::CalcFrameRect(frame, wanted);
     const int fw = frameRect.right - frameRect.left;

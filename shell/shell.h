@@ -28,6 +28,10 @@ struct DitherParams {
     std::uint16_t algorithm = 0;   // the low 16 bits of ditherAlgorithm
     float threshold = 0.0f;        // ditherThreshold
     float randomFactor = 0.0f;     // ditherRandomFactor
+    // Taken with the others before the thread starts: the Dither dialog may
+    // change the options block while the job runs.
+    std::int16_t destination = 311;  // ditherDestination
+    std::int32_t whiteLightGrey = 1; // ditherWhiteLightGrey
 };
 extern DitherParams ditherParams;
 inline constexpr std::size_t DITHER_THREAD_STACK = 16384;

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include "ops/dither.h"
 #include "shell/headless/headless.h"
 #include "tests/ops_fixtures.h"
@@ -190,39 +187,6 @@ TEST(DitherImage, RefusedBufferLeavesImageWhole)
     EXPECT_FALSE(DitherImage(0, Settings(DITHER_FLOYD_STEINBERG)));
     EXPECT_EQ(opsfix::TakeSnapshot(), before);
     EXPECT_NE(image.dispBitmap, 0u);
-}
-
-struct Finish {
-    std::atomic<int> calls{0};
-    std::atomic<bool> ok{false};
-};
-
-void RecordFinish(void* context, bool ok)
-{
-    auto* finish = static_cast<Finish*>(context);
-    finish->ok = ok;
-    ++finish->calls;
-}
-
-TEST(DitherThread, ReportsBackOnSuccessAndFailure)
-{
-    opsfix::LoadRandomImage(40, 30, 8, 4);
-    Finish finish;
-    DitherParams params;
-    params.settings = Settings(DITHER_FLOYD_STEINBERG);
-    params.finished = RecordFinish;
-    params.context = &finish;
-    std::thread job(DitherThread, &params);
-    job.join();
-    EXPECT_EQ(finish.calls, 1);
-    EXPECT_TRUE(finish.ok);
-    EXPECT_EQ(image.dispHeader->cBitCount, 1);
-
-    test::ResetProgramState();
-    std::thread failing(DitherThread, &params);
-    failing.join();
-    EXPECT_EQ(finish.calls, 2);
-    EXPECT_FALSE(finish.ok);
 }
 
 }  // namespace

@@ -160,14 +160,8 @@ bool ApplyEdit(const Edit& edit)
     case EditKind::Dither: {
         DitherSettings dither = settings.dither;
         dither.algorithm = edit.algorithm;
-        // The job runs to its end here; the converter has no window to keep alive.
-        bool done = false;
-        DitherParams params;
-        params.settings = dither;
-        params.context = &done;
-        params.finished = [](void* context, bool ok) { *static_cast<bool*>(context) = ok; };
-        DitherThread(&params);
-        return done;
+        // The converter has no window to keep alive: the job runs in line.
+        return DitherImage(0, dither);
     }
     }
     return false;

@@ -1,0 +1,56 @@
+#include "ops/dialog_fields.h"
+
+#include <locale.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// The "C" locale, made once: the window system may have set the user's
+// locale, whose decimal separator can be a comma.
+locale_t CLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return c;
+}
+
+}  // namespace
+
+std::string FormatDialogInteger(std::int32_t value)
+{
+    return std::to_string(value);
+}
+
+std::string FormatDialogDecimal(float value)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, double{value}, std::chars_format::fixed, 1);
+    if (error != std::errc{})
+        return "0.0";  // only a value beyond 60 digits, which no option holds
+    return std::string(buffer, end);
+}
+
+float LeadingDecimal(const std::string& text)
+{
+    // The text is a std::string, so it ends with a null character.
+    const locale_t c = CLocale();
+    const double value = c ? strtod_l(text.c_str(), nullptr, c) : std::strtod(text.c_str(), nullptr);
+    // Beyond the float range the field holds an infinity, as typed.
+    if (value > std::numeric_limits<float>::max())
+        return std::numeric_limits<float>::infinity();
+    if (value < -std::numeric_limits<float>::max())
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+std::int32_t LeadingInteger(const std::string& text)
+{
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    if (value > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(value);
+}

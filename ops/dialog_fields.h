@@ -1,0 +1,21 @@
+// Numbers in the entry fields of the operations' dialogs. The texts are
+// written and read the same way whatever locale the window system set: a
+// point is always the decimal separator.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// "%d".
+std::string FormatDialogInteger(std::int32_t value);
+
+// "%.1f": 150.0 for 150, 127.5 for 127.5.
+std::string FormatDialogDecimal(float value);
+
+// The decimal number the text starts with, after any blanks; 0 when it starts
+// with none ("12abc" gives 12, "abc" 0). Beyond the float range: an infinity.
+float LeadingDecimal(const std::string& text);
+
+// The whole number the text starts with, after any blanks; 0 when it starts
+// with none. Values beyond 32 bits become the nearest 32-bit value.
+std::int32_t LeadingInteger(const std::string& text);

@@ -1,0 +1,54 @@
+// The Image information dialog (dialog 170): the format and five numbers of
+// the display header, as they stand when the dialog opens.
+#include <mutex>
+#include <string>
+
+#include "image/image_record.h"
+#include "ops/dialog_fields.h"
+#include "shell/commands.h"
+#include "shell/display.h"
+
+namespace {
+
+constexpr std::uint16_t FORMAT_TEXT = 171;
+constexpr std::uint16_t WIDTH_TEXT = 172;
+constexpr std::uint16_t HEIGHT_TEXT = 173;
+constexpr std::uint16_t PLANES_TEXT = 174;
+constexpr std::uint16_t BITS_TEXT = 175;
+constexpr std::uint16_t COLORS_TEXT = 176;
+
+void InitDialog(pf::Window dialog)
+{
+    std::string format;
+    std::int32_t values[5] = {};
+    {
+        // The command does not wait for a dithering run, which may be
+        // replacing the display side right now.
+        std::lock_guard lock(displayMutex);
+        if (image.imageLoaded != 1 || !image.dispHeader)
+            return;
+        const BITMAPINFOHEADER2& header = *image.dispHeader;
+        format = image.dispFormatName;
+        values[0] = static_cast<std::int32_t>(header.cx);
+        values[1] = static_cast<std::int32_t>(header.cy);
+        values[2] = header.cPlanes;
+        values[3] = header.cBitCount;
+        values[4] = static_cast<std::int32_t>(header.cclrUsed);
+    }
+    pf::SetDialogItemText(dialog, FORMAT_TEXT, format);
+    const std::uint16_t ids[5] = {WIDTH_TEXT, HEIGHT_TEXT, PLANES_TEXT, BITS_TEXT, COLORS_TEXT};
+    for (int i = 0; i < 5; ++i)
+        pf::SetDialogItemText(dialog, ids[i], FormatDialogInteger(values[i]));
+}
+
+}  // namespace
+
+pf::Param ImageInfoDialogProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf::Param mp2)
+{
+    if (msg == pf::WM_INITDLG) {
+        InitDialog(dialog);
+        return 0;
+    }
+    // The OK button's command ends the dialog.
+    return pf::DefDialogProc(dialog, msg, mp1, mp2);
+}

@@ -1,0 +1,184 @@
+// The dithering job on its own thread: what it takes from the parameter
+// block, idleSem posted on every outcome, the commands and the exit that
+// wait for it, and painting while it runs.
+#include <thread>
+
+#include "ops/dither.h"
+#include "ops/mirror_rotate.h"
+#include "shell/display.h"
+#include "tests/ops_fixtures.h"
+#include "tests/wiring_fixtures.h"
+
+namespace {
+
+using wiring::WiringTest;
+
+// Waits, without a clock, until some thread has entered WaitEventSem `count` times in all.
+void UntilWaitsReach(int count)
+{
+    while (headless::SemWaits() < count)
+        std::this_thread::yield();
+}
+
+// Runs DitherThread as the Dither command does: idleSem reset first.
+void RunJob(DitherParams* params)
+{
+    pf::ResetEventSem(idleSem);
+    std::thread job(DitherThread, params);
+    job.join();
+}
+
+DitherSettings SettingsOf(const DitherParams& params)
+{
+    DitherSettings settings;
+    settings.algorithm = params.algorithm;
+    settings.threshold = params.threshold;
+    settings.randomFactor = params.randomFactor;
+    settings.destination = params.destination;
+    settings.whiteLightGrey = params.whiteLightGrey;
+    return settings;
+}
+
+TEST_F(WiringTest, JobGivesWhatAnInlineRunGivesAndPostsIdleSem)
+{
+    OpenColourful(21, 13);
+    const struct {
+        std::uint16_t algorithm;
+        float threshold;
+        std::int16_t destination;
+        std::int32_t whiteLightGrey;
+    } cases[] = {{0, 100.0f, 312, 1}, {1, 0.0f, 311, 0}, {2, 200.0f, 312, 0},
+                 {3, 127.5f, 311, 1}, {4, 0.0f, 312, 1}, {5, 0.0f, 311, 1}};
+    for (const auto& c : cases) {
+        OpenThroughDialog(cwd.dir().File("start.bmp").string());
+        DitherParams params{client, c.algorithm, c.threshold, 10.0f, c.destination, c.whiteLightGrey};
+        const int invalidations = hl().invalidations;
+        RunJob(&params);
+        pf::WaitEventSem(idleSem);  // posted: a second wait does not block
+        EXPECT_GT(hl().invalidations, invalidations);
+        ASSERT_EQ(image.dispHeader->cBitCount, 1);
+        const opsfix::Snapshot threaded = opsfix::TakeSnapshot();
+
+        OpenThroughDialog(cwd.dir().File("start.bmp").string());
+        ASSERT_TRUE(DitherImage(client, SettingsOf(params)));
+        EXPECT_EQ(opsfix::TakeSnapshot(), threaded) << c.algorithm;
+    }
+}
+
+TEST_F(WiringTest, JobPostsIdleSemWhenItFails)
+{
+    CreateWindow();
+    DitherParams params{client, 3, 127.5f, 10.0f, 311, 1};
+    RunJob(&params);  // no image
+    pf::WaitEventSem(idleSem);
+
+    const std::string path = cwd.dir().File("big.bmp").string();
+    test::WriteFile(path, wiring::ColourfulBmp24(64, 64));
+    OpenThroughDialog(path);
+    ASSERT_EQ(image.imageLoaded, 1u);
+    const opsfix::Snapshot before = opsfix::TakeSnapshot();
+    {
+        opsfix::ImageLimitGuard limit(1000);  // no buffer for the gray copy
+        RunJob(&params);
+    }
+    pf::WaitEventSem(idleSem);
+    EXPECT_EQ(opsfix::TakeSnapshot(), before);
+    EXPECT_NE(image.dispBitmap, 0u);
+}
+
+TEST_F(WiringTest, DitherCommandCarriesTheDialogsChoicesToTheThread)
+{
+    // Bottom row gray 0, 127, 128, 255 and more: Constant Threshold 127.5 on
+    // the screen gives 1, 1, 0, 0.
+    CreateWindow();
+    const std::string path = cwd.dir().File("row.bmp").string();
+    std::vector<std::uint8_t> bmp = test::WindowsBmp24(8, 1);
+    const std::uint8_t levels[8] = {0, 127, 128, 255, 255, 255, 255, 255};
+    for (int x = 0; x < 8; ++x)
+        for (int i = 0; i < 3; ++i)
+            bmp[54 + 3 * x + i] = levels[x];
+    test::WriteFile(path, bmp);
+    OpenThroughDialog(path);
+    Script(300, {Click(301), Type(307, "127.5"), Click(312), Click(1)});
+    Command(163);
+    pf::WaitEventSem(idleSem);
+    EXPECT_EQ(ditherParams.destination, 312);
+    EXPECT_EQ(image.imageBits.data()[0], 0xC0);
+    EXPECT_EQ(image.dispHeader->cclrUsed, 2u);
+    // The two-entry table keeps the program's rule: entry 0 white.
+    EXPECT_EQ(image.dispInfo->colors[0].bRed, 255);
+    EXPECT_EQ(image.dispInfo->colors[1].bRed, 0);
+
+    // The printer's tone table: gray 64 is compared as 127 (black), 65 as 128.
+    bmp[54] = bmp[55] = bmp[56] = 64;
+    bmp[57] = bmp[58] = bmp[59] = 65;
+    test::WriteFile(path, bmp);
+    OpenThroughDialog(path);
+    Script(300, {Click(311), Click(1)});
+    Command(163);
+    pf::WaitEventSem(idleSem);
+    EXPECT_EQ(image.imageBits.data()[0], 0x80);
+}
+
+TEST_F(WiringTest, CommandWaitsForARunningJob)
+{
+    OpenColourful(21, 13);
+    std::unique_lock hold(displayMutex);  // the job stops where it replaces the display side
+    Script(300, {Click(1)});
+    Command(163);
+    const int waits = headless::SemWaits();
+    std::thread pm([&] { Command(154); });  // horizontal mirror
+    UntilWaitsReach(waits + 1);
+    EXPECT_EQ(image.dispHeader->cBitCount, 24);  // neither the job nor the mirror got through
+    hold.unlock();
+    pm.join();
+
+    // Dithered first, then mirrored.
+    ASSERT_EQ(image.dispHeader->cBitCount, 1);
+    const opsfix::Snapshot after = opsfix::TakeSnapshot();
+    OpenThroughDialog(cwd.dir().File("start.bmp").string());
+    ASSERT_TRUE(DitherImage(client, SettingsOf(ditherParams)));
+    ASSERT_TRUE(MirrorImage(client, 1));
+    EXPECT_EQ(opsfix::TakeSnapshot(), after);
+}
+
+TEST_F(WiringTest, ExitWaitsForARunningJob)
+{
+    OpenColourful(21, 13);
+    std::unique_lock hold(displayMutex);
+    Script(300, {Click(1)});
+    Command(163);
+    const int waits = headless::SemWaits();
+    std::thread closing([&] { pf::DestroyWindow(frame); });
+    UntilWaitsReach(waits + 1);
+    {
+        std::lock_guard lock(headless::Mutex());
+        EXPECT_FALSE(hl().destroyed);
+    }
+    hold.unlock();
+    closing.join();
+    EXPECT_TRUE(hl().destroyed);
+    EXPECT_EQ(idleSem, 0u);
+}
+
+TEST_F(WiringTest, PaintingGoesOnWhileTheJobRuns)
+{
+    OpenColourful(300, 200);
+    viewerOptions.ditherAlgorithm = DITHER_FLOYD_STEINBERG;
+    Script(300, {Click(1)});
+    Command(163);
+    // Paints, the information box and the window-size commands race the
+    // job's replacements; each sees a whole display side.
+    for (int i = 0; i < 50; ++i) {
+        pf::SendMessage(client, pf::WM_PAINT, 0, 0);
+        Command(i % 2 ? 186 : 153);
+    }
+    pf::WaitEventSem(idleSem);
+    pf::SendMessage(client, pf::WM_PAINT, 0, 0);
+    std::lock_guard lock(headless::Mutex());
+    ASSERT_FALSE(hl().paints.empty());
+    ASSERT_EQ(hl().paints.back().draws.size(), 1u);
+    EXPECT_EQ(hl().paints.back().draws[0].bitmap, image.dispBitmap);
+}
+
+}  // namespace

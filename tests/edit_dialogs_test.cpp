@@ -1,0 +1,259 @@
+// The Resize image, Dither image and Image information dialogs on the
+// headless layer: what they show, their enable rules and what OK stores.
+#include "ops/resize.h"
+#include "tests/wiring_fixtures.h"
+
+namespace {
+
+using wiring::WiringTest;
+
+constexpr std::uint16_t RESIZE = 320;
+constexpr std::uint16_t DITHER = 300;
+constexpr std::uint16_t INFO = 170;
+
+// ---- Resize image ----------------------------------------------------------
+
+TEST_F(WiringTest, ResizeDialogShowsSizesAndStoredChoices)
+{
+    OpenColourful(7, 3);
+    EXPECT_EQ(pf::DialogBox(client, RESIZE, ResizeDialogProc), 0u);  // no script: Cancel
+    EXPECT_EQ(Control(321).text, "7");
+    EXPECT_EQ(Control(322).text, "3");
+    EXPECT_EQ(Control(333).text, "150.0");
+    EXPECT_EQ(Control(330).text, "640");
+    EXPECT_EQ(Control(331).text, "480");
+    EXPECT_TRUE(Control(323).checked);
+    EXPECT_EQ(hl().lastDialog.focus, 323);
+    EXPECT_FALSE(Control(335).checked);
+    for (std::uint16_t id : {330, 331, 332, 333, 334})
+        EXPECT_FALSE(Control(id).enabled) << id;
+}
+
+TEST_F(WiringTest, ResizeDialogEnableRuleFollowsTheChoice)
+{
+    OpenColourful(4, 4);
+    viewerOptions.resizeChoice = RESIZE_CUSTOM;
+    viewerOptions.resizeKeepAspect = 1;
+    pf::DialogBox(client, RESIZE, ResizeDialogProc);
+    EXPECT_TRUE(Control(328).checked);
+    EXPECT_TRUE(Control(335).checked);
+    for (std::uint16_t id : {330, 331, 332})
+        EXPECT_TRUE(Control(id).enabled) << id;
+    for (std::uint16_t id : {333, 334})
+        EXPECT_FALSE(Control(id).enabled) << id;
+
+    const struct {
+        std::uint16_t click;
+        bool custom;
+        bool factor;
+    } cases[] = {{323, false, false}, {324, false, false}, {325, false, false}, {326, false, false},
+                 {327, false, false}, {328, true, false},  {329, false, true}};
+    for (const auto& c : cases) {
+        Script(RESIZE, {Click(c.click), Click(2)});
+        EXPECT_EQ(pf::DialogBox(client, RESIZE, ResizeDialogProc), 0u);
+        for (std::uint16_t id = 323; id <= 329; ++id)
+            EXPECT_EQ(Control(id).checked, id == c.click) << c.click << " " << id;
+        for (std::uint16_t id : {330, 331, 332})
+            EXPECT_EQ(Control(id).enabled, c.custom) << c.click << " " << id;
+        for (std::uint16_t id : {333, 334})
+            EXPECT_EQ(Control(id).enabled, c.factor) << c.click << " " << id;
+    }
+    // Cancel stored nothing.
+    EXPECT_EQ(viewerOptions.resizeChoice, RESIZE_CUSTOM);
+    EXPECT_EQ(viewerOptions.resizeFactor, 1.5f);
+}
+
+TEST_F(WiringTest, ResizeDialogFactorFromPercent)
+{
+    OpenColourful(4, 4);
+    const struct {
+        const char* typed;
+        float stored;
+    } cases[] = {{"150", 1.5f},   {"5", 1.0f},     {"500", 1.0f},  {"5.5", 0.055f}, {"499", 4.99f},
+                 {"6", 0.06f}, {"abc", 1.0f}, {"12abc", 0.12f}, {" 200", 2.0f}, {"-50", 1.0f},
+                 {"1e2", 1.0f}, {"", 1.0f}};
+    for (const auto& c : cases) {
+        viewerOptions.resizeChoice = RESIZE_640_480;
+        Script(RESIZE, {Click(329), Type(333, c.typed), Click(1)});
+        EXPECT_EQ(pf::DialogBox(client, RESIZE, ResizeDialogProc), 1u) << c.typed;
+        EXPECT_EQ(viewerOptions.resizeChoice, RESIZE_FACTOR) << c.typed;
+        EXPECT_EQ(viewerOptions.resizeFactor, c.stored) << c.typed;
+    }
+    // The stored factor comes back times 100 with one decimal.
+    viewerOptions.resizeFactor = 0.055f;
+    pf::DialogBox(client, RESIZE, ResizeDialogProc);
+    EXPECT_EQ(Control(333).text, "5.5");
+}
+
+TEST_F(WiringTest, ResizeDialogStoresCustomSizeAsTypedAndKeepAspect)
+{
+    OpenColourful(4, 4);
+    Script(RESIZE, {Click(328), Type(330, "1000"), Type(331, "x7"), Click(335), Click(1)});
+    EXPECT_EQ(pf::DialogBox(client, RESIZE, ResizeDialogProc), 1u);
+    EXPECT_EQ(viewerOptions.resizeChoice, RESIZE_CUSTOM);
+    EXPECT_EQ(viewerOptions.resizeWidth, 1000);
+    EXPECT_EQ(viewerOptions.resizeHeight, 0);  // no number
+    EXPECT_EQ(viewerOptions.resizeKeepAspect, 1);
+    // The factor field was disabled; its text is read anyway.
+    EXPECT_EQ(viewerOptions.resizeFactor, 1.5f);
+
+    // Typed while enabled, then another choice: still stored.
+    Script(RESIZE, {Type(330, "33"), Click(323), Click(335), Click(1)});
+    pf::DialogBox(client, RESIZE, ResizeDialogProc);
+    EXPECT_EQ(viewerOptions.resizeChoice, RESIZE_640_480);
+    EXPECT_EQ(viewerOptions.resizeWidth, 33);
+    EXPECT_EQ(viewerOptions.resizeKeepAspect, 0);
+}
+
+TEST_F(WiringTest, ResizeCommandsReachTheImageAndSizeTheWindow)
+{
+    OpenColourful(6, 4);
+    ASSERT_EQ(viewerOptions.adjustWindowSize, 1);
+    Script(RESIZE, {Click(328), Type(330, "9"), Type(331, "2"), Click(1)});
+    Command(160);
+    EXPECT_EQ(image.dispHeader->cx, 9u);
+    EXPECT_EQ(image.dispHeader->cy, 2u);
+    EXPECT_EQ(pf::QueryWindowRect(client).right, 9);
+    EXPECT_EQ(pf::QueryWindowRect(client).top, 2);
+
+    Command(162);  // 200 %
+    EXPECT_EQ(image.dispHeader->cx, 18u);
+    EXPECT_EQ(pf::QueryWindowRect(client).right, 18);
+
+    viewerOptions.resizeKeepAspect = 1;  // also for the fixed factors
+    Command(161);  // 50 %
+    EXPECT_EQ(image.dispHeader->cx, 9u);
+    EXPECT_EQ(image.dispHeader->cy, 2u);
+
+    // "Maximum fit on desktop" without keep aspect: exactly the screen.
+    viewerOptions.resizeKeepAspect = 0;
+    Script(RESIZE, {Click(327), Click(1)});
+    Command(160);
+    EXPECT_EQ(image.dispHeader->cx, static_cast<std::uint32_t>(hl().screenWidth));
+    EXPECT_EQ(image.dispHeader->cy, static_cast<std::uint32_t>(hl().screenHeight));
+
+    // A damaged choice leaves the image as it is.
+    ResizeImage(client, std::int16_t{-5}, 1.0f);
+    ResizeImage(client, std::int16_t{330}, 1.0f);
+    EXPECT_EQ(image.dispHeader->cx, static_cast<std::uint32_t>(hl().screenWidth));
+}
+
+TEST_F(WiringTest, EditsSizeTheWindowOnlyWhenAdjustIsOn)
+{
+    OpenColourful(6, 4);
+    Command(157);  // rotate right
+    EXPECT_EQ(pf::QueryWindowRect(client).right, 4);
+    EXPECT_EQ(pf::QueryWindowRect(client).top, 6);
+    viewerOptions.adjustWindowSize = 0;
+    Command(156);
+    EXPECT_EQ(pf::QueryWindowRect(client).right, 4);
+    viewerOptions.adjustWindowSize = 1;
+    const int moves = hl().windowPosCalls;
+    Command(151);  // convert to gray never sizes the window
+    EXPECT_EQ(hl().windowPosCalls, moves);
+    for (std::uint16_t id : {154, 155, 158}) {
+        Command(id);
+        EXPECT_EQ(hl().windowPosCalls, moves + 1) << id;
+        EXPECT_EQ(pf::QueryWindowRect(client).right, 6) << id;
+        hl().windowPosCalls = moves;
+    }
+}
+
+// ---- Dither image ----------------------------------------------------------
+
+TEST_F(WiringTest, DitherDialogShowsTheStoredSettings)
+{
+    OpenColourful(4, 4);
+    EXPECT_EQ(pf::DialogBox(client, DITHER, DitherDialogProc), 0u);
+    EXPECT_EQ(Control(307).text, "127.5");
+    EXPECT_EQ(Control(308).text, "10.0");
+    EXPECT_TRUE(Control(304).checked);  // algorithm 3
+    EXPECT_EQ(hl().lastDialog.focus, 304);
+    EXPECT_TRUE(Control(311).checked);  // printer
+    EXPECT_FALSE(Control(312).checked);
+    EXPECT_TRUE(Control(313).checked);
+    for (std::uint16_t id : {307, 308, 309, 310})
+        EXPECT_TRUE(Control(id).enabled) << id;
+}
+
+TEST_F(WiringTest, DitherDialogEnableRuleFollowsTheAlgorithm)
+{
+    OpenColourful(4, 4);
+    const struct {
+        std::uint16_t click;
+        bool threshold;
+        bool randomFactor;
+    } cases[] = {{301, true, false},  {302, false, false}, {303, true, false},
+                 {304, true, true},   {305, false, false}, {306, false, false}};
+    for (const auto& c : cases) {
+        Script(DITHER, {Click(c.click), Click(2)});
+        EXPECT_EQ(pf::DialogBox(client, DITHER, DitherDialogProc), 0u);
+        for (std::uint16_t id = 301; id <= 306; ++id)
+            EXPECT_EQ(Control(id).checked, id == c.click) << c.click << " " << id;
+        EXPECT_EQ(Control(307).enabled, c.threshold) << c.click;
+        EXPECT_EQ(Control(309).enabled, c.threshold) << c.click;
+        EXPECT_EQ(Control(308).enabled, c.randomFactor) << c.click;
+        EXPECT_EQ(Control(310).enabled, c.randomFactor) << c.click;
+    }
+    // The same at the start, from the stored algorithm.
+    viewerOptions.ditherAlgorithm = 5;
+    pf::DialogBox(client, DITHER, DitherDialogProc);
+    EXPECT_TRUE(Control(306).checked);
+    EXPECT_FALSE(Control(307).enabled);
+    EXPECT_FALSE(Control(308).enabled);
+    EXPECT_EQ(viewerOptions.ditherAlgorithm, 5);  // cancelled: nothing stored
+}
+
+TEST_F(WiringTest, DitherDialogOkStoresEverything)
+{
+    OpenColourful(4, 4);
+    Script(DITHER, {Click(304), Type(307, "99.5"), Type(308, "2.25x"), Click(301), Click(312), Click(313), Click(1)});
+    EXPECT_EQ(pf::DialogBox(client, DITHER, DitherDialogProc), 1u);
+    EXPECT_EQ(viewerOptions.ditherAlgorithm, 0);
+    EXPECT_EQ(viewerOptions.ditherThreshold, 99.5f);
+    EXPECT_EQ(viewerOptions.ditherRandomFactor, 2.25f);  // typed before its field was disabled
+    EXPECT_EQ(viewerOptions.ditherDestination, 312);
+    EXPECT_EQ(viewerOptions.ditherWhiteLightGrey, 0);
+
+    // No range check; text that is no number stores 0.
+    Script(DITHER, {Click(304), Type(307, "-400"), Type(308, "many"), Click(311), Click(313), Click(1)});
+    pf::DialogBox(client, DITHER, DitherDialogProc);
+    EXPECT_EQ(viewerOptions.ditherAlgorithm, 3);
+    EXPECT_EQ(viewerOptions.ditherThreshold, -400.0f);
+    EXPECT_EQ(viewerOptions.ditherRandomFactor, 0.0f);
+    EXPECT_EQ(viewerOptions.ditherDestination, 311);
+    EXPECT_EQ(viewerOptions.ditherWhiteLightGrey, 1);
+}
+
+// ---- Image information -----------------------------------------------------
+
+TEST_F(WiringTest, InfoDialogShowsTheDisplayHeaderAsItStands)
+{
+    OpenColourful(7, 3);
+    const auto shown = [&]() {
+        Command(153);
+        EXPECT_EQ(hl().dialogsRun.back(), INFO);
+        std::vector<std::string> texts;
+        for (std::uint16_t id = 171; id <= 176; ++id)
+            texts.push_back(Control(id).text);
+        return texts;
+    };
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Windows BMP", "7", "3", "1", "24", "0"}));
+    Command(157);  // rotated: width and height exchanged
+    Command(151);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Windows BMP", "3", "7", "1", "8", "256"}));
+    Script(DITHER, {Click(1)});
+    Command(163);
+    pf::WaitEventSem(idleSem);  // the job has ended
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Windows BMP", "3", "7", "1", "1", "2"}));
+}
+
+TEST_F(WiringTest, InfoDialogIsEmptyWithoutAnImage)
+{
+    CreateWindow();
+    Command(153);
+    for (std::uint16_t id = 171; id <= 176; ++id)
+        EXPECT_EQ(Control(id).text, "") << id;
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The Save As flow on the headless layer: the image side brought in line
+// before the dialog, cancel, the replace question, the failure message, and
+// the Sun PM format's gray conversion.
+#include <filesystem>
+
+#include "export/save_as.h"
+#include "resources/resources.h"
+#include "tests/wiring_fixtures.h"
+
+namespace {
+
+using wiring::WiringTest;
+
+TEST_F(WiringTest, NothingHappensWithoutAnImage)
+{
+    CreateWindow();
+    Command(105);
+    EXPECT_TRUE(hl().fileDialogRequests.empty());
+    EXPECT_TRUE(hl().messageBoxes.empty());
+}
+
+TEST_F(WiringTest, EachCommandAsksWithItsPatternAndACancelWritesNothing)
+{
+    OpenColourful(5, 3);
+    const struct {
+        std::uint16_t command;
+        const char* pattern;
+    } cases[] = {{103, "*.BMP"}, {104, "*.PM"}, {105, "*.BMP"}, {106, "*.PCX"}, {107, "*.GIF"}};
+    for (const auto& c : cases) {
+        const std::size_t asked = hl().fileDialogRequests.size();
+        Command(c.command);  // no answer queued: the user cancels
+        ASSERT_EQ(hl().fileDialogRequests.size(), asked + 1) << c.command;
+        EXPECT_EQ(hl().fileDialogRequests.back().kind, pf::FileDialogKind::SaveAs) << c.command;
+        EXPECT_EQ(hl().fileDialogRequests.back().initialName, c.pattern) << c.command;
+        EXPECT_EQ(hl().fileDialogRequests.back().owner, client) << c.command;
+    }
+    EXPECT_TRUE(hl().messageBoxes.empty());
+    // A cancelled Sun PM save leaves the colours alone.
+    EXPECT_EQ(image.dispHeader->cBitCount, 24);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cwd.dir().path()), {}), 1);  // start.bmp only
+}
+
+TEST_F(WiringTest, ImageSideIsBroughtInLineBeforeTheDialog)
+{
+    OpenColourful(5, 3);
+    Command(157);  // rotate right: only the display side knows
+    Command(151);  // gray
+    ASSERT_EQ(image.imageHeader->cx, 5u);
+    Command(105);  // cancelled
+    EXPECT_EQ(image.imageHeader->cx, 3u);
+    EXPECT_EQ(image.imageHeader->cy, 5u);
+    EXPECT_EQ(image.imageHeader->cBitCount, 8);
+    ASSERT_EQ(image.imageInfo->colors.size(), 256u);
+    EXPECT_EQ(image.imageInfo->colors[200].bRed, 200);
+}
+
+TEST_F(WiringTest, AWrittenFileLoadsBackAsTheDisplayShowsIt)
+{
+    OpenColourful(5, 3);
+    Command(156);  // rotate left
+    const std::vector<std::uint8_t> shown = test::DisplayRgb();
+    const std::string path = cwd.dir().File("out.bmp").string();
+    AnswerFileDialog(path);
+    Command(105);
+    EXPECT_TRUE(hl().messageBoxes.empty());
+    EXPECT_EQ(image.imageFileName, path);
+    ASSERT_TRUE(test::LoadLikeViewer(path));
+    EXPECT_EQ(image.dispHeader->cx, 3u);
+    EXPECT_EQ(test::DisplayRgb(), shown);
+}
+
+TEST_F(WiringTest, ReplacingAskedFirstNoKeepsTheFileYesReplacesIt)
+{
+    OpenColourful(4, 4);
+    const std::string path = cwd.dir().File("there.pcx").string();
+    const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+    test::WriteFile(path, old);
+
+    hl().messageBoxAnswers.push_back(pf::MBID_NO);
+    AnswerFileDialog(path);
+    Command(106);
+    ASSERT_EQ(hl().messageBoxes.size(), 1u);
+    const headless::MessageBoxRecord& question = hl().messageBoxes[0];
+    EXPECT_EQ(question.text, res::LoadMessage(MSG_FILE_EXISTS));
+    EXPECT_EQ(question.text, "The file already exists. Do you want to replace it?");
+    EXPECT_EQ(question.caption, "");
+    EXPECT_EQ(question.owner, client);
+    EXPECT_EQ(question.style, pf::MB_YESNO | pf::MB_ICONQUESTION);
+    EXPECT_EQ(test::ReadFile(path), old);
+    EXPECT_EQ(hl().pointer, pf::PointerShape::Arrow);
+
+    hl().messageBoxAnswers.push_back(pf::MBID_YES);
+    AnswerFileDialog(path);
+    Command(106);
+    ASSERT_EQ(hl().messageBoxes.size(), 2u);  // the question only: the save went well
+    const std::vector<std::uint8_t> written = test::ReadFile(path);
+    ASSERT_GT(written.size(), 128u);
+    EXPECT_EQ(written[0], 0x0A);  // a PCX file now
+    EXPECT_EQ(hl().pointer, pf::PointerShape::Arrow);
+}
+
+TEST_F(WiringTest, FailureShowsOneMessageTitledWithThePath)
+{
+    OpenColourful(4, 4);
+    const std::string path = (cwd.dir().path() / "missing" / "out.bmp").string();
+    AnswerFileDialog(path);
+    Command(103);
+    ASSERT_EQ(hl().messageBoxes.size(), 1u);
+    const headless::MessageBoxRecord& box = hl().messageBoxes[0];
+    EXPECT_EQ(box.text, "Error. The file could not be saved correctly.");
+    EXPECT_EQ(box.caption, path);
+    EXPECT_EQ(box.owner, client);
+    EXPECT_EQ(box.style, pf::MB_OK | pf::MB_ICONEXCLAMATION);
+    EXPECT_EQ(hl().pointer, pf::PointerShape::Arrow);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(WiringTest, FailedSaveOverAnExistingFileLeavesItByteForByte)
+{
+    OpenColourful(20, 20);  // 400 colours: more than a GIF can hold
+    const std::string path = cwd.dir().File("keep.gif").string();
+    const std::vector<std::uint8_t> old = test::ReadFile(cwd.dir().File("start.bmp"));
+    test::WriteFile(path, old);
+    hl().messageBoxAnswers.push_back(pf::MBID_YES);
+    AnswerFileDialog(path);
+    Command(107);
+    ASSERT_EQ(hl().messageBoxes.size(), 2u);
+    EXPECT_EQ(hl().messageBoxes[1].text, SAVE_FAILED_TEXT);
+    EXPECT_EQ(hl().messageBoxes[1].caption, path);
+    EXPECT_EQ(test::ReadFile(path), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cwd.dir().path()), {}), 2);  // no stray file
+}
+
+TEST_F(WiringTest, SunPmMakesTheImageGrayAndWritesThoseLevels)
+{
+    OpenColourful(6, 4);
+    Command(156);  // rotate left: the file must have the turned size
+    const std::string path = cwd.dir().File("out.pm").string();
+    AnswerFileDialog(path);
+    Command(104);
+    EXPECT_TRUE(hl().messageBoxes.empty());
+    // The image itself is gray now, and the title still names the opened file.
+    EXPECT_EQ(image.dispHeader->cBitCount, 8);
+    EXPECT_EQ(image.dispHeader->cclrUsed, 256u);
+    EXPECT_EQ(image.imageHeader->cBitCount, 8);
+    EXPECT_EQ(hl().title, std::string(titleText) + " - start.bmp");
+    const std::vector<std::uint8_t> shown = test::DisplayRgb();
+    ASSERT_TRUE(test::LoadLikeViewer(path));
+    EXPECT_EQ(image.dispHeader->cx, 4u);
+    EXPECT_EQ(image.dispHeader->cy, 6u);
+    EXPECT_EQ(test::DisplayRgb(), shown);
+}
+
+TEST_F(WiringTest, SunPmStaysGrayWhenTheWriteFails)
+{
+    OpenColourful(6, 4);
+    AnswerFileDialog((cwd.dir().path() / "missing" / "out.pm").string());
+    Command(104);
+    ASSERT_EQ(hl().messageBoxes.size(), 1u);
+    EXPECT_EQ(hl().messageBoxes[0].text, SAVE_FAILED_TEXT);
+    EXPECT_EQ(image.dispHeader->cBitCount, 8);
+}
+
+}  // namespace
