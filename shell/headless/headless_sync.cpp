@@ -1,23 +1,6 @@
-// Event semaphores and threads: real ones, from the standard library.
-#include <condition_variable>
-#include <thread>
-
+// Event semaphores and threads: real ones, counted so tests can see waits and starts.
 #include "shell/headless/headless.h"
-
-namespace {
-
-struct EventSemaphore {
-    std::mutex mutex;
-    std::condition_variable posted;
-    bool isPosted = false;
-};
-
-EventSemaphore* From(pf::EventSem sem)
-{
-    return reinterpret_cast<EventSemaphore*>(sem);
-}
-
-}  // namespace
+#include "shell/std_sync.h"
 
 namespace headless {
 
@@ -33,9 +16,7 @@ namespace pf {
 
 EventSem CreateEventSem(bool posted)
 {
-    auto* sem = new EventSemaphore;
-    sem->isPosted = posted;
-    return reinterpret_cast<EventSem>(sem);
+    return stdsync::CreateEventSem(posted);
 }
 
 void WaitEventSem(EventSem sem)
@@ -46,34 +27,22 @@ void WaitEventSem(EventSem sem)
         std::lock_guard lock(headless::Mutex());
         ++headless::Current().semWaits;
     }
-    EventSemaphore* s = From(sem);
-    std::unique_lock lock(s->mutex);
-    s->posted.wait(lock, [s] { return s->isPosted; });
+    stdsync::WaitEventSem(sem);
 }
 
 void ResetEventSem(EventSem sem)
 {
-    if (!sem)
-        return;
-    std::lock_guard lock(From(sem)->mutex);
-    From(sem)->isPosted = false;
+    stdsync::ResetEventSem(sem);
 }
 
 void PostEventSem(EventSem sem)
 {
-    if (!sem)
-        return;
-    // Notified under the lock: a waiter that wakes and closes the semaphore
-    // cannot free it under this call.
-    EventSemaphore* s = From(sem);
-    std::lock_guard lock(s->mutex);
-    s->isPosted = true;
-    s->posted.notify_all();
+    stdsync::PostEventSem(sem);
 }
 
 void CloseEventSem(EventSem sem)
 {
-    delete From(sem);
+    stdsync::CloseEventSem(sem);
 }
 
 bool StartThread(void (*proc)(void*), void* arg, std::size_t)
@@ -84,14 +53,7 @@ bool StartThread(void (*proc)(void*), void* arg, std::size_t)
             return false;
         ++headless::Current().threadsStarted;
     }
-    // std::thread takes the system's default stack, which is larger than any
-    // stack the program asks for.
-    try {
-        std::thread(proc, arg).detach();
-    } catch (const std::system_error&) {
-        return false;
-    }
-    return true;
+    return stdsync::StartThread(proc, arg);
 }
 
 }  // namespace pf

@@ -1,79 +1,36 @@
-// Event semaphores and threads, from the standard library.
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
-
-#include "shell/platform.h"
-
-namespace {
-
-struct EventSemaphore {
-    std::mutex mutex;
-    std::condition_variable posted;
-    bool isPosted = false;
-};
-
-EventSemaphore* From(pf::EventSem sem)
-{
-    return reinterpret_cast<EventSemaphore*>(sem);
-}
-
-}  // namespace
+// Event semaphores and threads: the standard library's, as on every layer.
+#include "shell/std_sync.h"
 
 namespace pf {
 
 EventSem CreateEventSem(bool posted)
 {
-    auto* sem = new EventSemaphore;
-    sem->isPosted = posted;
-    return reinterpret_cast<EventSem>(sem);
+    return stdsync::CreateEventSem(posted);
 }
 
 void WaitEventSem(EventSem sem)
 {
-    if (!sem)
-        return;
-    EventSemaphore* s = From(sem);
-    std::unique_lock lock(s->mutex);
-    s->posted.wait(lock, [s] { return s->isPosted; });
+    stdsync::WaitEventSem(sem);
 }
 
 void ResetEventSem(EventSem sem)
 {
-    if (!sem)
-        return;
-    std::lock_guard lock(From(sem)->mutex);
-    From(sem)->isPosted = false;
+    stdsync::ResetEventSem(sem);
 }
 
 void PostEventSem(EventSem sem)
 {
-    if (!sem)
-        return;
-    // Notified under the lock: a waiter that wakes and closes the semaphore
-    // cannot free it under this call.
-    EventSemaphore* s = From(sem);
-    std::lock_guard lock(s->mutex);
-    s->isPosted = true;
-    s->posted.notify_all();
+    stdsync::PostEventSem(sem);
 }
 
 void CloseEventSem(EventSem sem)
 {
-    delete From(sem);
+    stdsync::CloseEventSem(sem);
 }
 
 bool StartThread(void (*proc)(void*), void* arg, std::size_t)
 {
-    // std::thread takes the system's default stack, larger than any stack
-    // the program asks for.
-    try {
-        std::thread(proc, arg).detach();
-    } catch (const std::system_error&) {
-        return false;
-    }
-    return true;
+    return stdsync::StartThread(proc, arg);
 }
 
 }  // namespace pf
