@@ -1,5 +1,8 @@
 #include "export/color_list.h"
 
+#include "export/writers.h"
+#include "import/converter_fail.h"
+
 #include <setjmp.h>
 
 #include <climits>
@@ -287,4 +290,20 @@ void ColorList::TopRowIndices(std::uint32_t y, std::uint8_t* out)
         break;
     }
     }
+}
+
+int ColorList::PrepareForIndexedWrite(SourceImage* source, bool blackFirst)
+{
+    if (!GetSourceImage(source) || !IsWritableDepth(source->bitCount) || source->cx > UINT16_MAX ||
+        source->cy > UINT16_MAX)
+        return kSaveBadImageOrWrite;
+    switch (Build(*source, blackFirst)) {
+    case kBuilt:
+        return 0;
+    case kTooManyColors:
+        return ConverterFail("too many colors - try doing a 'ppmquant'", nullptr);
+    case kFailed:
+        break;
+    }
+    return kSaveBadImageOrWrite;
 }

@@ -35,6 +35,11 @@ public:
     const std::array<std::uint8_t, 256>& green() const { return green_; }
     const std::array<std::uint8_t, 256>& blue() const { return blue_; }
 
+    // What the GIF and PCX writers do first: the image side checked (a
+    // writable depth, both sides within the formats' 16-bit fields) and the
+    // list built. 0 when the list is ready, else the writer's result.
+    int PrepareForIndexedWrite(SourceImage* source, bool blackFirst);
+
     // The colour indices of picture row y (0 at the top), cx of them.
     void TopRowIndices(std::uint32_t y, std::uint8_t* out);
 

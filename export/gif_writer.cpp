@@ -37,20 +37,9 @@ void PutU16(SafeOutput& out, std::uint32_t value)
 int WriteGif(const std::string& path)
 {
     SourceImage source;
-    // The screen and image sizes are 16-bit fields.
-    if (!GetSourceImage(&source) || !IsWritableDepth(source.bitCount) || source.cx > UINT16_MAX ||
-        source.cy > UINT16_MAX)
-        return kSaveBadImageOrWrite;
-
     ColorList list;
-    switch (list.Build(source, false)) {
-    case ColorList::kBuilt:
-        break;
-    case ColorList::kTooManyColors:
-        return ConverterFail("too many colors - try doing a 'ppmquant'", nullptr);
-    case ColorList::kFailed:
-        return kSaveBadImageOrWrite;
-    }
+    if (const int refused = list.PrepareForIndexedWrite(&source, false))
+        return refused;
     std::unique_ptr<std::uint8_t[]> indices(new (std::nothrow) std::uint8_t[source.cx]);
     if (!indices)
         return kSaveBadImageOrWrite;

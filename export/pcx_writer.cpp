@@ -84,20 +84,9 @@ void PutPaletteEntry(std::uint8_t* p, const ColorList& list, int i)
 int WritePcx(const std::string& path)
 {
     SourceImage source;
-    // The window and resolution fields are 16-bit.
-    if (!GetSourceImage(&source) || !IsWritableDepth(source.bitCount) || source.cx > UINT16_MAX ||
-        source.cy > UINT16_MAX)
-        return kSaveBadImageOrWrite;
-
     ColorList list;
-    switch (list.Build(source, true)) {
-    case ColorList::kBuilt:
-        break;
-    case ColorList::kTooManyColors:
-        return ConverterFail("too many colors - try doing a 'ppmquant'", nullptr);
-    case ColorList::kFailed:
-        return kSaveBadImageOrWrite;
-    }
+    if (const int refused = list.PrepareForIndexedWrite(&source, true))
+        return refused;
 
     const PlaneLayout layout = LayoutFor(list.colors());
     const std::uint32_t cols = source.cx;

@@ -54,3 +54,18 @@ std::int32_t LeadingInteger(const std::string& text)
         return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(value);
 }
+
+bool EndSettingsDialog(pf::Window dialog, pf::Param mp1, void (*storeOptions)(pf::Window))
+{
+    switch (pf::LowWord(mp1)) {
+    case pf::DID_OK:
+        storeOptions(dialog);
+        pf::DismissDialog(dialog, 1);
+        return true;
+    case pf::DID_CANCEL:
+        pf::DismissDialog(dialog, 0);
+        return true;
+    default:
+        return false;
+    }
+}

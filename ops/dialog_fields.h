@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/platform.h"
+
 // "%d".
 std::string FormatDialogInteger(std::int32_t value);
 
@@ -19,3 +21,8 @@ float LeadingDecimal(const std::string& text);
 // The whole number the text starts with, after any blanks; 0 when it starts
 // with none. Values beyond 32 bits become the nearest 32-bit value.
 std::int32_t LeadingInteger(const std::string& text);
+
+// WM_COMMAND of a settings dialog: OK stores the fields through storeOptions
+// and ends the dialog with 1, Cancel ends it with 0 and stores nothing.
+// False for any other button.
+bool EndSettingsDialog(pf::Window dialog, pf::Param mp1, void (*storeOptions)(pf::Window));

@@ -84,15 +84,8 @@ pf::Param DitherDialogProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf
         return 0;
     }
     case pf::WM_COMMAND:
-        if (pf::LowWord(mp1) == pf::DID_OK) {
-            StoreOptions(dialog);
-            pf::DismissDialog(dialog, 1);
+        if (EndSettingsDialog(dialog, mp1, StoreOptions))
             return 0;
-        }
-        if (pf::LowWord(mp1) == pf::DID_CANCEL) {
-            pf::DismissDialog(dialog, 0);
-            return 0;
-        }
         break;
     default:
         break;
