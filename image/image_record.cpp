@@ -12,6 +12,21 @@ std::uint32_t ColorCountForDepth(std::uint32_t bitCount)
     return bitCount > 23 ? 0 : (std::uint32_t{1} << bitCount);
 }
 
+bool InstallPicture(Picture picture, const std::string& formatName)
+{
+    ReleaseImage();
+    image.formatName = formatName;
+    image.imageHeader = NewHeader2(picture.header);
+    image.imageInfo = NewInfo2(picture.header, picture.colors.size());
+    if (!image.imageHeader || !image.imageInfo) {
+        ReleaseImage();
+        return false;
+    }
+    image.imageInfo->colors = std::move(picture.colors);
+    image.imageBits.Swap(picture.bits);
+    return true;
+}
+
 void ReleaseImage()
 {
     image.imageInfo.reset();

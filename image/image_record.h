@@ -8,6 +8,7 @@
 #include <string>
 
 #include "image/bitmap_types.h"
+#include "image/picture.h"
 #include "image/pixel_buffer.h"
 #include "shell/platform.h"
 
@@ -29,6 +30,11 @@ struct ImageRecord {
 };
 
 extern ImageRecord image;
+
+// Makes picture the image side (imageHeader, imageInfo, imageBits) with its
+// format name; the display side is made from it by CreateDisplayBitmap.
+// False (image side released) when memory is short.
+bool InstallPicture(Picture picture, const std::string& formatName);
 
 // Frees the image side; the display side and dispBitmap stay.
 void ReleaseImage();

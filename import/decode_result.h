@@ -1,0 +1,30 @@
+// What a decoder gives back: a picture and the name of the format it was
+// read as, or the short reason the bytes were refused.
+#pragma once
+
+#include <string>
+
+#include "image/picture.h"
+
+struct DecodeResult {
+    Picture picture;
+    std::string formatName;
+    std::string reason;  // empty when the picture was decoded
+
+    bool ok() const { return reason.empty() && static_cast<bool>(picture); }
+};
+
+inline DecodeResult Refuse(std::string reason)
+{
+    DecodeResult result;
+    result.reason = std::move(reason);
+    return result;
+}
+
+inline DecodeResult Decoded(Picture picture, std::string formatName)
+{
+    DecodeResult result;
+    result.picture = std::move(picture);
+    result.formatName = std::move(formatName);
+    return result;
+}
