@@ -57,6 +57,11 @@ $im "${src[@]}" -colors 16 -type palette "$out/palette.tif"
 $im "${src[@]}" -type truecolor -compress lzw "$out/rgb-lzw.tif"
 $im "${src[@]}" -type truecolor -compress zip -interlace plane "$out/rgb-planar.tif"
 $im "${src[@]}" -type truecolor -define tiff:tile-geometry=16x16 "$out/rgb-tiled.tif"
+$im "${src[@]}" -colorspace gray -depth 16 "$out/gray16.tif"
+$im "${src[@]}" -alpha set -channel A -fx 'i/w' +channel "$out/rgba.tif"
+$im "${src[@]}" -colorspace gray -alpha set -channel A -fx 'i/w' +channel "$out/gray-alpha.tif"
+$im "${src[@]}" -depth 8 -colorspace cmyk -depth 8 "$out/cmyk.tif"
+tiffcp -c jpeg:r "$out/rgb-lzw.tif" "$out/ycbcr-jpeg.tif"
 # Sun PM: "VIEW", 1, rows, columns, 1, 1, comment length; grey rows top first; the comment.
 /usr/bin/python3 - "$out/gray.pm" <<'PY'
 import struct, sys
