@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "export/writers.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/readers.h"
 #include "ops/dither.h"
 #include "ops/gray_invert.h"

@@ -7,7 +7,7 @@
 
 #include "export/save_as.h"
 #include "export/writers.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "ops/gray_invert.h"
 #include "shell/commands.h"
 #include "shell/help.h"

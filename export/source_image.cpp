@@ -1,7 +1,7 @@
 #include "export/source_image.h"
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 
 bool IsWritableDepth(std::uint32_t bitCount)
 {

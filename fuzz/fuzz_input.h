@@ -9,7 +9,7 @@
 #include <string>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "shell/headless/headless.h"
 
 namespace fuzz {

@@ -9,7 +9,7 @@
 
 #include "image/endian.h"
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/bmp_rle.h"
 #include "import/file_input.h"
 #include "import/readers.h"

@@ -6,7 +6,7 @@
 
 #include "image/endian.h"
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/file_input.h"
 #include "import/readers.h"
 

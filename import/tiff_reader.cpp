@@ -17,7 +17,7 @@
 #include <string>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/converter_fail.h"
 #include "import/readers.h"
 

@@ -1,6 +1,6 @@
 #include "shell/commands.h"
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "shell/display.h"
 #include "shell/help.h"
 #include "shell/options.h"

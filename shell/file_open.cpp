@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/readers.h"
 #include "shell/pointer.h"
 #include "shell/shell.h"

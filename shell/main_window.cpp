@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "shell/commands.h"
 #include "shell/display.h"
 #include "shell/help.h"

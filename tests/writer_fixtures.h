@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "tests/test_support.h"
 
 namespace test {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "export/writers.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/readers.h"
 #include "shell/pointer.h"
 #include "tools/convert_edits.h"

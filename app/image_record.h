@@ -49,6 +49,3 @@ void RebuildDisplayBitmap(pf::Window client);
 // Copies the display side over the image side, before a writer runs.
 // Returns false (image side unchanged) when memory is short.
 bool SyncImageFromDisplay();
-
-// Colour-table entries that belong to a depth: 2^bitCount up to 23 bits, else 0.
-std::uint32_t ColorCountForDepth(std::uint32_t bitCount);

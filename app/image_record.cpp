@@ -1,4 +1,4 @@
-#include "image/image_record.h"
+#include "app/image_record.h"
 
 #include <algorithm>
 
@@ -6,11 +6,6 @@
 #include "shell/pointer.h"
 
 ImageRecord image;
-
-std::uint32_t ColorCountForDepth(std::uint32_t bitCount)
-{
-    return bitCount > 23 ? 0 : (std::uint32_t{1} << bitCount);
-}
 
 bool InstallPicture(Picture picture, const std::string& formatName)
 {
