@@ -103,3 +103,13 @@ bool SyncImageFromDisplay()
     image.imageInfo = std::move(info);
     return true;
 }
+
+PictureView ImageSideView()
+{
+    PictureView view;
+    if (!image.imageHeader || !image.imageInfo || !image.imageBits ||
+        !MakePictureView(*image.imageHeader, image.imageInfo->colors, image.imageBits.data(), image.imageBits.size(),
+                         &view))
+        return PictureView{};
+    return view;
+}

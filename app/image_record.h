@@ -49,3 +49,7 @@ void RebuildDisplayBitmap(pf::Window client);
 // Copies the display side over the image side, before a writer runs.
 // Returns false (image side unchanged) when memory is short.
 bool SyncImageFromDisplay();
+
+// The image side as a picture view; an empty view when a block is missing or
+// the pixel buffer is shorter than the header's rows.
+PictureView ImageSideView();

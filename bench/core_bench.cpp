@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "export/writers.h"
+#include "app/save_image.h"
 #include "app/image_record.h"
 #include "import/readers.h"
 #include "ops/dither.h"

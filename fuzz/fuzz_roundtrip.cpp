@@ -1,7 +1,7 @@
 // Load, one operation, then a save in every writable format: the path
 // lumy-convert runs. The first two bytes choose the operation and its
 // setting; the rest is the file.
-#include "export/writers.h"
+#include "app/save_image.h"
 #include "fuzz/fuzz_input.h"
 #include "import/readers.h"
 #include "ops/dither.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <system_error>
 
-#include "export/save_as.h"
-#include "export/writers.h"
 #include "app/image_record.h"
+#include "app/save_as.h"
+#include "app/save_image.h"
 #include "ops/gray_invert.h"
 #include "shell/commands.h"
 #include "shell/help.h"
