@@ -1,27 +1,33 @@
 // OS/2 1.x and Windows 3.x bitmap files. Both already hold bottom-up rows
-// padded to 4 bytes, the layout of the record, so the pixel data is read in
-// one piece and not converted.
+// padded to 4 bytes, the layout of a picture, so plain pixel data is copied
+// row by row and not converted.
 #include <algorithm>
-#include <new>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "image/endian.h"
 #include "image/image_limits.h"
-#include "app/image_record.h"
 #include "import/bmp_rle.h"
-#include "import/file_input.h"
-#include "import/readers.h"
+#include "import/decoders.h"
 
 namespace {
 
-constexpr std::uint32_t kOs2FileHeaderBytes = 14;
+constexpr std::uint32_t kFileHeaderBytes = 14;
 constexpr std::uint32_t kOs2InfoHeaderBytes = 12;
-constexpr std::uint32_t kOs2TableStart = kOs2FileHeaderBytes + kOs2InfoHeaderBytes;  // 26
-constexpr std::uint32_t kWinFileHeaderBytes = 14;
+constexpr std::uint32_t kOs2TableStart = kFileHeaderBytes + kOs2InfoHeaderBytes;  // 26
 constexpr std::uint32_t kWinInfoHeaderBytes = 40;
-constexpr std::uint32_t kWinTableStart = kWinFileHeaderBytes + kWinInfoHeaderBytes;  // 54
+constexpr std::uint32_t kWinTableStart = kFileHeaderBytes + kWinInfoHeaderBytes;  // 54
+
+constexpr const char* kOs2Name = "OS/2 1.2 BMP";
+constexpr const char* kWindowsName = "Windows BMP";
+
+// A refusal after the signature matched: the format name goes with it.
+DecodeResult RefuseAs(const char* formatName, const char* reason)
+{
+    DecodeResult result = Refuse(reason);
+    result.formatName = formatName;
+    return result;
+}
 
 // Colour entries a depth can index; deeper images may carry any table the file holds.
 bool ColorCountFitsDepth(std::uint64_t count, std::uint32_t bitCount)
@@ -33,9 +39,8 @@ bool ColorCountFitsDepth(std::uint64_t count, std::uint32_t bitCount)
 // behind the colour table and the whole data lies inside the file, else right
 // behind the table. -1 when the data does not fit in the file either way.
 std::int64_t PixelDataStart(std::uint64_t storedOffset, std::uint64_t tableEnd, std::uint64_t dataBytes,
-                            std::int64_t fileLength)
+                            std::uint64_t length)
 {
-    const auto length = static_cast<std::uint64_t>(fileLength);
     if (storedOffset >= tableEnd && storedOffset <= length && dataBytes <= length - storedOffset)
         return static_cast<std::int64_t>(storedOffset);
     if (tableEnd <= length && dataBytes <= length - tableEnd)
@@ -43,212 +48,160 @@ std::int64_t PixelDataStart(std::uint64_t storedOffset, std::uint64_t tableEnd, 
     return -1;
 }
 
-bool SkipTo(std::FILE* file, std::int64_t position)
-{
-    return std::fseek(file, static_cast<long>(position), SEEK_SET) == 0;
-}
-
-// Puts rows stored top-down into the record's bottom-up order.
-void FlipRows(PixelBuffer& bits, std::uint64_t rowSize, std::uint32_t rows)
-{
-    std::vector<std::uint8_t> spare(rowSize);
-    for (std::uint32_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
-        std::uint8_t* a = bits.data() + top * rowSize;
-        std::uint8_t* b = bits.data() + bottom * rowSize;
-        std::memcpy(spare.data(), a, rowSize);
-        std::memcpy(a, b, rowSize);
-        std::memcpy(b, spare.data(), rowSize);
-    }
-}
-
 // The program holds 1-bit images with entry 0 white and entry 1 black, so a
 // set bit is black everywhere. A file with the dark colour first is turned
 // round: every bit inverted and the two entries swapped, the same picture.
-void NormaliseOneBitImage()
+void NormaliseOneBitPicture(Picture& picture)
 {
-    if (image.imageHeader->cBitCount != 1 || image.imageInfo->colors.size() < 2)
+    if (picture.bitCount() != 1 || picture.colors.size() < 2)
         return;
-    auto& colors = image.imageInfo->colors;
+    auto& colors = picture.colors;
     if (Luma100(colors[0]) >= Luma100(colors[1]))
         return;
     std::swap(colors[0], colors[1]);
-    std::uint8_t* bits = image.imageBits.data();
-    for (std::size_t i = 0, n = image.imageBits.size(); i < n; ++i)
+    std::uint8_t* bits = picture.bits.data();
+    for (std::size_t i = 0, n = picture.bits.size(); i < n; ++i)
         bits[i] = static_cast<std::uint8_t>(~bits[i]);
 }
 
-// Allocates the pixel rows and reads them.
-bool ReadPixelRows(std::FILE* file, std::int64_t start, std::uint64_t size)
+// Copies rows of rowSize bytes from data into the picture; the file's first
+// row is the bottom one unless topDown.
+void CopyRows(const std::uint8_t* data, bool topDown, Picture& picture)
 {
-    if (!image.imageBits.Allocate(size))
-        return false;
-    return SkipTo(file, start) && ReadExactly(file, image.imageBits.data(), image.imageBits.size());
-}
-
-// Allocates the pixel rows and expands the run-length data that fills the rest of the file.
-bool ReadEncodedRows(std::FILE* file, std::int64_t start, std::int64_t fileLength, const ImageSize& size)
-{
-    const BITMAPINFOHEADER2& header = *image.imageHeader;
-    if (!image.imageBits.Allocate(size.totalBytes) || !SkipTo(file, start))
-        return false;
-    std::vector<std::uint8_t> encoded;
-    try {
-        encoded.resize(static_cast<std::size_t>(fileLength - start));
-    } catch (const std::bad_alloc&) {
-        return false;
+    const std::uint64_t rowSize = picture.rowSize();
+    for (std::uint32_t y = 0; y < picture.height(); ++y) {
+        std::uint8_t* row = topDown ? picture.TopRow(y) : picture.Row(y);
+        std::memcpy(row, data + y * rowSize, rowSize);
     }
-    if (!ReadExactly(file, encoded.data(), encoded.size()))
-        return false;
-    ExpandBmpRle(encoded.data(), encoded.size(), header.cBitCount, header.cx, header.cy, size.rowSize,
-                 image.imageBits.data());
-    return true;
 }
 
 }  // namespace
 
-int ReadOs2Bmp(const std::string& path)
+DecodeResult DecodeOs2Bmp(ByteSpan bytes)
 {
-    image.imageHeader = NewHeader2();
-    if (!image.imageHeader)
-        return -1;
-    UniqueFile file = OpenForReading(path);
-    if (!file)
-        return -1;
-
-    std::uint8_t fileHeader[kOs2FileHeaderBytes];
-    if (!ReadExactly(file.get(), fileHeader, sizeof fileHeader) || fileHeader[0] != 'B' || fileHeader[1] != 'M')
-        return -1;
-    image.formatName = "OS/2 1.2 BMP";
+    ByteSource source(bytes);
+    const std::uint8_t* fileHeader = source.Take(kFileHeaderBytes);
+    if (!fileHeader || fileHeader[0] != 'B' || fileHeader[1] != 'M')
+        return Refuse("not a BMP file");
 
     // The colour count follows from where the pixel data starts: 3 bytes an entry.
     const std::uint32_t storedOffset = GetU32Le(fileHeader + 10);
     if (storedOffset < kOs2TableStart)
-        return -1;
+        return RefuseAs(kOs2Name, "pixel data offset inside the headers");
     const std::uint32_t colorCount = (storedOffset - kOs2TableStart) / 3;
 
-    std::uint8_t info[kOs2InfoHeaderBytes];
-    if (!ReadExactly(file.get(), info, sizeof info) || GetU32Le(info) != kOs2InfoHeaderBytes)
-        return -1;
-
-    BITMAPINFOHEADER2& header = *image.imageHeader;
-    header.cx = GetU16Le(info + 4);
-    header.cy = GetU16Le(info + 6);
-    header.cPlanes = GetU16Le(info + 8);
-    header.cBitCount = GetU16Le(info + 10);
-    if (header.cPlanes != 1)
-        return -1;
+    const std::uint8_t* info = source.Take(kOs2InfoHeaderBytes);
+    if (!info)
+        return RefuseAs(kOs2Name, "the file ends inside the header");
+    if (GetU32Le(info) != kOs2InfoHeaderBytes)
+        return RefuseAs(kOs2Name, "unsupported info header size");
+    const std::uint32_t cx = GetU16Le(info + 4);
+    const std::uint32_t cy = GetU16Le(info + 6);
+    const std::uint16_t planes = GetU16Le(info + 8);
+    const std::uint16_t bitCount = GetU16Le(info + 10);
+    if (planes != 1)
+        return RefuseAs(kOs2Name, "more than one plane");
 
     ImageSize size;
-    const std::int64_t fileLength = FileLength(file.get());
-    if (!CheckImageSize(header.cx, header.cy, header.cBitCount, &size) || fileLength < 0 ||
-        !ColorCountFitsDepth(colorCount, header.cBitCount))
-        return -1;
+    if (!CheckImageSize(cx, cy, bitCount, &size))
+        return RefuseAs(kOs2Name, "image has no pixels or is too large");
+    if (!ColorCountFitsDepth(colorCount, bitCount))
+        return RefuseAs(kOs2Name, "colour table larger than the depth allows");
     const std::uint64_t tableEnd = kOs2TableStart + std::uint64_t{3} * colorCount;
-    const std::int64_t pixelStart = PixelDataStart(storedOffset, tableEnd, size.totalBytes, fileLength);
+    const std::int64_t pixelStart = PixelDataStart(storedOffset, tableEnd, size.totalBytes, bytes.size());
     if (pixelStart < 0)
-        return -1;
-    header.cbImage = static_cast<std::uint32_t>(size.totalBytes);
-    header.cclrUsed = colorCount;
-    header.cclrImportant = colorCount;
+        return RefuseAs(kOs2Name, "pixel data runs past the end of the file");
 
-    image.imageInfo = NewInfo2(header, colorCount);
-    if (!image.imageInfo)
-        return -1;
-    std::vector<std::uint8_t> table(std::size_t{3} * colorCount);
-    if (!ReadExactly(file.get(), table.data(), table.size()))
-        return -1;
+    Picture picture;
+    if (!MakePicture(cx, cy, bitCount, colorCount, &picture))
+        return RefuseAs(kOs2Name, "out of memory");
+    picture.header.cclrImportant = colorCount;
+    const std::uint8_t* table = source.Take(std::uint64_t{3} * colorCount);
+    if (!table)
+        return RefuseAs(kOs2Name, "colour table runs past the end of the file");
     for (std::uint32_t i = 0; i < colorCount; ++i) {
-        const std::uint8_t* entry = &table[std::size_t{3} * i];
-        image.imageInfo->colors[i] = RGB2{entry[0], entry[1], entry[2], 0};
+        const std::uint8_t* entry = table + std::size_t{3} * i;
+        picture.colors[i] = RGB2{entry[0], entry[1], entry[2], 0};
     }
-
-    if (!ReadPixelRows(file.get(), pixelStart, size.totalBytes))
-        return -1;
-    NormaliseOneBitImage();
-    return 0;
+    CopyRows(bytes.data() + pixelStart, false, picture);
+    NormaliseOneBitPicture(picture);
+    return Decoded(std::move(picture), kOs2Name);
 }
 
-int ReadWindowsBmp(const std::string& path)
+DecodeResult DecodeWindowsBmp(ByteSpan bytes)
 {
-    image.imageHeader = NewHeader2();
-    if (!image.imageHeader)
-        return -1;
-    UniqueFile file = OpenForReading(path);
-    if (!file)
-        return -1;
-
-    std::uint8_t fileHeader[kWinFileHeaderBytes];
-    if (!ReadExactly(file.get(), fileHeader, sizeof fileHeader) || fileHeader[0] != 'B' || fileHeader[1] != 'M')
-        return -1;
-    image.formatName = "Windows BMP";
+    ByteSource source(bytes);
+    const std::uint8_t* fileHeader = source.Take(kFileHeaderBytes);
+    if (!fileHeader || fileHeader[0] != 'B' || fileHeader[1] != 'M')
+        return Refuse("not a BMP file");
     const std::uint32_t storedOffset = GetU32Le(fileHeader + 10);
 
-    std::uint8_t info[kWinInfoHeaderBytes];
-    if (!ReadExactly(file.get(), info, sizeof info) || GetU32Le(info) != kWinInfoHeaderBytes)
-        return -1;
+    const std::uint8_t* info = source.Take(kWinInfoHeaderBytes);
+    if (!info)
+        return RefuseAs(kWindowsName, "the file ends inside the header");
+    if (GetU32Le(info) != kWinInfoHeaderBytes)
+        return RefuseAs(kWindowsName, "unsupported info header size");
 
     // Width and height are signed; a negative height means rows stored top-down.
     const auto width = static_cast<std::int32_t>(GetU32Le(info + 4));
     const auto height = static_cast<std::int32_t>(GetU32Le(info + 8));
     if (width <= 0 || height == 0)
-        return -1;
+        return RefuseAs(kWindowsName, "image has no pixels or is too large");
     const bool topDown = height < 0;
-
-    BITMAPINFOHEADER2& header = *image.imageHeader;
-    header.cx = static_cast<std::uint32_t>(width);
-    header.cy = topDown ? static_cast<std::uint32_t>(-static_cast<std::int64_t>(height))
-                        : static_cast<std::uint32_t>(height);
-    header.cPlanes = GetU16Le(info + 12);
-    header.cBitCount = GetU16Le(info + 14);
-    header.ulCompression = GetU32Le(info + 16);
-    header.cxResolution = GetU32Le(info + 24);
-    header.cyResolution = GetU32Le(info + 28);
+    const auto cx = static_cast<std::uint32_t>(width);
+    const auto cy = static_cast<std::uint32_t>(topDown ? -static_cast<std::int64_t>(height) : height);
+    const std::uint16_t planes = GetU16Le(info + 12);
+    const std::uint16_t bitCount = GetU16Le(info + 14);
+    const std::uint32_t compression = GetU32Le(info + 16);
     std::uint64_t colorCount = GetU32Le(info + 32);
-    header.cclrImportant = GetU32Le(info + 36);
-    if (header.cPlanes != 1)
-        return -1;
-    // Run-length data is expanded on reading; the record always holds plain rows.
-    const bool runLength = (header.ulCompression == kBmpRle8 && header.cBitCount == 8) ||
-                           (header.ulCompression == kBmpRle4 && header.cBitCount == 4);
-    if ((header.ulCompression != 0 && !runLength) || (runLength && topDown))
-        return -1;
+    if (planes != 1)
+        return RefuseAs(kWindowsName, "more than one plane");
+    // Run-length data is expanded on reading; a picture always holds plain rows.
+    const bool runLength =
+        (compression == kBmpRle8 && bitCount == 8) || (compression == kBmpRle4 && bitCount == 4);
+    if (compression != 0 && !runLength)
+        return RefuseAs(kWindowsName, "unsupported compression");
+    if (runLength && topDown)
+        return RefuseAs(kWindowsName, "run-length data stored top-down");
 
     ImageSize size;
-    if (!CheckImageSize(header.cx, header.cy, header.cBitCount, &size))
-        return -1;
-    if (header.cBitCount != 24 && colorCount == 0)
-        colorCount = std::uint64_t{1} << header.cBitCount;
-    const std::int64_t fileLength = FileLength(file.get());
-    if (fileLength < 0 || !ColorCountFitsDepth(colorCount, header.cBitCount))
-        return -1;
+    if (!CheckImageSize(cx, cy, bitCount, &size))
+        return RefuseAs(kWindowsName, "image has no pixels or is too large");
+    if (bitCount != 24 && colorCount == 0)
+        colorCount = std::uint64_t{1} << bitCount;
+    if (!ColorCountFitsDepth(colorCount, bitCount))
+        return RefuseAs(kWindowsName, "colour table larger than the depth allows");
     const std::uint64_t tableEnd = kWinTableStart + 4 * colorCount;
     // Encoded data has no fixed size: it only has to start inside the file.
     const std::uint64_t dataBytes = runLength ? 0 : size.totalBytes;
-    const std::int64_t pixelStart = PixelDataStart(storedOffset, tableEnd, dataBytes, fileLength);
-    if (pixelStart < 0)
-        return -1;
-    header.ulCompression = 0;
-    header.cbImage = static_cast<std::uint32_t>(size.totalBytes);
-    header.cclrUsed = static_cast<std::uint32_t>(colorCount);
-
-    image.imageInfo = NewInfo2(header, header.cclrUsed);
-    if (!image.imageInfo)
-        return -1;
-    // The entries are stored as blue, green, red, reserved: the record's own layout.
-    std::vector<std::uint8_t> table(4 * image.imageInfo->colors.size());
-    if (!ReadExactly(file.get(), table.data(), table.size()))
-        return -1;
-    for (std::size_t i = 0; i < image.imageInfo->colors.size(); ++i) {
-        const std::uint8_t* entry = &table[4 * i];
-        image.imageInfo->colors[i] = RGB2{entry[0], entry[1], entry[2], entry[3]};
+    const std::int64_t pixelStart = PixelDataStart(storedOffset, tableEnd, dataBytes, bytes.size());
+    if (pixelStart < 0) {
+        return RefuseAs(kWindowsName, tableEnd > bytes.size() ? "colour table runs past the end of the file"
+                                                              : "pixel data runs past the end of the file");
     }
 
-    const bool rowsRead = runLength ? ReadEncodedRows(file.get(), pixelStart, fileLength, size)
-                                    : ReadPixelRows(file.get(), pixelStart, size.totalBytes);
-    if (!rowsRead)
-        return -1;
-    if (topDown)
-        FlipRows(image.imageBits, size.rowSize, header.cy);
-    NormaliseOneBitImage();
-    return 0;
+    Picture picture;
+    if (!MakePicture(cx, cy, bitCount, static_cast<std::size_t>(colorCount), &picture))
+        return RefuseAs(kWindowsName, "out of memory");
+    picture.header.cxResolution = GetU32Le(info + 24);
+    picture.header.cyResolution = GetU32Le(info + 28);
+    picture.header.cclrImportant = GetU32Le(info + 36);
+    // The entries are stored as blue, green, red, reserved: the picture's own layout.
+    const std::uint8_t* table = source.Take(4 * colorCount);
+    if (!table)
+        return RefuseAs(kWindowsName, "colour table runs past the end of the file");
+    for (std::size_t i = 0; i < picture.colors.size(); ++i) {
+        const std::uint8_t* entry = table + 4 * i;
+        picture.colors[i] = RGB2{entry[0], entry[1], entry[2], entry[3]};
+    }
+
+    const std::uint8_t* data = bytes.data() + pixelStart;
+    if (runLength) {
+        ExpandBmpRle(data, bytes.size() - static_cast<std::size_t>(pixelStart), bitCount, cx, cy, size.rowSize,
+                     picture.bits.data());
+    } else {
+        CopyRows(data, topDown, picture);
+    }
+    NormaliseOneBitPicture(picture);
+    return Decoded(std::move(picture), kWindowsName);
 }
