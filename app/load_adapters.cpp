@@ -4,7 +4,7 @@
 // the format was recognised still names the format).
 #include <utility>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/decoders.h"
 #include "import/file_bytes.h"
 #include "import/readers.h"

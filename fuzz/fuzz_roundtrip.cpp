@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "export/writers.h"
+#include "app/save_image.h"
 #include "fuzz/fuzz_input.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/decoders.h"
 #include "import/detect_format.h"
 #include "ops/dither.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/decoders.h"
 #include "import/readers.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "image/endian.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/readers.h"
 #include "tests/test_support.h"
 

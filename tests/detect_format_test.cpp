@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/detect_format.h"
 #include "import/readers.h"
 #include "tests/test_support.h"
