@@ -8,6 +8,7 @@
 
 #include "image/image_limits.h"
 #include "image/image_record.h"
+#include "import/decoders.h"
 #include "import/pcx_reader.h"
 #include "import/readers.h"
 #include "tests/test_support.h"
@@ -369,6 +370,118 @@ TEST_F(PcxReaderTest, InfoReportsTheFormat)
     EXPECT_NE(out.find("width: 7"), std::string::npos) << out;
     EXPECT_NE(out.find("height: 3"), std::string::npos) << out;
     EXPECT_NE(out.find("bits: 4"), std::string::npos) << out;
+}
+
+// ---- The decoder over bytes ---------------------------------------------------
+
+TEST(DecodePcx, BytesInPictureOut)
+{
+    PcxFields f;
+    f.xMax = 2, f.yMax = 1, f.bytesPerLine = 4;
+    const Bytes file = Concat({Header(f), Literal({1, 2, 3, 0, 200, 201, 202, 0}), GreyPalette()});
+    const DecodeResult result = DecodePcx(file);
+    ASSERT_TRUE(result.ok()) << result.reason;
+    EXPECT_EQ(result.formatName, "PCX");
+    const Picture& picture = result.picture;
+    EXPECT_EQ(picture.width(), 3u);
+    EXPECT_EQ(picture.height(), 2u);
+    EXPECT_EQ(picture.bitCount(), 8u);
+    ASSERT_EQ(picture.colors.size(), 256u);
+    EXPECT_EQ(picture.colors[201], (RGB2{7, 54, 201, 0}));
+    EXPECT_EQ(Bytes(picture.TopRow(0), picture.TopRow(0) + 3), (Bytes{1, 2, 3}));
+    EXPECT_EQ(Bytes(picture.TopRow(1), picture.TopRow(1) + 3), (Bytes{200, 201, 202}));
+}
+
+TEST(DecodePcx, TruncatedFilesGiveTheirReasons)
+{
+    PcxFields f;
+    f.xMax = 3, f.yMax = 1, f.bytesPerLine = 4;
+    const Bytes data = Literal({1, 2, 3, 4, 5, 6, 7, 8});
+    const Bytes file = Concat({Header(f), data, GreyPalette()});
+    const std::size_t paletteAt = 128 + data.size();
+    struct Case {
+        const char* name;
+        std::size_t length;
+        const char* reason;  // empty: the picture loads
+    };
+    const Case cases[] = {
+        {"empty", 0, "file ends inside the header"},
+        {"manufacturer only", 1, "file ends inside the header"},
+        {"before the sizes", 8, "file ends inside the header"},
+        {"before the planes", 64, "file ends inside the header"},
+        {"no image data", 128, "image data runs past the end of the file"},
+        {"inside the image data", 128 + 5, "image data runs past the end of the file"},
+        {"before the palette", paletteAt, "file ends before the 256-colour palette"},
+        {"inside the palette", file.size() - 1, "file ends inside the 256-colour palette"},
+        {"whole", file.size(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodeResult result = DecodePcx(ByteSpan(file.data(), c.length));
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(result.ok(), c.reason[0] == 0);
+        EXPECT_EQ(static_cast<bool>(result.picture), c.reason[0] == 0);
+    }
+}
+
+TEST(DecodePcx, RefusalsNameTheFault)
+{
+    PcxFields eight;
+    eight.xMax = 3, eight.yMax = 1, eight.bytesPerLine = 4;
+    const Bytes eightData = Literal({1, 2, 3, 4, 5, 6, 7, 8});
+    auto with = [&](auto change) {
+        PcxFields f = eight;
+        change(f);
+        return Concat({Header(f), Bytes(100, 0), GreyPalette()});
+    };
+    Bytes notPcx = Concat({Header(eight), eightData, GreyPalette()});
+    notPcx[0] = 11;
+    Bytes badSignature = Concat({Header(eight), eightData, GreyPalette()});
+    badSignature[128 + eightData.size()] = 13;
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"manufacturer 11", notPcx, "not a PCX file"},
+        {"encoding 0", with([](PcxFields& f) { f.encoding = 0; }), "unknown encoding scheme"},
+        {"Xmax below Xmin", with([](PcxFields& f) { f.xMin = 5, f.xMax = 4; }), "image has no pixels"},
+        {"1 bit, 5 planes", with([](PcxFields& f) { f.bitsPerPixel = 1, f.planes = 5; }),
+         "can't handle image with more than 4 planes"},
+        {"3 bits", with([](PcxFields& f) { f.bitsPerPixel = 3; }), "can't handle 3 bits per pixel image with 1 planes"},
+        {"4 bits, 2 planes", with([](PcxFields& f) { f.bitsPerPixel = 4, f.planes = 2; }),
+         "can't handle 4 bits per pixel image with 2 planes"},
+        {"0 planes", with([](PcxFields& f) { f.bitsPerPixel = 1, f.planes = 0; }), "can't handle image with no planes"},
+        {"line too short", with([](PcxFields& f) { f.bytesPerLine = 3; }),
+         "bytes per line too few for the image width"},
+        {"65535 x 65536", with([](PcxFields& f) { f.xMax = 65534, f.yMax = 65535, f.bytesPerLine = 65535; }),
+         "image too large"},
+        {"16 MB of runs from a tiny file",
+         with([](PcxFields& f) { f.xMax = 4095, f.yMax = 4095, f.bytesPerLine = 4096; }),
+         "image data runs past the end of the file"},
+        {"run past the end", Concat({Header(eight), Literal({1, 2, 3, 4, 5, 6}), {0xC3, 9}, GreyPalette()}),
+         "repeat count spans end of image, count = 3, nbytes = 2"},
+        {"bad colour map signature", badSignature, "bad color map signature"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodeResult result = DecodePcx(c.file);
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.reason, c.reason);
+    }
+}
+
+TEST(DecodePcx, RunsCarryOverFromLineToLineAndPlane)
+{
+    // Four planes of one byte: one run of 0xFF covers planes 0 to 2 of line 0,
+    // then plane 3 and all of line 1 are one run of 0.
+    PcxFields f;
+    f.bitsPerPixel = 1, f.planes = 4, f.xMax = 7, f.yMax = 1, f.bytesPerLine = 1;
+    const DecodeResult result = DecodePcx(Concat({Header(f), {0xC3, 0xFF, 0xC5, 0x00}}));
+    ASSERT_TRUE(result.ok()) << result.reason;
+    EXPECT_EQ(Bytes(result.picture.TopRow(0), result.picture.TopRow(0) + 4), (Bytes{0x77, 0x77, 0x77, 0x77}));
+    EXPECT_EQ(Bytes(result.picture.TopRow(1), result.picture.TopRow(1) + 4), (Bytes{0, 0, 0, 0}));
 }
 
 }  // namespace
