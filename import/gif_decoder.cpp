@@ -99,15 +99,18 @@ int GifLzwDecoder::End()
     return -1;
 }
 
-// The old string followed by the first index of the current one becomes the
-// next free entry; the codes widen when the entries reach their limit.
-inline void GifLzwDecoder::AddEntry()
+// After the string of code: the old string followed by the first index of
+// this one becomes the next free entry (the codes widen when the entries
+// reach their limit), and code becomes the old code.
+inline void GifLzwDecoder::FinishString(int code)
 {
+    const int old = oldCode_;
+    oldCode_ = code;
     if (nextFree_ >= kTableSize)
         return;  // full: the table stays as it is until the next clear code
-    prefix_[nextFree_] = static_cast<std::uint16_t>(oldCode_);
+    prefix_[nextFree_] = static_cast<std::uint16_t>(old);
     suffix_[nextFree_] = static_cast<std::uint8_t>(firstCode_);
-    length_[nextFree_] = static_cast<std::uint16_t>(length_[oldCode_] + 1);
+    length_[nextFree_] = static_cast<std::uint16_t>(length_[old] + 1);
     ++nextFree_;
     if (nextFree_ >= codeLimit_ && codeLimit_ < kTableSize) {
         codeLimit_ *= 2;
@@ -153,8 +156,7 @@ int GifLzwDecoder::StageString(int code)
         return End();
     firstCode_ = suffix_[code];
     string_[--at] = static_cast<std::uint8_t>(firstCode_);
-    AddEntry();
-    oldCode_ = incoming;
+    FinishString(incoming);
     stringAt_ = at;
     return 0;
 }
@@ -200,8 +202,7 @@ int GifLzwDecoder::DecodeNextCode(std::uint8_t* out, std::uint32_t room)
             }
             firstCode_ = suffix_[c];
             *--at = static_cast<std::uint8_t>(firstCode_);
-            AddEntry();
-            oldCode_ = code;
+            FinishString(code);
             return static_cast<int>(length);
         }
     }

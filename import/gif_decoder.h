@@ -36,7 +36,7 @@ private:
     bool Refill(int bits);
     int NextCode();
     void ResetTable();
-    void AddEntry();
+    void FinishString(int code);
     int DecodeNextCode(std::uint8_t* out, std::uint32_t room);
     int StartString(int code, std::uint8_t* out);
     int StageString(int code);
