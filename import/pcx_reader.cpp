@@ -1,8 +1,9 @@
-// ZSoft PCX files of 1 bit in 1 to 4 planes, or 2, 4 or 8 bits in one plane.
-// The run-length data is decoded one scan line at a time (runs carry over
-// from line to line) and each line is stored into the picture's row: 1-bit
-// lines inverted byte for byte, 8-bit lines as they are, the other forms as
-// one colour index per pixel packed into a 4-bit row.
+// ZSoft PCX files of 1 bit in 1 to 4 planes, 2, 4 or 8 bits in one plane, or
+// three planes of 8 bits (red, green, blue: true colour). The run-length data
+// is decoded one scan line at a time (runs carry over from line to line) and
+// each line is stored into the picture's row: 1-bit lines inverted byte for
+// byte, 8-bit lines as they are, true-colour lines interleaved, the other
+// forms as one colour index per pixel packed into a 4-bit row.
 #include "import/pcx_reader.h"
 
 #include <algorithm>
@@ -76,7 +77,8 @@ std::string CheckForm(const PcxHeader& header)
     const int p = header.planes;
     if (b == 1 && p > 4)
         return "can't handle image with more than 4 planes";
-    if ((b != 1 && b != 2 && b != 4 && b != 8) || (b != 1 && p != 1)) {
+    const bool trueColor = b == 8 && p == 3;
+    if ((b != 1 && b != 2 && b != 4 && b != 8) || (b != 1 && p != 1 && !trueColor)) {
         char message[80];
         std::snprintf(message, sizeof message, "can't handle %d bits per pixel image with %d planes", b, p);
         return message;
@@ -90,8 +92,15 @@ std::string CheckForm(const PcxHeader& header)
     return {};
 }
 
+bool IsTrueColor(const PcxHeader& header)
+{
+    return header.bitsPerPixel == 8 && header.planes == 3;
+}
+
 std::uint32_t DepthOf(const PcxHeader& header)
 {
+    if (IsTrueColor(header))
+        return 24;
     if (header.bitsPerPixel == 8)
         return 8;
     if (header.bitsPerPixel == 1 && header.planes == 1)
@@ -101,6 +110,8 @@ std::uint32_t DepthOf(const PcxHeader& header)
 
 std::size_t ColorCountOf(const PcxHeader& header)
 {
+    if (IsTrueColor(header))
+        return 0;
     if (header.bitsPerPixel == 8)
         return 256;
     if (header.bitsPerPixel == 1)
@@ -172,6 +183,20 @@ void StoreOneBitLine(const std::uint8_t* line, std::uint32_t width, std::uint8_t
     }
 }
 
+// Three planes of a line (red, green, blue, bytesPerLine bytes each) into
+// the row's blue, green, red triples.
+void StoreTrueColorLine(const std::uint8_t* line, std::uint32_t bytesPerLine, std::uint32_t width, std::uint8_t* row)
+{
+    const std::uint8_t* red = line;
+    const std::uint8_t* green = line + bytesPerLine;
+    const std::uint8_t* blue = line + 2 * std::size_t{bytesPerLine};
+    for (std::uint32_t x = 0; x < width; ++x, row += 3) {
+        row[0] = blue[x];
+        row[1] = green[x];
+        row[2] = red[x];
+    }
+}
+
 // Packs the first width indices into a zeroed 4-bit row, even pixels in the high nibble.
 void StoreFourBitLine(const std::uint8_t* indices, std::uint32_t width, std::uint8_t* row)
 {
@@ -181,6 +206,8 @@ void StoreFourBitLine(const std::uint8_t* indices, std::uint32_t width, std::uin
 
 void FillColorTable(const PcxHeader& header, const std::uint8_t* bigPalette, std::vector<RGB2>& colors)
 {
+    if (colors.empty())
+        return;  // true colour
     if (DepthOf(header) == 1) {
         // The program's own 1-bit table: a set bit is black.
         colors[0] = RGB2{255, 255, 255, 0};
@@ -267,6 +294,8 @@ DecodeResult DecodePcx(ByteSpan bytes)
             StoreOneBitLine(line.get(), header.width, row);
         } else if (depth == 8) {
             std::memcpy(row, line.get(), header.width);
+        } else if (depth == 24) {
+            StoreTrueColorLine(line.get(), header.bytesPerLine, header.width, row);
         } else {
             if (header.planes == 1)
                 PcxUnpackIndices(indices.get(), line.get(), header.bytesPerLine, header.bitsPerPixel);
@@ -278,7 +307,7 @@ DecodeResult DecodePcx(ByteSpan bytes)
 
     // Eight-bit images carry their 256 colours right behind the image data.
     const std::uint8_t* bigPalette = nullptr;
-    if (header.bitsPerPixel == 8) {
+    if (depth == 8) {
         const int signature = source.Next();
         if (signature < 0)
             return Refuse("file ends before the 256-colour palette");

@@ -168,6 +168,110 @@ TEST_F(PcxReaderTest, PeerFilesMatchThePeersDecode)
     }
 }
 
+// A Python that has Pillow, or empty.
+std::string PillowPython()
+{
+    for (const char* python : {"python3", "/usr/bin/python3"}) {
+        if (test::Run(std::string(python) + " -c 'import PIL' 2>/dev/null") == 0)
+            return python;
+    }
+    return {};
+}
+
+TEST_F(PcxReaderTest, TrueColourFilesMatchThePeersDecode)
+{
+    if (!test::HaveImageMagick())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string im = test::ImageMagick();
+    const bool haveNetpbm = test::Run("command -v ppmtopcx >/dev/null && command -v pcxtoppm >/dev/null") == 0;
+    struct Case {
+        const char* name;
+        const char* source;  // ImageMagick arguments making the source picture
+        const char* write;   // %IN the source (PPM), %OUT the PCX
+        bool netpbm;
+    };
+    // ImageMagick writes odd line lengths for odd widths; netpbm pads them to even.
+    const Case cases[] = {
+        {"ImageMagick", "-seed 3 -size 37x23 plasma:fractal", "%IM %IN PCX:%OUT", false},
+        {"ImageMagick, flat areas", "-size 61x20 xc:navy -size 61x9 gradient:red-yellow -append", "%IM %IN PCX:%OUT",
+         false},
+        {"ImageMagick, large", "-seed 4 -size 900x700 plasma:fractal", "%IM %IN PCX:%OUT", false},
+        {"netpbm", "-seed 5 -size 37x23 plasma:fractal", "ppmtopcx -24bit %IN > %OUT", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.netpbm && !haveNetpbm) {
+            ADD_FAILURE() << "netpbm is not installed";
+            continue;
+        }
+        const auto source = dir_.File(std::string(c.name) + ".ppm");
+        const auto pcx = dir_.File(std::string(c.name) + ".pcx");
+        ASSERT_EQ(test::Run(im + " " + c.source + " -depth 8 'ppm:" + source.string() + "'"), 0);
+        std::string command = c.write;
+        auto replace = [&](const std::string& key, const std::string& value) {
+            if (const std::size_t at = command.find(key); at != std::string::npos)
+                command.replace(at, key.size(), value);
+        };
+        replace("%IM", im);
+        replace("%IN", "'" + source.string() + "'");
+        replace("%OUT", "'" + pcx.string() + "'");
+        ASSERT_EQ(test::Run(command + " 2>/dev/null"), 0);
+        const Bytes file = test::ReadFile(pcx);
+        ASSERT_GT(file.size(), 128u);
+        ASSERT_EQ(file[1], 5) << "version";
+        ASSERT_EQ(file[3], 8) << "bits per pixel";
+        ASSERT_EQ(file[65], 3) << "planes";
+
+        ASSERT_TRUE(test::LoadLikeViewer(pcx.string()));
+        EXPECT_EQ(image.formatName, "PCX");
+        EXPECT_EQ(image.imageHeader->cBitCount, 24);
+        EXPECT_EQ(image.imageHeader->cclrUsed, 0u);
+        int width = 0, height = 0;
+        const Bytes expected = test::PeerRgb(source, &width, &height);
+        ASSERT_EQ(image.imageHeader->cx, static_cast<std::uint32_t>(width));
+        ASSERT_EQ(image.imageHeader->cy, static_cast<std::uint32_t>(height));
+        EXPECT_EQ(test::DisplayRgb(), expected);
+        EXPECT_EQ(test::DisplayRgb(), test::PeerRgb(pcx, &width, &height));
+        if (haveNetpbm) {
+            const auto decoded = dir_.File(std::string(c.name) + " decoded.ppm");
+            ASSERT_EQ(test::Run("pcxtoppm '" + pcx.string() + "' > '" + decoded.string() + "' 2>/dev/null"), 0);
+            EXPECT_EQ(test::DisplayRgb(), test::PeerRgb(decoded, &width, &height));
+        }
+    }
+
+    std::string info;
+    ASSERT_EQ(test::Run(std::string(LUMY_CONVERT_PATH) + " --info '" + dir_.File("netpbm.pcx").string() + "'", &info),
+              0);
+    EXPECT_NE(info.find("bits: 24"), std::string::npos) << info;
+}
+
+TEST_F(PcxReaderTest, PillowTrueColourFileMatchesItsPixels)
+{
+    const std::string python = PillowPython();
+    if (python.empty())
+        GTEST_SKIP() << "Pillow is not installed";
+    // Random pixels, odd width (Pillow pads the lines to an even length); the
+    // pixels go out as raw RGB beside the file.
+    const auto pcx = dir_.File("pillow.pcx");
+    const auto raw = dir_.File("pillow.rgb");
+    const auto script = dir_.File("make.py");
+    const std::string body = "from PIL import Image; import random, sys\n"
+                             "r = random.Random(3); im = Image.new('RGB', (41, 17))\n"
+                             "im.putdata([(r.randrange(256), r.randrange(256), r.randrange(256)) for _ in range(41 * 17)])\n"
+                             "im.save(sys.argv[1]); open(sys.argv[2], 'wb').write(im.tobytes())\n";
+    test::WriteFile(script, Bytes(body.begin(), body.end()));
+    ASSERT_EQ(test::Run(python + " '" + script.string() + "' '" + pcx.string() + "' '" + raw.string() + "' 2>&1"), 0);
+    const Bytes file = test::ReadFile(pcx);
+    ASSERT_GT(file.size(), 128u);
+    ASSERT_EQ(file[65], 3) << "planes";
+
+    ASSERT_TRUE(test::LoadLikeViewer(pcx.string()));
+    EXPECT_EQ(image.imageHeader->cBitCount, 24);
+    EXPECT_EQ(image.imageHeader->cx, 41u);
+    EXPECT_EQ(image.imageHeader->cy, 17u);
+    EXPECT_EQ(test::DisplayRgb(), test::ReadFile(raw));
+}
+
 // ---- Hand-made files ----------------------------------------------------------
 
 TEST_F(PcxReaderTest, EightBitImageTakesThePaletteBehindTheData)
@@ -259,6 +363,68 @@ TEST_F(PcxReaderTest, PlanesAndPackedFieldsGiveFourBitIndices)
     }
 }
 
+TEST_F(PcxReaderTest, FourBitsInOnePlane)
+{
+    // Width 5 from Xmin 2 to Xmax 6, three lines of 4 bytes (the last one
+    // slack), each byte two pixels, high nibble first.
+    PcxFields f;
+    f.bitsPerPixel = 4, f.xMin = 2, f.xMax = 6, f.yMax = 2, f.bytesPerLine = 4;
+    const Bytes data = {
+        0x01, 0x23, 0x4F,  // line 0: pixels 0 to 4, and a sixth past the width
+        0xC2, 0xEE,        // a run of two: the slack byte of line 0 and the first byte of line 1
+        0xC1, 0xDC, 0xBA, 0x99,  // 0xDC only as a run of one: its top bits mark a run
+        0xC2, 0x77, 0x7F, 0x00,
+    };
+    const std::string path = Write("packed4.pcx", Concat({Header(f), data}));
+    ASSERT_TRUE(test::LoadLikeViewer(path));
+    EXPECT_EQ(image.formatName, "PCX");
+    const BITMAPINFOHEADER2& h = *image.imageHeader;
+    EXPECT_EQ(h.cx, 5u);
+    EXPECT_EQ(h.cy, 3u);
+    EXPECT_EQ(h.cBitCount, 4);
+    EXPECT_EQ(h.cclrUsed, 16u);
+    ASSERT_EQ(image.imageInfo->colors.size(), 16u);
+    for (std::uint8_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(image.imageInfo->colors[i],
+                  (RGB2{static_cast<std::uint8_t>(16 * i + 2), static_cast<std::uint8_t>(16 * i + 1),
+                        static_cast<std::uint8_t>(16 * i), 0}));
+    }
+    // Rows of 4 bytes; the nibble past the width and the padding stay 0.
+    EXPECT_EQ(Bytes(Row(0), Row(0) + 4), (Bytes{0x01, 0x23, 0x40, 0}));
+    EXPECT_EQ(Bytes(Row(1), Row(1) + 4), (Bytes{0xEE, 0xDC, 0xB0, 0}));
+    EXPECT_EQ(Bytes(Row(2), Row(2) + 4), (Bytes{0x77, 0x77, 0x70, 0}));
+    // Pixel (4, 1) has index 0xB: header entry 11.
+    const Bytes rgb = test::DisplayRgb();
+    EXPECT_EQ(Bytes(rgb.begin() + 3 * (5 + 4), rgb.begin() + 3 * (5 + 5)), (Bytes{176, 177, 178}));
+    std::string info;
+    ASSERT_EQ(test::Run(std::string(LUMY_CONVERT_PATH) + " --info '" + path + "'", &info), 0);
+    EXPECT_NE(info.find("bits: 4"), std::string::npos) << info;
+}
+
+TEST_F(PcxReaderTest, TrueColourPlanesAreRedGreenBlue)
+{
+    // 3 x 2, lines of 4 bytes a plane; the padding byte of each plane is
+    // dropped, and no palette follows the data.
+    PcxFields f;
+    f.planes = 3, f.xMax = 2, f.yMax = 1, f.bytesPerLine = 4;
+    const Bytes data = Literal({
+        10, 11, 12, 99, 20, 21, 22, 99, 30, 31, 32, 99,  // line 0: red, green, blue planes
+        40, 41, 42, 99, 50, 51, 52, 99, 60, 61, 62, 99,  // line 1
+    });
+    const DecodeResult result = DecodePcx(Concat({Header(f), data}));
+    ASSERT_TRUE(result.ok()) << result.reason;
+    const Picture& picture = result.picture;
+    EXPECT_EQ(picture.bitCount(), 24u);
+    EXPECT_TRUE(picture.colors.empty());
+    EXPECT_EQ(picture.header.cbImage, 24u);
+    EXPECT_EQ(Bytes(picture.TopRow(0), picture.TopRow(0) + 12), (Bytes{30, 20, 10, 31, 21, 11, 32, 22, 12, 0, 0, 0}));
+    EXPECT_EQ(Bytes(picture.TopRow(1), picture.TopRow(1) + 9), (Bytes{60, 50, 40, 61, 51, 41, 62, 52, 42}));
+
+    // Cut inside the last plane: refused.
+    const Bytes cut = Concat({Header(f), Bytes(data.begin(), data.end() - 1)});
+    EXPECT_EQ(DecodePcx(cut).reason, "image data runs past the end of the file");
+}
+
 TEST_F(PcxReaderTest, UnpackersFollowTheBitOrder)
 {
     std::uint8_t indices[16];
@@ -308,7 +474,8 @@ TEST_F(PcxReaderTest, RefusedFilesFailWithoutAnImage)
         {"encoding 0", Concat({Header(with(eight, [](PcxFields& f) { f.encoding = 0; })), eightData, GreyPalette()})},
         {"1 bit, 5 planes", Concat({Header(with(eight, [](PcxFields& f) { f.bitsPerPixel = 1, f.planes = 5; })),
                                     Bytes(100, 0)})},
-        {"8 bits, 3 planes", Concat({Header(with(eight, [](PcxFields& f) { f.planes = 3; })), Bytes(100, 0)})},
+        {"8 bits, 2 planes", Concat({Header(with(eight, [](PcxFields& f) { f.planes = 2; })), Bytes(100, 0)})},
+        {"8 bits, 4 planes", Concat({Header(with(eight, [](PcxFields& f) { f.planes = 4; })), Bytes(100, 0)})},
         {"4 bits, 2 planes",
          Concat({Header(with(eight, [](PcxFields& f) { f.bitsPerPixel = 4, f.planes = 2; })), Bytes(100, 0)})},
         {"3 bits", Concat({Header(with(eight, [](PcxFields& f) { f.bitsPerPixel = 3; })), Bytes(100, 0)})},
