@@ -128,17 +128,15 @@ DecodeResult DecodeImage(ByteSource& source, const GifColorMap& globalMap, const
     return Decoded(std::move(picture), formatName);
 }
 
-}  // namespace
-
-DecodeResult DecodeGif(ByteSpan bytes)
+// The walk from the screen descriptor up to the first image.
+DecodeResult DecodeBlocks(ByteSpan bytes, const std::string& formatName)
 {
     ByteSource source(bytes);
-    // The signature was seen by detection; only the version matters here.
-    const std::uint8_t* header = source.Take(kHeaderBytes);
-    const std::uint8_t* screen = header ? source.Take(kScreenBytes) : nullptr;
+    if (!source.Skip(kHeaderBytes))
+        return Refuse("file ends inside the screen descriptor");
+    const std::uint8_t* screen = source.Take(kScreenBytes);
     if (!screen)
         return Refuse("file ends inside the screen descriptor");
-    const std::string formatName = std::memcmp(header + 3, "87a", 3) == 0 ? "GIF 87a" : "GIF 89a";
 
     GifColorMap globalMap;
     if (screen[4] & 0x80)
@@ -158,4 +156,18 @@ DecodeResult DecodeGif(ByteSpan bytes)
         }
         // Any other byte between blocks is passed over.
     }
+}
+
+}  // namespace
+
+DecodeResult DecodeGif(ByteSpan bytes)
+{
+    // The signature was seen by detection; only the version matters here,
+    // and a refusal still names it.
+    const bool is87a = bytes.size() >= kHeaderBytes && std::memcmp(bytes.data() + 3, "87a", 3) == 0;
+    const std::string formatName = is87a ? "GIF 87a" : "GIF 89a";
+    DecodeResult result = DecodeBlocks(bytes, formatName);
+    if (!result.ok())
+        result.formatName = formatName;
+    return result;
 }

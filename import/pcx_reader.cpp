@@ -34,6 +34,7 @@ struct PcxHeader {
     const std::uint8_t* palette = nullptr;  // 16 entries of red, green, blue
     int planes = 0;
     std::uint32_t bytesPerLine = 0;
+    bool sizeRead = false;  // from here on a refusal names the format
 };
 
 // The header fields; empty, or the reason the file is refused.
@@ -57,6 +58,7 @@ std::string ReadHeader(ByteSpan bytes, PcxHeader& header)
     const std::uint32_t yMin = GetU16Le(b + 6);
     const std::uint32_t xMax = GetU16Le(b + 8);
     const std::uint32_t yMax = GetU16Le(b + 10);
+    header.sizeRead = true;
     if (xMax < xMin || yMax < yMin)
         return "image has no pixels";
     header.width = xMax - xMin + 1;
@@ -248,11 +250,10 @@ void PcxPlanesToIndices(std::uint8_t* indices, const std::uint8_t* line, std::ui
     }
 }
 
-DecodeResult DecodePcx(ByteSpan bytes)
+namespace {
+
+DecodeResult DecodeBody(ByteSpan bytes, const PcxHeader& header)
 {
-    PcxHeader header;
-    if (std::string reason = ReadHeader(bytes, header); !reason.empty())
-        return Refuse(std::move(reason));
     if (std::string reason = CheckForm(header); !reason.empty())
         return Refuse(std::move(reason));
     const std::uint32_t depth = DepthOf(header);
@@ -319,4 +320,18 @@ DecodeResult DecodePcx(ByteSpan bytes)
     }
     FillColorTable(header, bigPalette, picture.colors);
     return Decoded(std::move(picture), "PCX");
+}
+
+}  // namespace
+
+DecodeResult DecodePcx(ByteSpan bytes)
+{
+    PcxHeader header;
+    const std::string reason = ReadHeader(bytes, header);
+    if (!reason.empty() && !header.sizeRead)
+        return Refuse(reason);
+    DecodeResult result = reason.empty() ? DecodeBody(bytes, header) : Refuse(reason);
+    if (!result.ok())
+        result.formatName = "PCX";
+    return result;
 }

@@ -300,6 +300,15 @@ bool PixelDataFits(const ByteSource& source, const TgaState& s)
     return packets * (1 + pixelBytes) <= source.remaining();
 }
 
+// Refusals once the header, the map and the size of the pixel data have
+// passed name the format.
+DecodeResult RefuseAsTarga(const char* reason)
+{
+    DecodeResult result = Refuse(reason);
+    result.formatName = "Targa";
+    return result;
+}
+
 }  // namespace
 
 DecodeResult DecodeTarga(ByteSpan bytes)
@@ -318,11 +327,11 @@ DecodeResult DecodeTarga(ByteSpan bytes)
 
     ImageSize size;
     if (!CheckImageSize(s.width, s.height, s.depth, &size))
-        return Refuse("image too large");
+        return RefuseAsTarga("image too large");
     Picture picture;
     const std::size_t colorCount = s.depth == 8 ? 256 : 0;
     if (!MakePicture(s.width, s.height, s.depth, colorCount, &picture))
-        return Refuse("out of memory");
+        return RefuseAsTarga("out of memory");
     for (std::size_t i = 0; i < colorCount; ++i) {
         if (s.blackAndWhite) {
             const auto v = static_cast<std::uint8_t>(i);
@@ -340,7 +349,7 @@ DecodeResult DecodeTarga(ByteSpan bytes)
     for (std::uint32_t fileRow = 0; fileRow < s.height; ++fileRow) {
         const std::uint32_t fromTop = s.topOrigin ? t : s.height - 1u - t;
         if (!ReadRow(source, s, map, picture.TopRow(fromTop)))
-            return Refuse(kPixelsCut);
+            return RefuseAsTarga(kPixelsCut);
         t += step;
         if (t >= s.height)
             t = ++base;

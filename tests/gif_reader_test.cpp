@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/decoders.h"
 #include "import/readers.h"
 #include "tests/test_support.h"
@@ -770,6 +770,7 @@ TEST(DecodeGif, TruncatedFilesGiveTheirReasons)
         EXPECT_EQ(result.ok(), c.reason[0] == 0);
         if (!result.ok()) {
             EXPECT_FALSE(result.picture);
+            EXPECT_EQ(result.formatName, "GIF 89a");  // a refusal still names the format
             continue;
         }
         // The rows the data reached hold their indices; the rest stay 0.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/decoders.h"
 #include "import/pcx_reader.h"
 #include "import/readers.h"
@@ -636,6 +636,9 @@ TEST(DecodePcx, RefusalsNameTheFault)
         const DecodeResult result = DecodePcx(c.file);
         EXPECT_FALSE(result.ok());
         EXPECT_EQ(result.reason, c.reason);
+        // Once the image's size is read, a refusal names the format.
+        const bool beforeTheSize = c.file[0] != 10 || c.file[2] != 1;
+        EXPECT_EQ(result.formatName, beforeTheSize ? "" : "PCX");
     }
 }
 

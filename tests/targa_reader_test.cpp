@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/decoders.h"
 #include "import/readers.h"
 #include "shell/pointer.h"
@@ -466,8 +466,9 @@ TEST(DecodeTarga, RefusalsNameTheFault)
 
     // Over the size limit, with pixel data enough to be believed.
     SetImageByteLimit(1 << 10);
-    EXPECT_EQ(DecodeTarga(Header({.type = 3, .width = 64, .height = 32, .pixelBits = 8}) + Bytes(2048, 0)).reason,
-              "image too large");
+    const DecodeResult large = DecodeTarga(Header({.type = 3, .width = 64, .height = 32, .pixelBits = 8}) + Bytes(2048, 0));
+    EXPECT_EQ(large.reason, "image too large");
+    EXPECT_EQ(large.formatName, "Targa");  // refused past the header checks: the format is named
     SetImageByteLimit(kMaxImageBytes);
 }
 
