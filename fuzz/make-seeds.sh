@@ -44,6 +44,29 @@ $im "${src[@]}" -type bilevel "$out/bilevel.pcx"
 $im "${src[@]}" -colors 16 -type palette "$out/palette16.pcx"
 $im "${src[@]}" -colors 60 -type palette "$out/palette60.pcx"
 $im "${src[@]}" -type truecolor "$out/rgb.pcx"
+# Three planes of 8 bits from Pillow (lines padded to an even length), and
+# one plane of 4 bits: netpbm's packed form and a hand-made file whose runs
+# cross the line ends.
+/usr/bin/python3 - "$out/rgb-pillow.pcx" <<'PY'
+import random, sys
+from PIL import Image
+r = random.Random(3)
+im = Image.new("RGB", (7, 5))
+im.putdata([(r.randrange(256), r.randrange(256), r.randrange(256)) for _ in range(35)])
+im.save(sys.argv[1])
+PY
+$im "${src[@]}" -colors 16 -depth 8 ppm:- | ppmtopcx -packed > "$out/packed4-netpbm.pcx" 2>/dev/null
+/usr/bin/python3 - "$out/packed4.pcx" <<'PY'
+import struct, sys
+head = bytearray(128)
+head[0:4] = bytes([10, 5, 1, 4])
+head[4:12] = struct.pack("<4H", 0, 0, 4, 2)  # 5 x 3
+head[16:64] = bytes(i * 5 % 256 for i in range(48))
+head[65] = 1
+head[66:68] = struct.pack("<H", 4)
+data = bytes([0x01, 0x23, 0x4F, 0xC2, 0xEE, 0xC1, 0xDC, 0xBA, 0x99, 0xC2, 0x77, 0x7F, 0x00])
+open(sys.argv[1], "wb").write(bytes(head) + data)
+PY
 $im "${src[@]}" -type truecolor "$out/rgb.tga"
 $im "${src[@]}" -type truecolor -compress RLE "$out/rgb-rle.tga"
 $im "${src[@]}" -colors 60 -type palette "$out/palette.tga"
