@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "image/picture.h"
 #include "import/format_code.h"
 
 // Writer results shared by the BMP and Sun PM writers (the GIF and PCX
@@ -16,9 +17,15 @@ inline constexpr int kSaveCannotCreate = -2;    // the file could not be created
 inline constexpr int kSaveBadImageOrWrite = -3; // unsupported depth or size, or a short write
 
 // Runs the writer for the format code (FORMAT_WIN3_BMP, FORMAT_OS2_BMP,
-// FORMAT_SUN_PM, FORMAT_GIF, FORMAT_PCX); -1 for any other code, without
-// touching the file system.
+// FORMAT_SUN_PM, FORMAT_GIF, FORMAT_PCX, FORMAT_PNG, FORMAT_JPEG at
+// kDefaultJpegQuality); -1 for any other code, without touching the file system.
 int SaveImageFile(const std::string& path, FormatCode format);
+
+// JPEG quality of the viewer's saves and the converter's default.
+inline constexpr int kDefaultJpegQuality = 90;
+
+// The record's image side as JPEG at quality 1 to 100; results as WriteJpeg.
+int SaveJpegFile(const std::string& path, int quality);
 
 // Windows 3.x bitmap: 14-byte file header, 40-byte info header, 4-byte
 // colour entries, the rows as held in memory. -2 cannot create, -3 depth
@@ -47,3 +54,13 @@ int WriteGif(const std::string& path);
 // -1 more than 256 colours, -2 cannot create, -3 depth other than 1, 4, 8, 24,
 // a size beyond the format's 16 bits, or a write error.
 int WritePcx(const std::string& path);
+
+// PNG that keeps the depth: 1-, 4- and 8-bit pictures as palette PNG of that
+// depth with an entry for every index (a grey-ramp table as grey PNG), 24-bit
+// as RGB. -2 cannot create, -3 depth other than 1, 4, 8, 24 or a write error.
+int WritePng(const PictureView& picture, const std::string& path);
+
+// Baseline JPEG at quality 1 to 100 (clamped): 24-bit as colour, 8-bit with
+// the grey ramp as grey, other palette pictures expanded to colour. -2 cannot
+// create, -3 depth other than 1, 4, 8, 24, a side beyond 65500 or a write error.
+int WriteJpeg(const PictureView& picture, const std::string& path, int quality);

@@ -87,6 +87,21 @@ bool IsTarga(const std::uint8_t* b)
     }
 }
 
+// The formats below are recognised only after every older test.
+bool IsPng(const std::uint8_t* b)
+{
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (int i = 0; i < 8; ++i)
+        if (b[i] != signature[i])
+            return false;
+    return true;
+}
+
+bool IsJpeg(const std::uint8_t* b)
+{
+    return b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;  // start of image, then the next marker
+}
+
 }  // namespace
 
 FormatCode DetectFormatFromHead(const std::uint8_t* b)
@@ -111,6 +126,10 @@ FormatCode DetectFormatFromHead(const std::uint8_t* b)
         return FORMAT_SUN_PM;
     if (IsTarga(b))
         return FORMAT_TARGA;
+    if (IsPng(b))
+        return FORMAT_PNG;
+    if (IsJpeg(b))
+        return FORMAT_JPEG;
     return FORMAT_UNKNOWN;
 }
 

@@ -18,6 +18,10 @@ int LoadImageFile(const std::string& path)
         return ReadTarga(path);
     case FORMAT_TIFF:
         return ReadTiff(path);
+    case FORMAT_PNG:
+        return ReadPng(path);
+    case FORMAT_JPEG:
+        return ReadJpeg(path);
     default:
         return -1;
     }
