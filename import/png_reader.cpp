@@ -198,8 +198,9 @@ bool ReadPngRows(png_structp png, png_infop info, PngContext* context, Picture* 
     for (int pass = 0; pass < passes; ++pass)
         for (std::uint32_t y = 0; y < cy; ++y)
             png_read_row(png, rows->TopRow(y), nullptr);
-    // The chunks after the image data are not read: a file cut after its
-    // last row still shows.
+    // The rest of the image data and the chunks after it: a damaged end of
+    // the compressed stream, or a CRC error there, refuses the file too.
+    png_read_end(png, nullptr);
     if (layout != PngLayout::Direct)
         ConvertRows(layout, *raw, picture);
     return true;
