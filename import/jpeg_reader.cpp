@@ -32,11 +32,27 @@ struct JpegErrorContext {
     std::longjmp(context->jump, 1);
 }
 
-// Warnings are silent, except the one for data that ends early: the library
-// would fill the rest with grey, and a truncated file is refused instead.
+// The warnings that mean damaged data: the library would go on and fill in
+// grey or garbage, and such a file is refused instead. Other warnings (stray
+// bytes between segments, odd scan scripts) are harmless and silent.
+bool IsDamageWarning(int code)
+{
+    switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void OnJpegMessage(j_common_ptr info, int level)
 {
-    if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF)
+    if (level == -1 && IsDamageWarning(info->err->msg_code))
         OnJpegError(info);
 }
 
