@@ -28,6 +28,8 @@ constexpr SaveTarget saveTargets[] = {
     {105, FORMAT_WIN3_BMP, "*.BMP"},
     {106, FORMAT_PCX, "*.PCX"},
     {107, FORMAT_GIF, "*.GIF"},
+    {108, FORMAT_JPEG, "*.jpg *.jpeg"},
+    {110, FORMAT_PNG, "*.png"},
 };
 
 const SaveTarget* FindSaveTarget(int commandId)

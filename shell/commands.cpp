@@ -121,6 +121,8 @@ constexpr Command commands[] = {
     {105, CommandWait::Yes, [](pf::Window c) { SaveAs(c, 105); }},
     {106, CommandWait::Yes, [](pf::Window c) { SaveAs(c, 106); }},
     {107, CommandWait::Yes, [](pf::Window c) { SaveAs(c, 107); }},
+    {108, CommandWait::Yes, [](pf::Window c) { SaveAs(c, 108); }},
+    {110, CommandWait::Yes, [](pf::Window c) { SaveAs(c, 110); }},
     {109, CommandWait::AfterDialog, Print},
     {151, CommandWait::Yes, [](pf::Window c) { commandHooks.convertToGray(c); }},
     {153, CommandWait::No, [](pf::Window c) { pf::DialogBox(c, 170, commandHooks.imageInfoDialogProc); }},
