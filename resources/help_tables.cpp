@@ -30,7 +30,8 @@ constexpr HelpPanel panels[] = {
      "File > Save As; change it with the commands of the Edit menu; choose how it is fitted to the "
      "window in the Window menu."},
     {2210, "File menu", "Open, save and print pictures, and leave the program."},
-    {2220, "Open", "Chooses a picture file and shows it. BMP, GIF, PCX, Targa, TIFF, Sun PM, PNG and JPEG files are read."},
+    {2220, "Open",
+     "Chooses a picture file and shows it. BMP, GIF, PCX, Targa, TIFF, Sun PM, PNG and JPEG files are read."},
     {2230, "Save As",
      "Writes the picture as CompuServe GIF, JPEG, OS/2 1.x BMP, PNG, Sun Release 4.0 PM, Windows 3.x BMP or "
      "ZSoft PCX."},
