@@ -50,11 +50,9 @@ inline Bytes PictureRgb(const PictureView& picture)
                 rgb.insert(rgb.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});
                 continue;
             }
-            unsigned index = row[x];
-            if (picture.bitCount == 1)
-                index = (row[x / 8] >> (7 - x % 8)) & 1u;
-            else if (picture.bitCount == 4)
-                index = x % 2 ? row[x / 2] & 0x0Fu : row[x / 2] >> 4;
+            const unsigned index = picture.bitCount == 1   ? (row[x / 8] >> (7 - x % 8)) & 1u
+                                   : picture.bitCount == 4 ? (x % 2 ? row[x / 2] & 0x0Fu : row[x / 2] >> 4)
+                                                           : row[x];
             const RGB2 c = picture.Color(index);
             rgb.insert(rgb.end(), {c.bRed, c.bGreen, c.bBlue});
         }
