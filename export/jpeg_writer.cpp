@@ -12,7 +12,7 @@
 
 #include "export/picture_pixels.h"
 #include "export/safe_output.h"
-#include "export/source_image.h"
+#include "export/writable_picture.h"
 #include "export/writers.h"
 
 namespace {
@@ -118,7 +118,7 @@ bool WriteJpegRows(jpeg_compress_struct* compress, JpegWriteContext* context, co
 int WriteJpeg(const PictureView& picture, const std::string& path, int quality)
 {
     // The format's sizes are 16-bit, and the library takes at most 65500.
-    if (!picture.bits || !IsWritableDepth(picture.bitCount) || picture.cx > JPEG_MAX_DIMENSION ||
+    if (!HasPicture(picture) || !IsWritableDepth(picture.bitCount) || picture.cx > JPEG_MAX_DIMENSION ||
         picture.cy > JPEG_MAX_DIMENSION)
         return kSaveBadImageOrWrite;
     const bool grey = IsGrey8(picture);

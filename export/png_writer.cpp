@@ -7,7 +7,7 @@
 #include <csetjmp>
 
 #include "export/safe_output.h"
-#include "export/source_image.h"
+#include "export/writable_picture.h"
 #include "export/writers.h"
 
 namespace {
@@ -86,7 +86,7 @@ bool WritePngRows(png_structp png, png_infop info, PngWriteContext* context, con
 
 int WritePng(const PictureView& picture, const std::string& path)
 {
-    if (!picture.bits || !IsWritableDepth(picture.bitCount) || picture.cx > PNG_UINT_31_MAX ||
+    if (!HasPicture(picture) || !IsWritableDepth(picture.bitCount) || picture.cx > PNG_UINT_31_MAX ||
         picture.cy > PNG_UINT_31_MAX)
         return kSaveBadImageOrWrite;
     SafeOutput output;

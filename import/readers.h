@@ -14,8 +14,6 @@ int ReadPcx(const std::string& path);
 int ReadTarga(const std::string& path);
 int ReadTiff(const std::string& path);
 int ReadSunPm(const std::string& path);
-int ReadPng(const std::string& path);
-int ReadJpeg(const std::string& path);
 
 // Detects the format and runs its reader: the reader's result, or -1 when
 // the format has no reader (the record is then untouched).

@@ -11,7 +11,7 @@
 
 #include <jpeglib.h>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/decoders.h"
 #include "import/exif_orientation.h"
 #include "import/readers.h"

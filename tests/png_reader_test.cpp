@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/decoders.h"
 #include "import/file_bytes.h"
 #include "import/readers.h"

@@ -3,7 +3,8 @@
 // the Sun PM format's gray conversion.
 #include <filesystem>
 
-#include "export/save_as.h"
+#include "app/image_record.h"
+#include "app/save_as.h"
 #include "export/writers.h"
 #include "resources/resources.h"
 #include "tests/wiring_fixtures.h"
@@ -85,7 +86,7 @@ TEST_F(WiringTest, PngKeepsWhatTheDisplayShowsAndJpegIsWrittenAtQuality90)
     Command(108);
     EXPECT_TRUE(hl().messageBoxes.empty());
     const std::string ninety = cwd.dir().File("ninety.jpg").string();
-    ASSERT_EQ(SaveJpegFile(ninety, 90), kSaveOk);
+    ASSERT_EQ(WriteJpeg(ImageSideView(), ninety, 90), kSaveOk);
     EXPECT_EQ(test::ReadFile(jpeg), test::ReadFile(ninety));
 
     ASSERT_TRUE(test::LoadLikeViewer(png));
