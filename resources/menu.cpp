@@ -79,6 +79,9 @@ constexpr Accelerator accelerators[] = {
     {KeyKind::Char, 'r', KEY_CTRL, 157},          {KeyKind::Char, 'R', KEY_CTRL, 157},
     {KeyKind::Char, 'd', KEY_CTRL, 163},          {KeyKind::Char, 'D', KEY_CTRL, 163},
     {KeyKind::Char, 's', KEY_CTRL, 160},          {KeyKind::Char, 'S', KEY_CTRL, 160},
+    // Paging through the folder: no modifier, so they work as a picture viewer's keys do.
+    {KeyKind::Virtual, VK_RIGHT, 0, CMD_NEXT_PICTURE},     {KeyKind::Virtual, VK_PAGEDOWN, 0, CMD_NEXT_PICTURE},
+    {KeyKind::Virtual, VK_LEFT, 0, CMD_PREVIOUS_PICTURE},  {KeyKind::Virtual, VK_PAGEUP, 0, CMD_PREVIOUS_PICTURE},
 };
 
 }  // namespace

@@ -33,6 +33,10 @@ inline constexpr std::uint16_t SC_CLOSE = 0x8004;  // Exit is the system command
 
 enum class KeyKind { Char, Virtual };
 inline constexpr std::uint16_t VK_INSERT = 0x0F;
+inline constexpr std::uint16_t VK_PAGEUP = 0x11;
+inline constexpr std::uint16_t VK_PAGEDOWN = 0x12;
+inline constexpr std::uint16_t VK_LEFT = 0x14;
+inline constexpr std::uint16_t VK_RIGHT = 0x16;
 inline constexpr std::uint16_t KEY_CTRL = 0x0010;
 inline constexpr std::uint16_t KEY_SHIFT = 0x0008;
 
@@ -43,6 +47,11 @@ struct Accelerator {
     std::uint16_t command;
 };
 std::span<const Accelerator> Accelerators();
+
+// Commands that only keys give (no menu item): the next and the previous
+// picture of the current file's folder.
+inline constexpr std::uint16_t CMD_NEXT_PICTURE = 110;
+inline constexpr std::uint16_t CMD_PREVIOUS_PICTURE = 111;
 
 // ---- String and message tables ---------------------------------------------
 

@@ -1,6 +1,8 @@
 #include "shell/commands.h"
 
 #include "image/image_record.h"
+#include "resources/resources.h"
+#include "shell/browse_command.h"
 #include "shell/display.h"
 #include "shell/help.h"
 #include "shell/options.h"
@@ -122,6 +124,8 @@ constexpr Command commands[] = {
     {106, CommandWait::Yes, [](pf::Window c) { SaveAs(c, 106); }},
     {107, CommandWait::Yes, [](pf::Window c) { SaveAs(c, 107); }},
     {109, CommandWait::AfterDialog, Print},
+    {res::CMD_NEXT_PICTURE, CommandWait::Yes, [](pf::Window c) { BrowseFolder(c, BrowseStep::Next); }},
+    {res::CMD_PREVIOUS_PICTURE, CommandWait::Yes, [](pf::Window c) { BrowseFolder(c, BrowseStep::Previous); }},
     {151, CommandWait::Yes, [](pf::Window c) { commandHooks.convertToGray(c); }},
     {153, CommandWait::No, [](pf::Window c) { pf::DialogBox(c, 170, commandHooks.imageInfoDialogProc); }},
     {154, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.mirrorImage(c, 1)); }},

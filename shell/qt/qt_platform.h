@@ -25,6 +25,9 @@ pf::Rect BottomUpFromQtRect(const QRect& rect, int height);
 // The menu item of the frame's menu with this id (pull-downs and submenus
 // included); nullptr when there is none.
 QAction* QtMenuAction(pf::Window frame, std::uint16_t itemId);
+// The action the keys of a command trigger: its menu item, or for a command
+// only keys give, an action of the frame; nullptr when there is none.
+QAction* QtCommandAction(pf::Window frame, std::uint16_t commandId);
 
 // A control of a running dialog by its id; nullptr when there is none.
 QWidget* QtDialogItem(pf::Window dialog, std::uint16_t itemId);
