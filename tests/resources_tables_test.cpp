@@ -102,7 +102,12 @@ TEST(Resources, AcceleratorsGiveEveryLetterInBothCases)
     }
     EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_INSERT, res::KEY_CTRL, 164));
     EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_INSERT, res::KEY_SHIFT, 165));
-    EXPECT_EQ(res::Accelerators().size(), 22u);
+    // Paging through the folder: the arrows and the page keys, without modifiers.
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_RIGHT, 0, res::CMD_NEXT_PICTURE));
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_PAGEDOWN, 0, res::CMD_NEXT_PICTURE));
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_LEFT, 0, res::CMD_PREVIOUS_PICTURE));
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_PAGEUP, 0, res::CMD_PREVIOUS_PICTURE));
+    EXPECT_EQ(res::Accelerators().size(), 26u);
 }
 
 TEST(Resources, StringAndMessageTables)
