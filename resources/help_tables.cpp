@@ -292,9 +292,9 @@ constexpr HelpPanel panels[] = {
      "When checked, pure white is treated like any other shade and may get a few dots. Clear it to keep "
      "white areas free of dots."},
     {2571, "Dithering algorithms side by side",
-     "The same picture, at the top, dithered by each of the six methods with the Screen destination and "
-     "the default threshold and random factor. The pictures are shown twice their size so the dots can be "
-     "seen.\n"
+     "The source picture first, then what each of the six methods makes of it with the Screen "
+     "destination and the default threshold and random factor. The pictures are shown twice their size so "
+     "the dots can be seen.\n"
      "- [[2561]]: one hard edge, shades lost.\n"
      "- [[2562]]: grainy, right on average.\n"
      "- [[2563]]: regular patterns, even areas.\n"

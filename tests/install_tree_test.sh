@@ -33,7 +33,8 @@ problem() {
 case $check in
   files)
     wanted=(bin/lumy-convert share/applications/lumy.desktop share/icons/hicolor/scalable/apps/lumy.svg
-            share/man/man1/lumy.1 share/man/man1/lumy-convert.1 share/metainfo/lumy.metainfo.xml)
+            share/man/man1/lumy.1 share/man/man1/lumy-convert.1 share/metainfo/lumy.metainfo.xml
+            share/lumy/help/source.bmp share/lumy/help/dither-{0,1,2,3,4,5}.bmp)
     [ "$with_viewer" = ON ] && wanted+=(bin/lumy)
     for file in "${wanted[@]}"; do
       [ -s "$prefix/$file" ] || problem "$file is missing"

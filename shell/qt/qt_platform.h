@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QString>
 #include <cstdint>
 
 #include "shell/platform.h"
@@ -45,6 +46,13 @@ QString QtFileDialogFilter(const std::string& initialName);
 QWidget* QtHelpWindow(pf::Window help);
 // The panel the help window shows now; 0 when none.
 std::uint16_t QtHelpPanelShown(pf::Window help);
+// A panel text of the resources as HTML: paragraphs, lists and links.
+QString QtHelpTextHtml(const char* text);
+// Help for a dialog of the frame that holds `owner`: whether the frame's help
+// instance has any, and showing the panel for item `itemId` (the focused
+// field), else the dialog's own. False when there is no help to show.
+bool QtHasDialogHelp(QWidget* owner, std::uint16_t dialogId);
+bool QtShowDialogHelp(QWidget* owner, std::uint16_t dialogId, std::uint16_t itemId);
 
 // Bitmap resource 1: the program's 120 × 120 picture, also the window icon.
 QImage QtProgramPicture();
