@@ -223,7 +223,6 @@ TEST_F(BrowseTest, NothingHappensBeforeAFileWasOpenedOrWhenItIsAlone)
 
 TEST_F(BrowseTest, ARelativeCommandLineNameBrowsesTheCurrentDirectory)
 {
-    std::filesystem::current_path(std::filesystem::current_path());
     Put("../x.bmp", test::WindowsBmp24(2, 2));  // beside the folder: not part of it
     std::filesystem::create_directory(folder);
     Put("a.bmp", test::WindowsBmp24(4, 3));

@@ -10,8 +10,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QTimer>
 #include <algorithm>
 #include <map>
@@ -68,6 +68,16 @@ public:
     }
 
 protected:
+    // F1 reaches the dialog from whichever field has the focus (none of them takes it).
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (withHelp_ && event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+            ShowHelp();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
     // Escape and the close button: the procedure hears Cancel and decides.
     void reject() override
     {
@@ -81,6 +91,7 @@ private:
 
     pf::WindowProc proc_;
     std::uint16_t dialogId_;
+    bool withHelp_ = false;
     std::map<std::uint16_t, QWidget*> items_;
     bool dismissed_ = false;
     std::uint32_t result_ = 0;
@@ -157,10 +168,7 @@ void TemplateDialog::AddHelpButton(int x, int y, double unitX, double unitY, int
 
 void TemplateDialog::Build(const res::DialogTemplate& dialogTemplate, bool withHelp)
 {
-    if (withHelp) {
-        auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-        connect(f1, &QShortcut::activated, this, [this] { ShowHelp(); });
-    }
+    withHelp_ = withHelp;
     QButtonGroup* radioGroup = nullptr;
     std::vector<std::pair<QWidget*, const res::DialogControl*>> made;
     for (const res::DialogControl& control : dialogTemplate.controls) {

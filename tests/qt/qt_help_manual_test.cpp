@@ -117,12 +117,11 @@ TEST_F(QtManual, DialogHelpExplainsTheFocusedField)
         bool hadButton = false;
         std::uint16_t byF1 = 0, byButton = 0;
         RunDialog(client, c.dialog, [&](QWidget* dialog) {
-            QWidget* field = c.field ? QtDialogItem(QtRunningDialog(), c.field) : nullptr;
-            if (field)
-                field->setFocus();
-            else if (QWidget* ok = QtDialogItem(QtRunningDialog(), c.dialog == 170 ? 215 : 1))
-                ok->setFocus();
-            QTest::keyClick(dialog, Qt::Key_F1);
+            QWidget* field = QtDialogItem(QtRunningDialog(), c.field ? c.field : c.dialog == 170 ? 215 : 1);
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            // The key goes where the focus is, as a user's key would.
+            QTest::keyClick(field, Qt::Key_F1);
             byF1 = QtHelpPanelShown(help);
             QtHelpWindow(help)->hide();
             auto* button = dialog->findChild<QPushButton*>("help");
