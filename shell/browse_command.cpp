@@ -1,6 +1,6 @@
 #include "shell/browse_command.h"
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/detect_format.h"
 #include "shell/display.h"
 #include "shell/options.h"

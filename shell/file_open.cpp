@@ -1,8 +1,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/readers.h"
+#include "resources/ids.h"
 #include "shell/display.h"
 #include "shell/options.h"
 #include "shell/pointer.h"
@@ -14,122 +15,112 @@ constexpr char PATH_SEPARATOR = '/';
 
 // Everything before the last separator; "/" for a file in the root; empty
 // when the name has no directory part.
-std::string DirectoryOf(const std::string& path)
-{
-    const std::size_t cut = path.find_last_of(PATH_SEPARATOR);
-    if (cut == std::string::npos)
-        return {};
-    return cut == 0 ? std::string(1, PATH_SEPARATOR) : path.substr(0, cut);
+std::string DirectoryOf(const std::string &path) {
+  const std::size_t cut = path.find_last_of(PATH_SEPARATOR);
+  if (cut == std::string::npos)
+    return {};
+  return cut == 0 ? std::string(1, PATH_SEPARATOR) : path.substr(0, cut);
 }
 
-std::string NameOf(const std::string& path)
-{
-    const std::size_t cut = path.find_last_of(PATH_SEPARATOR);
-    return cut == std::string::npos ? path : path.substr(cut + 1);
+std::string NameOf(const std::string &path) {
+  const std::size_t cut = path.find_last_of(PATH_SEPARATOR);
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// The menu items that need a loaded image.
 constexpr std::uint16_t IMAGE_ITEMS[] = {
-    102,            // Save As
-    109,            // Print
-    164,            // Copy
-    153,            // Image information
-    151,            // Convert to Gray
-    154, 155,       // mirrors
-    156, 157,       // rotations
-    158,            // Invert
-    159,            // Resize image
-    163,            // Dither
-    182,            // Window size
+    IDM_SAVE_AS,         IDM_PRINT,       IDM_COPY,
+    IDM_IMAGE_INFO,      IDM_GRAY,        IDM_MIRROR_HORIZONTAL,
+    IDM_MIRROR_VERTICAL, IDM_ROTATE_LEFT, IDM_ROTATE_RIGHT,
+    IDM_INVERT,          IDM_RESIZE,      IDM_DITHER,
+    IDM_WINDOW_SIZE,
 };
 
-}  // namespace
+} // namespace
 
-int AskFileName(pf::Window owner, pf::FileDialogKind kind, const std::string& initialName)
-{
-    const pf::FileDialogResult result = pf::FileDialog(owner, kind, initialName);
-    std::string directory;
-    if (result.ran) {
-        pf::InvalidateWindow(owner);  // repaint what the dialog covered
-        directory = DirectoryOf(result.fullPath);
-    }
-    if (!result.ok)
-        return 0;
-    image.imageFileName = result.fullPath;
-    if (!directory.empty()) {
-        std::error_code ignored;  // a directory that cannot be entered is no reason to fail
-        std::filesystem::current_path(directory, ignored);
-    }
-    return 1;
+int AskFileName(pf::Window owner, pf::FileDialogKind kind,
+                const std::string &initialName) {
+  const pf::FileDialogResult result = pf::FileDialog(owner, kind, initialName);
+  std::string directory;
+  if (result.ran) {
+    pf::InvalidateWindow(owner); // repaint what the dialog covered
+    directory = DirectoryOf(result.fullPath);
+  }
+  if (!result.ok)
+    return 0;
+  image.imageFileName = result.fullPath;
+  if (!directory.empty()) {
+    std::error_code
+        ignored; // a directory that cannot be entered is no reason to fail
+    std::filesystem::current_path(directory, ignored);
+  }
+  return 1;
 }
 
-void OpenNamedFile(pf::Window client, const std::string& path)
-{
-    if (path.empty())
-        return;
-    pf::WaitEventSem(idleSem);
-    image.imageFileName = path;
-    const std::string directory = DirectoryOf(path);
-    if (!directory.empty()) {
-        std::error_code ignored;  // as after the file dialog: staying put is no reason to fail
-        std::filesystem::current_path(directory, ignored);
-    }
-    OpenCurrentFile(client);
-    if (viewerOptions.adjustWindowSize)
-        SizeWindowToImage(client, 1.0f);
-}
-
-void OpenCurrentFile(pf::Window client)
-{
-    if (image.imageLoaded)
-        ReleaseImage();
-    image.imageLoaded = 0;
-    SetWaitPointer(client);
-    FinishLoad(client, LoadImageFile(image.imageFileName) == 0 ? 1 : 0);
-    RestorePointer();
+void OpenCurrentFile(pf::Window client) {
+  if (image.imageLoaded)
+    ReleaseImage();
+  image.imageLoaded = 0;
+  SetWaitPointer(client);
+  FinishLoad(client, LoadImageFile(image.imageFileName) == 0 ? 1 : 0);
+  RestorePointer();
 }
 
 namespace {
 
-void CompleteLoad(pf::Window client, int ok, bool tellFailure)
-{
-    image.imageLoaded = ok ? 1 : 0;
-    const pf::Window frame = pf::FrameOf(client);
-    if (ok) {
-        CreateDisplayBitmap(client);
-        pf::SetWindowTitle(frame, std::string(titleText) + " - " + NameOf(image.imageFileName));
-    } else {
-        ReleaseImage();
-        pf::SetWindowTitle(frame, titleText);
-        if (tellFailure)
-            pf::MessageBox(client, UNSUPPORTED_FORMAT_TEXT, image.imageFileName, 0,
-                           pf::MB_OK | pf::MB_ICONEXCLAMATION);
-    }
-    // CreateDisplayBitmap drops the image when it runs out of memory.
-    const bool loaded = image.imageLoaded != 0;
-    for (std::uint16_t item : IMAGE_ITEMS)
-        SetMenuEnable(client, item, loaded);
+void CompleteLoad(pf::Window client, int ok, bool tellFailure) {
+  image.imageLoaded = ok ? 1 : 0;
+  const pf::Window frame = pf::FrameOf(client);
+  if (ok) {
+    CreateDisplayBitmap(client);
+    pf::SetWindowTitle(frame, std::string(titleText) + " - " +
+                                  NameOf(image.imageFileName));
+  } else {
+    ReleaseImage();
+    pf::SetWindowTitle(frame, titleText);
+    if (tellFailure)
+      pf::MessageBox(client, UNSUPPORTED_FORMAT_TEXT, image.imageFileName, 0,
+                     pf::MB_OK | pf::MB_ICONEXCLAMATION);
+  }
+  // CreateDisplayBitmap drops the image when it runs out of memory.
+  const bool loaded = image.imageLoaded != 0;
+  for (std::uint16_t item : IMAGE_ITEMS)
+    SetMenuEnable(client, item, loaded);
 }
 
-}  // namespace
+} // namespace
 
-void FinishLoad(pf::Window client, int ok)
-{
-    CompleteLoad(client, ok, true);
+void FinishLoad(pf::Window client, int ok) { CompleteLoad(client, ok, true); }
+
+int OpenFileQuietly(pf::Window client, const std::string &path,
+                    bool finishOnFailure) {
+  if (image.imageLoaded)
+    ReleaseImage();
+  image.imageLoaded = 0;
+  SetWaitPointer(client);
+  const int ok = LoadImageFile(path) == 0 ? 1 : 0;
+  if (ok || finishOnFailure) {
+    image.imageFileName = path;
+    CompleteLoad(client, ok, false);
+  } else {
+    ReleaseImage(); // whatever the reader left half done
+  }
+  RestorePointer();
+  return image.imageLoaded ? 1 : 0;
 }
 
-int OpenFileQuietly(pf::Window client, const std::string& path, bool finishOnFailure)
-{
-    if (image.imageLoaded)
-        ReleaseImage();
-    image.imageLoaded = 0;
-    SetWaitPointer(client);
-    const int ok = LoadImageFile(path) == 0 ? 1 : 0;
-    if (ok || finishOnFailure) {
-        image.imageFileName = path;
-        CompleteLoad(client, ok, false);
-    } else {
-        ReleaseImage();  // whatever the reader left half done
-    }
-    RestorePointer();
-    return image.imageLoaded ? 1 : 0;
+void OpenNamedFile(pf::Window client, const std::string &path) {
+  if (path.empty())
+    return;
+  pf::WaitEventSem(idleSem);
+  image.imageFileName = path;
+  const std::string directory = DirectoryOf(path);
+  if (!directory.empty()) {
+    std::error_code ignored; // as after the file dialog: staying put is no
+                             // reason to fail
+    std::filesystem::current_path(directory, ignored);
+  }
+  OpenCurrentFile(client);
+  if (viewerOptions.adjustWindowSize)
+    SizeWindowToImage(client, 1.0f);
 }
