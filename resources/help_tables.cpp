@@ -5,10 +5,15 @@ namespace res {
 
 namespace {
 
-// Window id → subtable and extended-help panel.
+// Window id → subtable and extended-help panel. The dialogs' rows serve
+// their help buttons: the focused field's panel, else the dialog's own.
 constexpr HelpTableRow helpTable1000[] = {
     {1, 2000, 2100},     // the main frame
     {1001, 3000, 3100},  // the message boxes of the message table
+    {120, 4120, 2500},   // Print
+    {170, 4170, 2530},   // Image information
+    {300, 4300, 2560},   // Dither image
+    {320, 4320, 2600},   // Resize image
 };
 
 // Menu item → panel, for the main window.
@@ -28,50 +33,309 @@ constexpr HelpSubtableRow helpSubtable3000[] = {
     {1, 3110},
 };
 
+// Dialog fields → panels.
+constexpr HelpSubtableRow helpSubtable4120[] = {
+    {121, 2501}, {122, 2501}, {127, 2502}, {128, 2503}, {130, 2504},
+    {131, 2504}, {123, 2505}, {124, 2505}, {126, 2506}, {125, 2506},
+};
+constexpr HelpSubtableRow helpSubtable4170[] = {
+    {171, 2531}, {172, 2532}, {173, 2532}, {174, 2533}, {175, 2533}, {176, 2534},
+};
+constexpr HelpSubtableRow helpSubtable4300[] = {
+    {301, 2561}, {302, 2562}, {303, 2563}, {304, 2564}, {305, 2565}, {306, 2566},
+    {307, 2567}, {308, 2568}, {311, 2569}, {312, 2569}, {313, 2570},
+};
+constexpr HelpSubtableRow helpSubtable4320[] = {
+    {321, 2601}, {322, 2601}, {323, 2602}, {324, 2602}, {325, 2602}, {326, 2602}, {327, 2603},
+    {328, 2604}, {330, 2604}, {331, 2604}, {329, 2605}, {333, 2605}, {335, 2606},
+};
+
+// The help library. Texts: paragraphs apart by an empty line, "- " starts
+// a list item, [[NNNN]] links panel NNNN under its title.
 constexpr HelpPanel panels[] = {
     {2100, "Lumy",
      "Lumy shows one picture at a time. Open a file with File > Open; save it in another format with "
      "File > Save As; change it with the commands of the Edit menu; choose how it is fitted to the "
-     "window in the Window menu."},
-    {2210, "File menu", "Open, save and print pictures, and leave the program."},
+     "window in the Window menu.\n\n"
+     "The chapters of this manual:\n"
+     "- [[2960]]: a first session\n"
+     "- [[2950]]: every command and its key\n"
+     "- [[2210]], [[2310]], [[2410]], [[2910]]: the menus, command by command\n"
+     "- [[2225]] and [[2226]]: moving through pictures quickly\n"
+     "- [[2235]]: what Lumy reads and writes, and what each format keeps\n"
+     "- [[2500]], [[2530]], [[2560]], [[2600]]: the dialogs, field by field\n"
+     "- [[2571]]: the six ways of dithering, side by side\n"
+     "- [[2480]]: the settings Lumy remembers\n"
+     "- [[2490]]: lumy-convert, the same work without a window\n\n"
+     "In a dialog, press F1 or its Help button for help on the field you are in."},
+
+    // File menu.
+    {2210, "File menu",
+     "Open, save and print pictures, and leave the program.\n"
+     "- [[2220]] (Ctrl+O)\n- [[2230]]\n- [[2240]] (Ctrl+P)\n- [[2290]] (Alt+F4)"},
     {2220, "Open",
-     "Chooses a picture file and shows it. BMP, GIF, PCX, Targa, TIFF, Sun PM, PNG and JPEG files are read."},
+     "Ctrl+O. Chooses a picture file and shows it. The file's content decides its format, never its name: "
+     "OS/2 and Windows bitmaps, GIF, PCX, Targa, TIFF, Sun PM, PNG and JPEG files are read (see [[2235]]).\n\n"
+     "The folder of the file becomes the current folder: the options file is read and written there. "
+     "With Adjust window size on, the window takes the picture's size. A file that cannot be read leaves "
+     "no picture and the message \"Error: The format of the file you indicated is not supported.\"\n\n"
+     "See also [[2225]] and [[2226]]."},
+    {2225, "Paging through a folder",
+     "Right arrow or Page Down opens the next picture of the current file's folder; Left arrow or Page Up "
+     "the previous one.\n"
+     "- The files go in name order, capital and small letters alike.\n"
+     "- Only files that hold a picture Lumy reads count, whatever their names say.\n"
+     "- After the last picture comes the first again, and before the first the last.\n"
+     "- A file that turns out damaged is passed over without a message.\n"
+     "- The folder is looked at anew at every key, so pictures added or deleted meanwhile are seen.\n\n"
+     "The title bar names the picture shown."},
+    {2226, "Dropping a file",
+     "Drag a picture file from a file manager onto the window and let go: it opens as with [[2220]], its "
+     "folder becomes the current folder, and the arrow keys then page through that folder. When several "
+     "files are dropped together, the first one opens."},
     {2230, "Save As",
-     "Writes the picture as CompuServe GIF, JPEG, OS/2 1.x BMP, PNG, Sun Release 4.0 PM, Windows 3.x BMP or "
-     "ZSoft PCX."},
-    {2240, "Print", "Prints the picture on the default printer at the size and position you set."},
-    {2290, "Exit", "Ends the program. Settings are kept only when you chose Window > Save options."},
-    {2310, "Edit menu", "Copy, paste and change the whole picture. Nothing can be undone."},
-    {2315, "Copy", "Puts the picture on the clipboard as a bitmap."},
-    {2316, "Paste", "Takes the bitmap on the clipboard as the new picture."},
-    {2320, "Convert to Gray", "Turns the picture into 256 shades of gray."},
-    {2330, "Image information", "Shows the file format, size, depth and number of colours of the picture."},
-    {2350, "Horizontal mirror", "Swaps left and right."},
-    {2355, "Vertical mirror", "Swaps top and bottom."},
-    {2360, "Rotate Left", "Turns the picture a quarter turn counter-clockwise."},
-    {2365, "Rotate Right", "Turns the picture a quarter turn clockwise."},
-    {2370, "Invert", "Replaces every colour by its opposite."},
-    {2380, "Resize image", "Scales the picture to a new size: a fixed size, a size you type, or a factor."},
-    {2390, "Dither", "Turns the picture into black and white by one of six methods."},
-    {2410, "Window menu", "Chooses how the picture is fitted to the window and saves the settings."},
+     "Writes the picture in another format: choose the format from the submenu, then the file name.\n"
+     "- CompuServe GIF\n- OS/2 1.x BMP\n- Sun Release 4.0 PM\n- Windows 3.x BMP\n- ZSoft PCX\n"
+     "- PNG and JPEG\n\n"
+     "A file of that name is replaced only after you answer Yes. Saving as Sun PM first turns the picture "
+     "gray, and it stays gray. What each format keeps is told in [[2235]]."},
+    {2235, "Formats read and written",
+     "Lumy tells a file's format from its first bytes; the name does not matter.\n\n"
+     "Read:\n"
+     "- Windows 3.x BMP: 1, 4, 8 and 24 bits per pixel, also run-length compressed (4 and 8 bits).\n"
+     "- OS/2 1.x BMP: 1, 4, 8 and 24 bits per pixel.\n"
+     "- CompuServe GIF (87a and 89a): the first picture of the file, interlaced or not.\n"
+     "- ZSoft PCX: 1 to 4 bit planes, 8-bit with a 256-colour palette, 24-bit colour.\n"
+     "- Targa: colour-mapped, gray and true colour, plain or run-length compressed.\n"
+     "- TIFF: bilevel, gray, palette and RGB pictures, the first page.\n"
+     "- Sun PM: gray pictures.\n"
+     "- PNG: every colour type and depth; transparent parts are shown over white.\n"
+     "- JPEG: gray and colour, turned upright as the camera recorded.\n\n"
+     "Written (File > Save As, and lumy-convert):\n"
+     "- Windows 3.x BMP and OS/2 1.x BMP keep the picture exactly: 1, 4, 8 or 24 bits per pixel with its "
+     "colour table.\n"
+     "- CompuServe GIF keeps pictures of up to 256 colours exactly, with the smallest colour table that "
+     "holds them; a picture of more colours cannot be saved as GIF.\n"
+     "- ZSoft PCX keeps up to 16 colours as bit planes and up to 256 colours with a palette; more colours "
+     "cannot be saved as PCX.\n"
+     "- Sun Release 4.0 PM keeps gray levels only: the picture is turned gray first.\n"
+     "- PNG keeps the picture exactly: palette, gray or RGB.\n"
+     "- JPEG keeps gray and colour pictures at quality 90; it loses some detail, as JPEG always does.\n\n"
+     "No format keeps the edits' history; what is saved is the picture as shown."},
+    {2240, "Print",
+     "Ctrl+P. Prints the picture on the default printer at the size and position you set in the Print "
+     "dialog: see [[2500]]."},
+    {2290, "Exit", "Alt+F4. Ends the program. Settings are kept only when you chose Window > Save options."},
+
+    // Edit menu.
+    {2310, "Edit menu",
+     "Copy, paste and change the whole picture. Nothing can be undone: save first what you want to keep.\n"
+     "- [[2315]] (Ctrl+Ins), [[2316]] (Shift+Ins)\n- [[2330]] (Ctrl+I)\n- [[2320]] (Ctrl+G)\n"
+     "- [[2350]] (Ctrl+H), [[2355]] (Ctrl+V)\n- [[2360]] (Ctrl+L), [[2365]] (Ctrl+R)\n- [[2370]]\n"
+     "- [[2380]]: Custom (Ctrl+S), 50 %, 200 %\n- [[2390]] (Ctrl+D)"},
+    {2315, "Copy", "Ctrl+Ins. Puts the picture on the clipboard as a bitmap."},
+    {2316, "Paste",
+     "Shift+Ins. Takes the bitmap on the clipboard as the new picture, at its own depth. The title then "
+     "reads \"Clipboard\". The item is on only while the clipboard holds a bitmap."},
+    {2320, "Convert to Gray", "Ctrl+G. Turns the picture into 256 shades of gray."},
+    {2330, "Image information",
+     "Ctrl+I. Shows the file format, size, depth and number of colours of the picture: see [[2530]]."},
+    {2350, "Horizontal mirror", "Ctrl+H. Swaps left and right."},
+    {2355, "Vertical mirror", "Ctrl+V. Swaps top and bottom."},
+    {2360, "Rotate Left", "Ctrl+L. Turns the picture a quarter turn counter-clockwise."},
+    {2365, "Rotate Right", "Ctrl+R. Turns the picture a quarter turn clockwise."},
+    {2370, "Invert", "Replaces every colour by its opposite: black becomes white, blue becomes yellow."},
+    {2380, "Resize image",
+     "Scales the picture to a new size.\n"
+     "- Custom... (Ctrl+S) opens the Resize image dialog: a fixed size, a size you type, or a factor; "
+     "see [[2600]].\n"
+     "- 50 % halves the width and height at once.\n"
+     "- 200 % doubles them.\n\n"
+     "Pixels are repeated or left out, never blended, so a picture keeps its colours. The dialog's Keep "
+     "aspect ratio also holds for 50 % and 200 %."},
+    {2390, "Dither",
+     "Ctrl+D. Turns the picture into black and white dots by one of six methods, for a printer or a "
+     "screen that shows only two colours. The picture is first turned gray; the dots then stand in for "
+     "the shades. The window stays usable while the work runs.\n\n"
+     "The Dither image dialog is described in [[2560]]; the six methods side by side in [[2571]]."},
+
+    // Window menu.
+    {2410, "Window menu",
+     "Chooses how the picture is fitted to the window and saves the settings.\n"
+     "- [[2420]]\n- [[2430]]: 50, 100, 200 and 300 %\n- [[2440]]\n- [[2450]]\n- [[2460]]\n- [[2470]]"},
     {2420, "Original size", "Shows the picture unscaled in the middle of the window."},
     {2430, "Window size", "Sizes the window to the picture at 50, 100, 200 or 300 per cent."},
-    {2440, "Adjust window size", "Sizes the window to each new picture."},
+    {2440, "Adjust window size",
+     "When checked, the window takes the picture's size after Open, Paste, paging and every edit that "
+     "changes the size."},
     {2450, "Aspect Ratio", "Keeps the picture's proportions when it is fitted to the window."},
     {2460, "Use Palette Manager", "Gives the display the picture's own colours where the display allows it."},
-    {2470, "Save options", "Stores the window position and the settings in lumy.ini in the current directory."},
-    {2910, "Help menu", "Help on the program and on using help."},
-    {2920, "Help index", "Lumy, Open, Save As, Print, Exit, Copy, Paste, Convert to Gray, Image information, "
-                         "mirrors, rotations, Invert, Resize image, Dither, Window menu, Save options."},
-    {2930, "General help", "An overview of the program."},
-    {2940, "Using help", "Choose a topic from the index, or press F1 on a menu item for help on it."},
-    {2950, "Keys", "Ctrl+O Open, Ctrl+P Print, Ctrl+Ins Copy, Shift+Ins Paste, Ctrl+I Image information, "
-                   "Ctrl+G Convert to Gray, Ctrl+H and Ctrl+V mirrors, Ctrl+L and Ctrl+R rotations, "
-                   "Ctrl+S Resize, Ctrl+D Dither."},
-    {2960, "Tutorial", "There is no tutorial."},
+    {2470, "Save options",
+     "Stores the window position and the settings in lumy.ini in the current directory: see [[2480]]."},
+    {2480, "Options file",
+     "Window > Save options writes lumy.ini into the current folder, which is the folder of the last file "
+     "opened or saved. Lumy reads it at start from the folder it starts in; without it, the defaults "
+     "apply. Nothing is saved on its own.\n\n"
+     "The file keeps:\n"
+     "- the window's position and size;\n"
+     "- Original size, Adjust window size, Aspect Ratio and Use Palette Manager;\n"
+     "- the Print dialog's size, margins, centring, unit and check boxes (defaults: 19 x 14 cm, inches);\n"
+     "- the Resize image dialog's choice, custom size and factor (defaults: 640 x 480, 150 %);\n"
+     "- the Dither image dialog's method, threshold, random factor, destination and white setting "
+     "(defaults: Dithering Matrix and Random Numbers, 127.5, 10.0, Printer, on).\n\n"
+     "The file is binary and begins with the letters LUMY.INI; a file that does not is ignored. Delete it "
+     "to go back to the defaults."},
+    {2490, "lumy-convert",
+     "lumy-convert does Lumy's loading, editing and saving without a window, for scripts and whole "
+     "folders:\n"
+     "- lumy-convert --info FILE prints the format, width, height, planes, bits and colours.\n"
+     "- lumy-convert IN OUT converts one file; the format follows OUT's extension (.bmp, .pm, .gif, .pcx, "
+     ".png, .jpg).\n"
+     "- lumy-convert -f FORMAT IN OUT chooses the format: win-bmp, os2-bmp, sun-pm, gif, pcx, png, jpeg.\n"
+     "- lumy-convert -f FORMAT -o FOLDER FILES... converts many files into a folder under their own "
+     "names.\n\n"
+     "Edits run in the order given, before saving: --gray, --invert, --mirror-horizontal, "
+     "--mirror-vertical, --rotate-left, --rotate-right, --resize WxH or N%, --keep-aspect, and "
+     "--dither 0 to 5 with --threshold, --random-factor, --destination printer|screen and "
+     "--white-light-grey on|off, as in [[2560]]. --quality N sets the JPEG quality.\n\n"
+     "Exit status: 0 done, 1 a file could not be read, 2 a file could not be saved, 64 wrong usage. "
+     "lumy-convert --help lists everything; the manual page is lumy-convert(1)."},
+
+    // Help menu.
+    {2910, "Help menu",
+     "Help on the program and on using help.\n- [[2920]]\n- [[2930]]\n- [[2940]]\n- [[2980]]"},
+    {2920, "Help index", "Every topic of the manual. Choose one to read it."},
+    {2930, "General help", "An overview of the program: see [[2100]]."},
+    {2940, "Using help",
+     "Choose a topic from the index, or press F1 on a menu item for help on it. Links lead to related "
+     "topics; Back returns to the one before, Index to the list of all topics. In a dialog, F1 and the "
+     "Help button show help on the field that has the focus."},
+    {2950, "Keys",
+     "- Ctrl+O Open\n- Right arrow, Page Down: next picture of the folder\n"
+     "- Left arrow, Page Up: previous picture of the folder\n- Ctrl+P Print\n- Alt+F4 Exit\n"
+     "- Ctrl+Ins Copy\n- Shift+Ins Paste\n- Ctrl+I Image information\n- Ctrl+G Convert to Gray\n"
+     "- Ctrl+H Horizontal mirror\n- Ctrl+V Vertical mirror\n- Ctrl+L Rotate Left\n- Ctrl+R Rotate Right\n"
+     "- Ctrl+S Resize image, Custom\n- Ctrl+D Dither\n- F1 help on the item or field at hand\n\n"
+     "Invert, the 50 % and 200 % resizes and the Window menu's items have no key: use Alt and the "
+     "underlined letters."},
+    {2960, "Tutorial",
+     "A first session:\n"
+     "- Open a picture with Ctrl+O, or drop one on the window.\n"
+     "- Press the Right arrow to see the next picture of the same folder.\n"
+     "- Press Ctrl+D, choose Floyd-Steinberg Dithering and Screen, and press OK.\n"
+     "- Save the result with File > Save As > CompuServe GIF.\n"
+     "- Choose Window > Save options to keep the window where it is."},
     {2980, "Product information", "Shows the program's version."},
+
+    // Print dialog.
+    {2500, "Print dialog",
+     "Sets the printed size and the place on the page, then prints on the default printer with OK.\n"
+     "- [[2501]]\n- [[2502]]\n- [[2503]]\n- [[2504]]\n- [[2505]]\n- [[2506]]\n\n"
+     "The values are kept for the next print and saved with Window > Save options."},
+    {2501, "Bitmap Width and Height",
+     "The printed size of the picture, in the unit chosen. Off while Use Printer Resolution is checked."},
+    {2502, "Preserve Aspect Ratio",
+     "Keeps the picture's proportions inside the width and height given."},
+    {2503, "Use Printer Resolution",
+     "Prints one picture pixel per printer dot, so the size follows from the printer; the width, height and "
+     "Preserve Aspect Ratio are then not used."},
+    {2504, "Unit", "Shows and reads the lengths in centimetres (cm) or inches (in)."},
+    {2505, "Margins: Left and Top",
+     "The distance of the picture from the left and top edges of the printable page. Each is off while "
+     "its centring is checked."},
+    {2506, "Center Horizontally and Vertically", "Puts the picture in the middle of the page across or down."},
+
+    // Image information dialog.
+    {2530, "Image information dialog",
+     "Shows what the picture is now; OK closes it.\n- [[2531]]\n- [[2532]]\n- [[2533]]\n- [[2534]]"},
+    {2531, "File format", "The format the picture was read in."},
+    {2532, "Bitmap width and height", "The picture's size in pixels, after any resize or rotation."},
+    {2533, "Number of planes and Bits per Pixel",
+     "How the pixels are held: always one plane; 1, 4, 8 or 24 bits per pixel. A dithered picture has 1 "
+     "bit, a gray one 8."},
+    {2534, "Colors used", "The number of entries in the colour table; 0 for 24-bit pictures."},
+
+    // Dither image dialog.
+    {2560, "Dither image dialog",
+     "Chooses how the picture is turned into black and white dots.\n"
+     "- Algorithm: [[2561]], [[2562]], [[2563]], [[2564]], [[2565]], [[2566]]\n"
+     "- Parameters: [[2567]], [[2568]]\n- [[2569]]\n- [[2570]]\n\n"
+     "The six algorithms on one picture: [[2571]]. The choices are kept for the next time and saved with "
+     "Window > Save options."},
+    {2561, "Constant Threshold",
+     "Every pixel darker than the threshold becomes black, every other white. Sharp and simple, but the "
+     "shades are lost: a soft gradient becomes one hard edge. Good for text and line drawings."},
+    {2562, "Random Numbers",
+     "Each pixel is compared with a new random level, so a mid gray becomes about half black dots, scattered "
+     "at random. Shades come out right on average but look grainy. The same picture always gives the same "
+     "dots."},
+    {2563, "Dithering Matrix",
+     "An 8 x 8 pattern of thresholds is laid over the picture like tiles (ordered dithering). Shades "
+     "become regular cross-hatched patterns of 65 levels; even areas look even, and the result prints "
+     "well. The threshold scales the pattern: above 127.5 the picture gets darker."},
+    {2564, "Dithering Matrix and Random Numbers",
+     "The dithering matrix with some noise added to every pixel, as much as the random factor says. The "
+     "noise breaks up the regular patterns while keeping their evenness. The default method."},
+    {2565, "1-Dimensional Error Recovery",
+     "Goes along each row and carries what each dot got wrong, too dark or too light, over to the next "
+     "pixel. Shades come out right along each row, but the rows do not know of each other, so vertical "
+     "streaks can show."},
+    {2566, "Floyd-Steinberg Dithering",
+     "Spreads what each dot got wrong to the neighbours to the right and in the next row. The finest "
+     "detail and the truest shades of the six, with no pattern; best for photographs on a screen."},
+    {2567, "Threshold",
+     "The gray level, 0 black to 255 white, that parts black from white for Constant Threshold, and the "
+     "scale of the pattern for the two matrix methods (default 127.5). On only for those methods."},
+    {2568, "Random Factor",
+     "How much noise Dithering Matrix and Random Numbers adds, in gray levels either way (default 10.0). "
+     "On only for that method."},
+    {2569, "Destination",
+     "Printer lightens the middle shades first, because printed dots spread and darken the page; Screen "
+     "uses the gray levels as they are."},
+    {2570, "Let white be light grey",
+     "When checked, pure white is treated like any other shade and may get a few dots. Clear it to keep "
+     "white areas free of dots."},
+    {2571, "Dithering algorithms side by side",
+     "The source picture first, then what each of the six methods makes of it with the Screen "
+     "destination and the default threshold and random factor. The pictures are shown twice their size so "
+     "the dots can be seen.\n"
+     "- [[2561]]: one hard edge, shades lost.\n"
+     "- [[2562]]: grainy, right on average.\n"
+     "- [[2563]]: regular patterns, even areas.\n"
+     "- [[2564]]: patterns broken up by noise.\n"
+     "- [[2565]]: error carried along the rows.\n"
+     "- [[2566]]: finest detail, no pattern."},
+
+    // Resize image dialog.
+    {2600, "Resize image dialog",
+     "Chooses the new size of the picture; OK resizes it.\n"
+     "- [[2601]]\n- [[2602]]\n- [[2603]]\n- [[2604]]\n- [[2605]]\n- [[2606]]\n\n"
+     "The choice is kept for the next time and saved with Window > Save options."},
+    {2601, "Current size", "The picture's width and height now, in pixels. They cannot be changed here."},
+    {2602, "Fixed sizes", "640 x 480, 800 x 600, 1024 x 768 or 1280 x 1024 pixels."},
+    {2603, "Maximum fit on desktop", "The size of the screen."},
+    {2604, "Custom size", "A width and height you type, in pixels. The fields are on while this is chosen."},
+    {2605, "Resizing factor",
+     "A percentage of the current size, above 5 and below 500 (150 makes the picture half as large again). "
+     "The field is on while this is chosen."},
+    {2606, "Keep aspect ratio",
+     "Keeps the proportions: the picture becomes as large as fits in the size chosen."},
+
+    // Messages.
     {3100, "Messages", "Messages tell you why something could not be done."},
     {3110, "Message", "Read the message, then press OK."},
+};
+
+// The pictures of the dithering comparison, made by lumy-convert from one
+// source picture when the program is built.
+constexpr HelpPicture pictures[] = {
+    {2571, "source.bmp", "The source picture"},
+    {2571, "dither-0.bmp", "Constant Threshold"},
+    {2571, "dither-1.bmp", "Random Numbers"},
+    {2571, "dither-2.bmp", "Dithering Matrix"},
+    {2571, "dither-3.bmp", "Dithering Matrix and Random Numbers"},
+    {2571, "dither-4.bmp", "1-Dimensional Error Recovery"},
+    {2571, "dither-5.bmp", "Floyd-Steinberg Dithering"},
 };
 
 }  // namespace
@@ -85,11 +349,35 @@ std::span<const HelpTableRow> HelpTable(std::uint16_t id)
 
 std::span<const HelpSubtableRow> HelpSubtable(std::uint16_t id)
 {
-    if (id == 2000)
+    switch (id) {
+    case 2000:
         return helpSubtable2000;
-    if (id == 3000)
+    case 3000:
         return helpSubtable3000;
-    return {};
+    case 4120:
+        return helpSubtable4120;
+    case 4170:
+        return helpSubtable4170;
+    case 4300:
+        return helpSubtable4300;
+    case 4320:
+        return helpSubtable4320;
+    default:
+        return {};
+    }
+}
+
+std::uint16_t HelpPanelFor(std::uint16_t tableId, std::uint16_t windowId, std::uint16_t itemId)
+{
+    for (const HelpTableRow& row : HelpTable(tableId)) {
+        if (row.windowId != windowId)
+            continue;
+        for (const HelpSubtableRow& entry : HelpSubtable(row.subtableId))
+            if (entry.itemId == itemId)
+                return entry.panel;
+        return row.extendedPanel;
+    }
+    return 0;
 }
 
 std::span<const HelpPanel> HelpPanels()
@@ -103,6 +391,11 @@ const HelpPanel* FindHelpPanel(std::uint16_t panel)
         if (entry.panel == panel)
             return &entry;
     return nullptr;
+}
+
+std::span<const HelpPicture> HelpPictures()
+{
+    return pictures;
 }
 
 }  // namespace res

@@ -82,6 +82,9 @@ constexpr Accelerator accelerators[] = {
     {KeyKind::Char, 'r', KEY_CTRL, IDM_ROTATE_RIGHT},       {KeyKind::Char, 'R', KEY_CTRL, IDM_ROTATE_RIGHT},
     {KeyKind::Char, 'd', KEY_CTRL, IDM_DITHER},             {KeyKind::Char, 'D', KEY_CTRL, IDM_DITHER},
     {KeyKind::Char, 's', KEY_CTRL, IDM_RESIZE_CUSTOM},      {KeyKind::Char, 'S', KEY_CTRL, IDM_RESIZE_CUSTOM},
+    // Paging through the folder: no modifier, so they work as a picture viewer's keys do.
+    {KeyKind::Virtual, VK_RIGHT, 0, CMD_NEXT_PICTURE},      {KeyKind::Virtual, VK_PAGEDOWN, 0, CMD_NEXT_PICTURE},
+    {KeyKind::Virtual, VK_LEFT, 0, CMD_PREVIOUS_PICTURE},   {KeyKind::Virtual, VK_PAGEUP, 0, CMD_PREVIOUS_PICTURE},
 };
 
 }  // namespace

@@ -33,6 +33,10 @@ inline constexpr std::uint16_t SC_CLOSE = 0x8004;  // Exit is the system command
 
 enum class KeyKind { Char, Virtual };
 inline constexpr std::uint16_t VK_INSERT = 0x0F;
+inline constexpr std::uint16_t VK_PAGEUP = 0x11;
+inline constexpr std::uint16_t VK_PAGEDOWN = 0x12;
+inline constexpr std::uint16_t VK_LEFT = 0x14;
+inline constexpr std::uint16_t VK_RIGHT = 0x16;
 inline constexpr std::uint16_t KEY_CTRL = 0x0010;
 inline constexpr std::uint16_t KEY_SHIFT = 0x0008;
 
@@ -43,6 +47,11 @@ struct Accelerator {
     std::uint16_t command;
 };
 std::span<const Accelerator> Accelerators();
+
+// Commands that only keys give (no menu item): the next and the previous
+// picture of the current file's folder.
+inline constexpr std::uint16_t CMD_NEXT_PICTURE = 110;
+inline constexpr std::uint16_t CMD_PREVIOUS_PICTURE = 111;
 
 // ---- String and message tables ---------------------------------------------
 
@@ -65,12 +74,20 @@ struct HelpSubtableRow {
     std::uint16_t itemId;
     std::uint16_t panel;
 };
-// Help table 1000; empty for any other id.
+// Help table 1000; empty for any other id. Besides the main frame and the
+// message boxes it has a row for each dialog with fields (120, 170, 300, 320).
 std::span<const HelpTableRow> HelpTable(std::uint16_t id);
 // Help subtables 2000 and 3000; empty for any other id.
 std::span<const HelpSubtableRow> HelpSubtable(std::uint16_t id);
+// The panel help table `tableId` gives item `itemId` of window `windowId`:
+// the window's subtable entry for the item, else the window's extended-help
+// panel; 0 when the table has no row for the window.
+std::uint16_t HelpPanelFor(std::uint16_t tableId, std::uint16_t windowId, std::uint16_t itemId);
 
 // The help library's panels: what the platform layer shows for a panel number.
+// A text is plain text with three marks: an empty line ("\n\n") parts
+// paragraphs, a line that starts with "- " is an item of a list, and
+// "[[NNNN]]" stands for a link to panel NNNN shown under that panel's title.
 struct HelpPanel {
     std::uint16_t panel;
     const char* title;
@@ -78,6 +95,14 @@ struct HelpPanel {
 };
 std::span<const HelpPanel> HelpPanels();
 const HelpPanel* FindHelpPanel(std::uint16_t panel);
+// Example pictures a panel shows under its text, side by side: files of the
+// help's picture folder, each with a caption.
+struct HelpPicture {
+    std::uint16_t panel;
+    const char* file;
+    const char* caption;
+};
+std::span<const HelpPicture> HelpPictures();
 inline constexpr std::uint16_t HELP_PANEL_USING_HELP = 2940;
 inline constexpr std::uint16_t HELP_PANEL_INDEX = 2920;
 

@@ -2,6 +2,8 @@
 
 #include "app/image_record.h"
 #include "resources/ids.h"
+#include "resources/resources.h"
+#include "shell/browse_command.h"
 #include "shell/display.h"
 #include "shell/help.h"
 #include "shell/options.h"
@@ -125,6 +127,8 @@ constexpr Command commands[] = {
     {IDM_SAVE_JPEG, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_JPEG); }},
     {IDM_SAVE_PNG, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_PNG); }},
     {IDM_PRINT, CommandWait::AfterDialog, Print},
+    {res::CMD_NEXT_PICTURE, CommandWait::Yes, [](pf::Window c) { BrowseFolder(c, BrowseStep::Next); }},
+    {res::CMD_PREVIOUS_PICTURE, CommandWait::Yes, [](pf::Window c) { BrowseFolder(c, BrowseStep::Previous); }},
     {IDM_GRAY, CommandWait::Yes, [](pf::Window c) { commandHooks.convertToGray(c); }},
     {IDM_IMAGE_INFO, CommandWait::No,
      [](pf::Window c) { pf::DialogBox(c, DLG_IMAGE_INFO, commandHooks.imageInfoDialogProc); }},

@@ -4,6 +4,8 @@
 #include "app/image_record.h"
 #include "import/readers.h"
 #include "resources/ids.h"
+#include "shell/display.h"
+#include "shell/options.h"
 #include "shell/pointer.h"
 #include "shell/shell.h"
 
@@ -64,7 +66,9 @@ void OpenCurrentFile(pf::Window client) {
   RestorePointer();
 }
 
-void FinishLoad(pf::Window client, int ok) {
+namespace {
+
+void CompleteLoad(pf::Window client, int ok, bool tellFailure) {
   image.imageLoaded = ok ? 1 : 0;
   const pf::Window frame = pf::FrameOf(client);
   if (ok) {
@@ -74,11 +78,49 @@ void FinishLoad(pf::Window client, int ok) {
   } else {
     ReleaseImage();
     pf::SetWindowTitle(frame, titleText);
-    pf::MessageBox(client, UNSUPPORTED_FORMAT_TEXT, image.imageFileName, 0,
-                   pf::MB_OK | pf::MB_ICONEXCLAMATION);
+    if (tellFailure)
+      pf::MessageBox(client, UNSUPPORTED_FORMAT_TEXT, image.imageFileName, 0,
+                     pf::MB_OK | pf::MB_ICONEXCLAMATION);
   }
   // CreateDisplayBitmap drops the image when it runs out of memory.
   const bool loaded = image.imageLoaded != 0;
   for (std::uint16_t item : IMAGE_ITEMS)
     SetMenuEnable(client, item, loaded);
+}
+
+} // namespace
+
+void FinishLoad(pf::Window client, int ok) { CompleteLoad(client, ok, true); }
+
+int OpenFileQuietly(pf::Window client, const std::string &path,
+                    bool finishOnFailure) {
+  if (image.imageLoaded)
+    ReleaseImage();
+  image.imageLoaded = 0;
+  SetWaitPointer(client);
+  const int ok = LoadImageFile(path) == 0 ? 1 : 0;
+  if (ok || finishOnFailure) {
+    image.imageFileName = path;
+    CompleteLoad(client, ok, false);
+  } else {
+    ReleaseImage(); // whatever the reader left half done
+  }
+  RestorePointer();
+  return image.imageLoaded ? 1 : 0;
+}
+
+void OpenNamedFile(pf::Window client, const std::string &path) {
+  if (path.empty())
+    return;
+  pf::WaitEventSem(idleSem);
+  image.imageFileName = path;
+  const std::string directory = DirectoryOf(path);
+  if (!directory.empty()) {
+    std::error_code ignored; // as after the file dialog: staying put is no
+                             // reason to fail
+    std::filesystem::current_path(directory, ignored);
+  }
+  OpenCurrentFile(client);
+  if (viewerOptions.adjustWindowSize)
+    SizeWindowToImage(client, 1.0f);
 }

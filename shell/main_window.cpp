@@ -84,6 +84,10 @@ pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Par
     case pf::WM_COMMAND:
         DispatchCommand(hwnd, pf::LowWord(mp1));
         return 0;
+    case pf::DM_DROPFILE:
+        if (mp1)
+            OpenNamedFile(hwnd, *reinterpret_cast<const std::string*>(mp1));
+        return 0;
     case pf::WM_PAINT:
         PaintClient(hwnd);
         return 0;

@@ -41,6 +41,9 @@ inline constexpr Message WM_CONTROL = 0x0030;
 inline constexpr Message WM_INITMENU = 0x0031;
 inline constexpr Message WM_INITDLG = 0x003B;
 inline constexpr Message WM_REALIZEPALETTE = 0x0079;
+// A file dropped on the client: the first parameter points to a std::string
+// with the file's full path, valid for the duration of the call.
+inline constexpr Message DM_DROPFILE = 0x032F;
 
 // Notification codes of WM_CONTROL.
 inline constexpr std::uint16_t BN_CLICKED = 1;  // a radio button or check box was clicked

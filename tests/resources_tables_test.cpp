@@ -3,6 +3,7 @@
 #include <cctype>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "resources/resources.h"
 
@@ -104,7 +105,12 @@ TEST(Resources, AcceleratorsGiveEveryLetterInBothCases)
     }
     EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_INSERT, res::KEY_CTRL, 164));
     EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_INSERT, res::KEY_SHIFT, 165));
-    EXPECT_EQ(res::Accelerators().size(), 22u);
+    // Paging through the folder: the arrows and the page keys, without modifiers.
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_RIGHT, 0, res::CMD_NEXT_PICTURE));
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_PAGEDOWN, 0, res::CMD_NEXT_PICTURE));
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_LEFT, 0, res::CMD_PREVIOUS_PICTURE));
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_PAGEUP, 0, res::CMD_PREVIOUS_PICTURE));
+    EXPECT_EQ(res::Accelerators().size(), 26u);
 }
 
 TEST(Resources, StringAndMessageTables)
@@ -130,7 +136,7 @@ TEST(Resources, StringAndMessageTables)
 TEST(Resources, HelpTablesAndTheirPanels)
 {
     const auto table = res::HelpTable(1000);
-    ASSERT_EQ(table.size(), 2u);
+    ASSERT_EQ(table.size(), 6u);
     EXPECT_EQ(table[0].windowId, 1);
     EXPECT_EQ(table[0].subtableId, 2000);
     EXPECT_EQ(table[0].extendedPanel, 2100);
@@ -157,6 +163,112 @@ TEST(Resources, HelpTablesAndTheirPanels)
     named.insert(3110);
     for (std::uint16_t panel : named)
         EXPECT_NE(res::FindHelpPanel(panel), nullptr) << panel;
+}
+
+TEST(Resources, EveryDialogFieldHasHelp)
+{
+    // The dialogs' rows follow the main frame's and the message boxes'.
+    const struct {
+        std::uint16_t dialog;
+        std::uint16_t extendedPanel;
+    } dialogs[] = {{120, 2500}, {170, 2530}, {300, 2560}, {320, 2600}};
+    const auto table = res::HelpTable(1000);
+    for (std::size_t i = 0; i < std::size(dialogs); ++i) {
+        ASSERT_LT(i + 2, table.size());
+        EXPECT_EQ(table[i + 2].windowId, dialogs[i].dialog);
+        EXPECT_EQ(table[i + 2].extendedPanel, dialogs[i].extendedPanel);
+    }
+    for (const auto& d : dialogs) {
+        const res::DialogTemplate* dialog = res::FindDialog(d.dialog);
+        ASSERT_NE(dialog, nullptr);
+        for (const res::DialogControl& control : dialog->controls) {
+            const bool field = control.kind == res::ControlKind::EntryField ||
+                               control.kind == res::ControlKind::AutoCheckBox ||
+                               control.kind == res::ControlKind::AutoRadioButton ||
+                               (d.dialog == 170 && control.kind == res::ControlKind::Text);
+            if (!field || control.id == res::NO_ID)
+                continue;
+            const std::uint16_t panel = res::HelpPanelFor(1000, d.dialog, control.id);
+            EXPECT_NE(panel, d.extendedPanel) << d.dialog << " " << control.id;
+            EXPECT_NE(res::FindHelpPanel(panel), nullptr) << d.dialog << " " << control.id;
+        }
+        // A button, or anything the subtable does not name, gets the dialog's own panel.
+        EXPECT_EQ(res::HelpPanelFor(1000, d.dialog, 1), d.extendedPanel);
+    }
+    EXPECT_EQ(res::HelpPanelFor(1000, 300, 306), 2566);  // Floyd-Steinberg
+    EXPECT_EQ(res::HelpPanelFor(1000, 1, 101), 2220);    // the menu's Open
+    EXPECT_EQ(res::HelpPanelFor(1000, 1, 4711), 2100);
+    EXPECT_EQ(res::HelpPanelFor(1000, 502, 1), 0);       // Product information has no help
+    EXPECT_EQ(res::HelpPanelFor(4711, 1, 101), 0);
+}
+
+// Links inside the texts, in their "[[NNNN]]" form.
+std::vector<std::uint16_t> LinksOf(const std::string& text)
+{
+    std::vector<std::uint16_t> links;
+    for (std::size_t at = text.find("[["); at != std::string::npos; at = text.find("[[", at + 2)) {
+        const std::size_t end = text.find("]]", at);
+        if (end == std::string::npos || end != at + 6) {
+            links.push_back(0);  // malformed
+            continue;
+        }
+        links.push_back(static_cast<std::uint16_t>(std::stoi(text.substr(at + 2, 4))));
+    }
+    return links;
+}
+
+TEST(Resources, TheManualHoldsTogether)
+{
+    std::set<std::uint16_t> seen;
+    std::set<std::uint16_t> linked;
+    for (const res::HelpPanel& panel : res::HelpPanels()) {
+        EXPECT_TRUE(seen.insert(panel.panel).second) << "twice: " << panel.panel;
+        EXPECT_GT(std::string(panel.title).size(), 0u) << panel.panel;
+        const std::string text = panel.text;
+        EXPECT_EQ(text.find("\n\n\n"), std::string::npos) << panel.panel;
+        for (std::uint16_t link : LinksOf(text)) {
+            EXPECT_NE(res::FindHelpPanel(link), nullptr) << panel.panel << " links " << link;
+            linked.insert(link);
+        }
+    }
+    // Every topic but the overview is reachable by a link as well as from the index.
+    for (const res::HelpPanel& panel : res::HelpPanels()) {
+        if (panel.panel != 2100 && panel.panel != 2920 && panel.panel < 3000) {
+            EXPECT_TRUE(linked.count(panel.panel)) << "no link leads to " << panel.panel;
+        }
+    }
+
+    // The pages a user needs, with the words they look for.
+    const struct {
+        std::uint16_t panel;
+        const char* words;
+    } needed[] = {
+        {2950, "Ctrl+O"},        {2950, "Page Down"},  {2950, "Ctrl+D"},         {2225, "Page Up"},
+        {2235, "PNG"},           {2235, "JPEG"},       {2235, "quality 90"},     {2480, "lumy.ini"},
+        {2490, "lumy-convert"},  {2490, "--dither"},   {2571, "[[2566]]"}, {2226, "first"},
+    };
+    for (const auto& n : needed) {
+        const res::HelpPanel* panel = res::FindHelpPanel(n.panel);
+        ASSERT_NE(panel, nullptr) << n.panel;
+        EXPECT_NE(std::string(panel->text).find(n.words), std::string::npos) << n.panel << ": " << n.words;
+    }
+    // Every key of the menu is named on the Keys page.
+    const std::string keys = res::FindHelpPanel(2950)->text;
+    for (const res::MenuEntry& entry : res::MainMenu()) {
+        const std::string text = entry.text;
+        const std::size_t tab = text.find('\t');
+        if (tab != std::string::npos) {
+            EXPECT_NE(keys.find(text.substr(tab + 1)), std::string::npos) << text;
+        }
+    }
+    // The comparison shows the source and one picture per algorithm, each panel existing.
+    std::set<std::string> files;
+    for (const res::HelpPicture& picture : res::HelpPictures()) {
+        EXPECT_NE(res::FindHelpPanel(picture.panel), nullptr) << picture.file;
+        files.insert(picture.file);
+    }
+    EXPECT_EQ(files, (std::set<std::string>{"source.bmp", "dither-0.bmp", "dither-1.bmp", "dither-2.bmp",
+                                            "dither-3.bmp", "dither-4.bmp", "dither-5.bmp"}));
 }
 
 TEST(Resources, DialogTemplates)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QTimer>
 #include <algorithm>
@@ -32,11 +33,11 @@ QString ControlText(const char* text)
 // A running dialog: its controls by id, and what its procedure decided.
 class TemplateDialog : public QDialog {
 public:
-    TemplateDialog(QWidget* parent, const res::DialogTemplate& dialogTemplate, pf::WindowProc proc)
-        : QDialog(parent), proc_(proc)
+    TemplateDialog(QWidget* parent, const res::DialogTemplate& dialogTemplate, pf::WindowProc proc, bool withHelp)
+        : QDialog(parent), proc_(proc), dialogId_(dialogTemplate.id)
     {
         setWindowTitle(QString::fromUtf8(dialogTemplate.title));
-        Build(dialogTemplate);
+        Build(dialogTemplate, withHelp);
     }
 
     pf::Window Handle() { return QtWindowHandle(this); }
@@ -56,7 +57,27 @@ public:
     std::uint32_t Result() const { return result_; }
     void Send(pf::Message msg, pf::Param mp1) { proc_(Handle(), msg, mp1, 0); }
 
+    // Help on the field that has the focus, else on the dialog: F1 and the Help button.
+    void ShowHelp()
+    {
+        std::uint16_t focused = 0;
+        for (const auto& [id, widget] : items_)
+            if (widget == focusWidget())
+                focused = id;
+        QtShowDialogHelp(parentWidget(), dialogId_, focused);
+    }
+
 protected:
+    // F1 reaches the dialog from whichever field has the focus (none of them takes it).
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (withHelp_ && event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+            ShowHelp();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
     // Escape and the close button: the procedure hears Cancel and decides.
     void reject() override
     {
@@ -64,10 +85,13 @@ protected:
     }
 
 private:
-    void Build(const res::DialogTemplate& dialogTemplate);
+    void Build(const res::DialogTemplate& dialogTemplate, bool withHelp);
+    void AddHelpButton(int x, int y, double unitX, double unitY, int height);
     QWidget* MakeControl(const res::DialogControl& control, QButtonGroup*& radioGroup);
 
     pf::WindowProc proc_;
+    std::uint16_t dialogId_;
+    bool withHelp_ = false;
     std::map<std::uint16_t, QWidget*> items_;
     bool dismissed_ = false;
     std::uint32_t result_ = 0;
@@ -128,8 +152,23 @@ QWidget* TemplateDialog::MakeControl(const res::DialogControl& control, QButtonG
     return nullptr;
 }
 
-void TemplateDialog::Build(const res::DialogTemplate& dialogTemplate)
+// The Help button lies outside the template, right of its push buttons; it
+// never takes the focus, so the field the user was in is the one explained.
+void TemplateDialog::AddHelpButton(int x, int y, double unitX, double unitY, int height)
 {
+    constexpr int HELP_CX = 38, HELP_CY = 14;
+    auto* help = new QPushButton(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("help"));
+    help->setAutoDefault(false);
+    help->setFocusPolicy(Qt::NoFocus);
+    help->setGeometry(qRound(x * unitX), height - qRound((y + HELP_CY) * unitY), qRound(HELP_CX * unitX),
+                      qRound(HELP_CY * unitY));
+    connect(help, &QPushButton::clicked, this, [this] { ShowHelp(); });
+}
+
+void TemplateDialog::Build(const res::DialogTemplate& dialogTemplate, bool withHelp)
+{
+    withHelp_ = withHelp;
     QButtonGroup* radioGroup = nullptr;
     std::vector<std::pair<QWidget*, const res::DialogControl*>> made;
     for (const res::DialogControl& control : dialogTemplate.controls) {
@@ -157,7 +196,22 @@ void TemplateDialog::Build(const res::DialogTemplate& dialogTemplate)
     unitX = std::min(unitX, 2.0 * baseX);
     const double unitY = metrics.height() / 8.0;
     const int height = qRound(dialogTemplate.cy * unitY);
-    setFixedSize(qRound(dialogTemplate.cx * unitX), height);
+    // Room for the Help button beside the template's buttons: the dialog grows when there is none.
+    int dialogCx = dialogTemplate.cx;
+    int helpX = 0, helpY = 0;
+    if (withHelp) {
+        int buttonsRight = 0;
+        for (const auto& [widget, control] : made)
+            if (control->kind == res::ControlKind::PushButton || control->kind == res::ControlKind::DefaultPushButton) {
+                buttonsRight = std::max(buttonsRight, control->x + control->cx);
+                helpY = control->y;
+            }
+        helpX = std::max(dialogTemplate.cx - 44, buttonsRight + 6);
+        dialogCx = std::max(dialogCx, helpX + 44);
+    }
+    setFixedSize(qRound(dialogCx * unitX), height);
+    if (withHelp)
+        AddHelpButton(helpX, helpY, unitX, unitY, height);
 
     const QSize pictureSize = QtProgramPicture().size();
     for (const auto& [widget, control] : made) {
@@ -214,7 +268,8 @@ std::uint32_t DialogBox(Window owner, std::uint16_t dialogId, WindowProc proc)
     if (!proc)
         proc = DefDialogProc;
     QWidget* ownerWidget = QtWindowWidget(owner);
-    TemplateDialog dialog(ownerWidget ? ownerWidget->window() : nullptr, *dialogTemplate, proc);
+    QWidget* parent = ownerWidget ? ownerWidget->window() : nullptr;
+    TemplateDialog dialog(parent, *dialogTemplate, proc, QtHasDialogHelp(parent, dialogId));
     running.push_back(&dialog);
     dialog.Send(WM_INITDLG, 0);
     if (!dialog.Dismissed())

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QString>
 #include <cstdint>
 
 #include "shell/platform.h"
@@ -25,6 +26,9 @@ pf::Rect BottomUpFromQtRect(const QRect& rect, int height);
 // The menu item of the frame's menu with this id (pull-downs and submenus
 // included); nullptr when there is none.
 QAction* QtMenuAction(pf::Window frame, std::uint16_t itemId);
+// The action the keys of a command trigger: its menu item, or for a command
+// only keys give, an action of the frame; nullptr when there is none.
+QAction* QtCommandAction(pf::Window frame, std::uint16_t commandId);
 
 // A control of a running dialog by its id; nullptr when there is none.
 QWidget* QtDialogItem(pf::Window dialog, std::uint16_t itemId);
@@ -42,6 +46,13 @@ QString QtFileDialogFilter(const std::string& initialName);
 QWidget* QtHelpWindow(pf::Window help);
 // The panel the help window shows now; 0 when none.
 std::uint16_t QtHelpPanelShown(pf::Window help);
+// A panel text of the resources as HTML: paragraphs, lists and links.
+QString QtHelpTextHtml(const char* text);
+// Help for a dialog of the frame that holds `owner`: whether the frame's help
+// instance has any, and showing the panel for item `itemId` (the focused
+// field), else the dialog's own. False when there is no help to show.
+bool QtHasDialogHelp(QWidget* owner, std::uint16_t dialogId);
+bool QtShowDialogHelp(QWidget* owner, std::uint16_t dialogId, std::uint16_t itemId);
 
 // Bitmap resource 1: the program's 120 × 120 picture, also the window icon.
 QImage QtProgramPicture();

@@ -4,16 +4,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
+#include <map>
 #include <vector>
 
 #include "resources/resources.h"
@@ -55,8 +60,14 @@ QKeySequence AcceleratorKeys(const res::Accelerator& accel)
         modifiers |= Qt::ControlModifier;
     if (accel.modifiers & res::KEY_SHIFT)
         modifiers |= Qt::ShiftModifier;
-    if (accel.kind == res::KeyKind::Virtual)
-        return accel.key == res::VK_INSERT ? QKeySequence(QKeyCombination(modifiers, Qt::Key_Insert)) : QKeySequence();
+    if (accel.kind == res::KeyKind::Virtual) {
+        static const std::map<std::uint16_t, Qt::Key> virtualKeys = {
+            {res::VK_INSERT, Qt::Key_Insert}, {res::VK_PAGEUP, Qt::Key_PageUp}, {res::VK_PAGEDOWN, Qt::Key_PageDown},
+            {res::VK_LEFT, Qt::Key_Left},     {res::VK_RIGHT, Qt::Key_Right},
+        };
+        const auto found = virtualKeys.find(accel.key);
+        return found == virtualKeys.end() ? QKeySequence() : QKeySequence(QKeyCombination(modifiers, found->second));
+    }
     const QChar ch(accel.key);
     if (ch.unicode() > 0x7F || !ch.isLetterOrNumber())
         return {};
@@ -64,6 +75,17 @@ QKeySequence AcceleratorKeys(const res::Accelerator& accel)
         modifiers |= Qt::ShiftModifier;
     // Qt's key codes of letters and digits are their upper-case ASCII codes.
     return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(ch.toUpper().unicode())));
+}
+
+// The first local file among the dropped things; empty when there is none.
+QString FirstDroppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            return url.toLocalFile();
+    return {};
 }
 
 FrameWindow* FrameFromHandle(pf::Window window)
@@ -182,6 +204,12 @@ QAction* QtMenuAction(pf::Window frame, std::uint16_t itemId)
     return window ? window->Item(itemId) : nullptr;
 }
 
+QAction* QtCommandAction(pf::Window frame, std::uint16_t commandId)
+{
+    FrameWindow* window = FrameFromHandle(frame);
+    return window ? window->KeyAction(commandId) : nullptr;
+}
+
 // ---- Client ----------------------------------------------------------------
 
 ClientWidget::ClientWidget(pf::WindowProc proc) : proc_(proc)
@@ -190,6 +218,7 @@ ClientWidget::ClientWidget(pf::WindowProc proc) : proc_(proc)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(1, 1);
+    setAcceptDrops(true);
 }
 
 void ClientWidget::paintEvent(QPaintEvent*)
@@ -207,6 +236,29 @@ void ClientWidget::resizeEvent(QResizeEvent* event)
           pf::MakeParam(static_cast<std::uint16_t>(std::max(0, was.width())),
                         static_cast<std::uint16_t>(std::max(0, was.height()))),
           pf::MakeParam(static_cast<std::uint16_t>(width()), static_cast<std::uint16_t>(height())));
+}
+
+// Files dragged from a file manager: the first one opens as File > Open would.
+void ClientWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!FirstDroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void ClientWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!FirstDroppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void ClientWidget::dropEvent(QDropEvent* event)
+{
+    const QString file = FirstDroppedFile(event->mimeData());
+    if (file.isEmpty())
+        return;
+    event->acceptProposedAction();
+    const std::string path = QFile::encodeName(file).toStdString();
+    proc_(QtWindowHandle(this), pf::DM_DROPFILE, reinterpret_cast<pf::Param>(&path), 0);
 }
 
 // ---- Frame and menu ----------------------------------------------------------
@@ -294,7 +346,7 @@ void FrameWindow::BuildMenu()
     for (auto& [command, sequences] : keys) {
         QAction* action = Item(command);
         if (!action)
-            continue;
+            action = KeyOnlyAction(command);
         QList<QKeySequence> all;
         if (!action->shortcut().isEmpty())
             all.append(action->shortcut());
@@ -303,6 +355,27 @@ void FrameWindow::BuildMenu()
                 all.append(sequence);
         action->setShortcuts(all);
     }
+}
+
+QAction* FrameWindow::KeyOnlyAction(std::uint16_t id)
+{
+    // A command with keys but no menu item: an action of the frame alone.
+    auto* action = new QAction(this);
+    action->setData(id);
+    addAction(action);
+    keyOnly_[id] = action;
+    connect(action, &QAction::triggered, this, [this, id] {
+        client_->Proc()(QtWindowHandle(client_), pf::WM_COMMAND, pf::MakeParam(id, 0), 0);
+    });
+    return action;
+}
+
+QAction* FrameWindow::KeyAction(std::uint16_t id) const
+{
+    if (QAction* item = Item(id))
+        return item;
+    const auto found = keyOnly_.find(id);
+    return found == keyOnly_.end() ? nullptr : found->second;
 }
 
 void FrameWindow::closeEvent(QCloseEvent* event)

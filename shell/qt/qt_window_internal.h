@@ -19,6 +19,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     pf::WindowProc proc_;
@@ -30,6 +33,8 @@ public:
     FrameWindow(const QString& title, pf::WindowProc proc);
     ClientWidget* Client() const { return client_; }
     QAction* Item(std::uint16_t id) const;
+    // The action a command's keys trigger: its menu item, or an action of its own.
+    QAction* KeyAction(std::uint16_t id) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -37,8 +42,10 @@ protected:
 private:
     void BuildMenu();
     QMenu* NewMenu(QMenu* parent, std::uint16_t id, const QString& text);
+    QAction* KeyOnlyAction(std::uint16_t id);
     ClientWidget* client_;
     std::map<std::uint16_t, QAction*> items_;
+    std::map<std::uint16_t, QAction*> keyOnly_;  // commands without a menu item
 };
 
 // The widget being painted by paintEvent now, or nullptr.

@@ -1,0 +1,61 @@
+#include "shell/browse_command.h"
+
+#include "app/image_record.h"
+#include "import/detect_format.h"
+#include "shell/display.h"
+#include "shell/options.h"
+#include "shell/shell.h"
+
+namespace {
+
+std::string JoinPath(const std::string& directory, const std::string& name)
+{
+    if (directory.empty())
+        return name;
+    if (directory.back() == '/')
+        return directory + name;
+    return directory + "/" + name;
+}
+
+}  // namespace
+
+bool IsReadablePictureFile(const std::string& path)
+{
+    switch (DetectFormat(path)) {
+    case FORMAT_CANNOT_OPEN:
+    case FORMAT_SHORT_FILE:
+    case FORMAT_UNKNOWN:
+    // Recognised, but the program has no reader for them.
+    case FORMAT_MSP:
+    case FORMAT_OS2_BMP2:
+    case FORMAT_OS2_BITMAP_ARRAY:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void BrowseFolder(pf::Window client, BrowseStep step)
+{
+    const std::string current = image.imageFileName;
+    if (current.empty())
+        return;
+    const std::string directory = BrowseDirectoryOf(current);
+    const std::string name = BrowseNameOf(current);
+    const std::vector<std::string> names = ListBrowsableFiles(directory, IsReadablePictureFile);
+    const std::vector<std::string> candidates = BrowseCandidates(names, name, step);
+    if (candidates.empty())
+        return;  // the current file is the folder's only picture, or there is none
+
+    bool opened = false;
+    for (const std::string& candidate : candidates)
+        if (OpenFileQuietly(client, JoinPath(directory, candidate), false)) {
+            opened = true;
+            break;
+        }
+    // Nothing else loads: come back to where the user was.
+    if (!opened)
+        opened = OpenFileQuietly(client, current, true) != 0;
+    if (opened && viewerOptions.adjustWindowSize)
+        SizeWindowToImage(client, 1.0f);
+}

@@ -1,0 +1,97 @@
+#include "shell/folder_browse.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr char PATH_SEPARATOR = '/';
+
+unsigned char FoldCase(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+}  // namespace
+
+bool BrowseNameLess(const std::string& a, const std::string& b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const unsigned char ca = FoldCase(a[i]);
+        const unsigned char cb = FoldCase(b[i]);
+        if (ca != cb)
+            return ca < cb;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+
+std::vector<std::string> ListBrowsableFiles(const std::string& directory, bool (*readable)(const std::string& path))
+{
+    std::vector<std::string> names;
+    const std::filesystem::path folder = directory.empty() ? std::filesystem::path(".") : std::filesystem::path(directory);
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error)
+        return names;
+    // An entry that vanishes or cannot be examined midway is left out, not an error.
+    for (const std::filesystem::directory_entry& entry : entries) {
+        std::error_code entryError;
+        if (!entry.is_regular_file(entryError) || entryError)
+            continue;
+        if (readable && !readable(entry.path().string()))
+            continue;
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end(), BrowseNameLess);
+    return names;
+}
+
+std::optional<std::size_t> ChooseNeighbour(const std::vector<std::string>& names, const std::string& current,
+                                           BrowseStep step)
+{
+    const std::vector<std::string> candidates = BrowseCandidates(names, current, step);
+    if (candidates.empty())
+        return std::nullopt;
+    const auto found = std::lower_bound(names.begin(), names.end(), candidates.front(), BrowseNameLess);
+    return static_cast<std::size_t>(found - names.begin());
+}
+
+std::vector<std::string> BrowseCandidates(const std::vector<std::string>& names, const std::string& current,
+                                          BrowseStep step)
+{
+    std::vector<std::string> order;
+    const std::size_t count = names.size();
+    if (count == 0)
+        return order;
+    // First name after `current`, and the number of names before or equal to it.
+    const std::size_t after =
+        static_cast<std::size_t>(std::upper_bound(names.begin(), names.end(), current, BrowseNameLess) - names.begin());
+    const std::size_t before =
+        static_cast<std::size_t>(std::lower_bound(names.begin(), names.end(), current, BrowseNameLess) - names.begin());
+    order.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t index = step == BrowseStep::Next ? (after + k) % count : (before + count - 1 - k) % count;
+        if (names[index] != current)
+            order.push_back(names[index]);
+    }
+    return order;
+}
+
+std::string BrowseDirectoryOf(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of(PATH_SEPARATOR);
+    if (cut == std::string::npos)
+        return {};
+    return cut == 0 ? std::string(1, PATH_SEPARATOR) : path.substr(0, cut);
+}
+
+std::string BrowseNameOf(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of(PATH_SEPARATOR);
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}

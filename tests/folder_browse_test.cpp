@@ -1,0 +1,261 @@
+// Paging through a folder: the order and choice of files, and the Next and
+// Previous picture commands on the headless window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "resources/resources.h"
+#include "shell/browse_command.h"
+#include "shell/folder_browse.h"
+#include "tests/shell_fixtures.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(FolderBrowse, NamesSortIgnoringCaseWithAFixedOrderForCaseTwins)
+{
+    Names names = {"b.gif", "A.bmp", "a.BMP", "C.tif", "a.bmp", "aa.pcx", "B2.tga", "_x.pm", "10.gif", "9.gif"};
+    std::sort(names.begin(), names.end(), BrowseNameLess);
+    // Letters fold to lower case, so '_' (0x5F) comes before every letter, not between 'Z' and 'a'.
+    EXPECT_EQ(names, (Names{"10.gif", "9.gif", "_x.pm", "A.bmp", "a.BMP", "a.bmp", "aa.pcx", "b.gif", "B2.tga",
+                            "C.tif"}));
+    EXPECT_FALSE(BrowseNameLess("x", "x"));
+    EXPECT_TRUE(BrowseNameLess("ab", "ABC"));
+}
+
+TEST(FolderBrowse, CandidatesStepWrapAndSkipTheCurrentFile)
+{
+    const Names three = {"a.gif", "B.bmp", "c.pcx"};
+    const struct {
+        const char* name;
+        Names names;
+        const char* current;
+        BrowseStep step;
+        Names want;
+    } cases[] = {
+        {"next from the middle", three, "B.bmp", BrowseStep::Next, {"c.pcx", "a.gif"}},
+        {"previous from the middle", three, "B.bmp", BrowseStep::Previous, {"a.gif", "c.pcx"}},
+        {"next wraps at the end", three, "c.pcx", BrowseStep::Next, {"a.gif", "B.bmp"}},
+        {"previous wraps at the start", three, "a.gif", BrowseStep::Previous, {"c.pcx", "B.bmp"}},
+        {"case does not matter", three, "b.bmp", BrowseStep::Next, {"c.pcx", "a.gif", "B.bmp"}},
+        {"current gone: next after its place", three, "b0.tif", BrowseStep::Next, {"c.pcx", "a.gif", "B.bmp"}},
+        {"current gone: previous before its place", three, "b0.tif", BrowseStep::Previous,
+         {"B.bmp", "a.gif", "c.pcx"}},
+        {"current gone past the end", three, "z.gif", BrowseStep::Next, {"a.gif", "B.bmp", "c.pcx"}},
+        {"only the current file", {"a.gif"}, "a.gif", BrowseStep::Next, {}},
+        {"one other file", {"a.gif"}, "b.gif", BrowseStep::Previous, {"a.gif"}},
+        {"empty folder", {}, "a.gif", BrowseStep::Next, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BrowseCandidates(c.names, c.current, c.step), c.want) << c.name;
+        const std::optional<std::size_t> chosen = ChooseNeighbour(c.names, c.current, c.step);
+        if (c.want.empty()) {
+            EXPECT_FALSE(chosen) << c.name;
+        } else {
+            ASSERT_TRUE(chosen) << c.name;
+            EXPECT_EQ(c.names[*chosen], c.want.front()) << c.name;
+        }
+    }
+}
+
+TEST(FolderBrowse, PathParts)
+{
+    EXPECT_EQ(BrowseDirectoryOf("/pics/cat.gif"), "/pics");
+    EXPECT_EQ(BrowseDirectoryOf("/cat.gif"), "/");
+    EXPECT_EQ(BrowseDirectoryOf("cat.gif"), "");
+    EXPECT_EQ(BrowseNameOf("/pics/cat.gif"), "cat.gif");
+    EXPECT_EQ(BrowseNameOf("cat.gif"), "cat.gif");
+}
+
+// A bitmap whose header says 7 bits per pixel: detected as a Windows
+// bitmap, refused by the reader.
+std::vector<std::uint8_t> BrokenBmp()
+{
+    std::vector<std::uint8_t> bytes = test::WindowsBmp24(4, 4);
+    bytes[28] = 7;
+    return bytes;
+}
+
+std::vector<std::uint8_t> Text()
+{
+    return std::vector<std::uint8_t>(100, 'x');
+}
+
+class BrowseTest : public test::ShellTest {
+protected:
+    std::string Put(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        const std::string path = (folder / name).string();
+        test::WriteFile(path, bytes);
+        return path;
+    }
+    void Step(BrowseStep step)
+    {
+        Command(step == BrowseStep::Next ? res::CMD_NEXT_PICTURE : res::CMD_PREVIOUS_PICTURE);
+    }
+    std::string Shown() const { return std::filesystem::path(image.imageFileName).filename().string(); }
+
+    std::filesystem::path folder = cwd.dir().File("pics");
+};
+
+TEST_F(BrowseTest, ListingGoesByContentNotByName)
+{
+    std::filesystem::create_directory(folder);
+    Put("b.txt", test::WindowsBmp24(2, 2));  // a bitmap whatever its name says
+    Put("A.bmp", test::WindowsBmp24(2, 2));
+    Put("notes.bmp", Text());                // text named like a bitmap
+    Put("broken.bmp", BrokenBmp());          // detected; the load decides later
+    Put("empty.gif", {});
+    std::filesystem::create_directory(folder / "sub.bmp");
+    EXPECT_EQ(ListBrowsableFiles(folder.string(), IsReadablePictureFile), (Names{"A.bmp", "b.txt", "broken.bmp"}));
+    EXPECT_TRUE(ListBrowsableFiles((folder / "missing").string(), IsReadablePictureFile).empty());
+}
+
+TEST_F(BrowseTest, StepsThroughTheFolderWrappingAndFollowingTheTitle)
+{
+    std::filesystem::create_directory(folder);
+    Put("a.bmp", test::WindowsBmp24(4, 3));
+    Put("B.bmp", test::WindowsBmp24(5, 3));
+    const std::string c = Put("c.bmp", test::WindowsBmp24(6, 3));
+    CreateWindow();
+    OpenThroughDialog(c);
+    ASSERT_EQ(image.imageLoaded, 1u);
+
+    const struct {
+        BrowseStep step;
+        const char* shown;
+        int width;
+    } steps[] = {
+        {BrowseStep::Next, "a.bmp", 4},     {BrowseStep::Next, "B.bmp", 5},     {BrowseStep::Next, "c.bmp", 6},
+        {BrowseStep::Previous, "B.bmp", 5}, {BrowseStep::Previous, "a.bmp", 4}, {BrowseStep::Previous, "c.bmp", 6},
+    };
+    for (const auto& s : steps) {
+        Step(s.step);
+        EXPECT_EQ(Shown(), s.shown);
+        EXPECT_EQ(image.imageLoaded, 1u) << s.shown;
+        EXPECT_EQ(hl().title, std::string("Lumy 1.7 - ") + s.shown);
+        // "Adjust window size" is on: the window follows each picture.
+        EXPECT_EQ(pf::QueryWindowRect(client).right, s.width) << s.shown;
+    }
+    EXPECT_TRUE(hl().messageBoxes.empty());
+}
+
+TEST_F(BrowseTest, FilesThatFailToLoadArePassedOverSilently)
+{
+    std::filesystem::create_directory(folder);
+    const std::string a = Put("a.bmp", test::WindowsBmp24(4, 3));
+    Put("b.bmp", BrokenBmp());
+    Put("c.txt", Text());
+    Put("d.bmp", test::WindowsBmp24(6, 3));
+    CreateWindow();
+    OpenThroughDialog(a);
+
+    Step(BrowseStep::Next);
+    EXPECT_EQ(Shown(), "d.bmp");
+    Step(BrowseStep::Previous);
+    EXPECT_EQ(Shown(), "a.bmp");
+    Step(BrowseStep::Previous);
+    EXPECT_EQ(Shown(), "d.bmp");
+    EXPECT_EQ(image.imageLoaded, 1u);
+    EXPECT_TRUE(hl().messageBoxes.empty());
+}
+
+TEST_F(BrowseTest, WhenNothingElseLoadsTheCurrentPictureStays)
+{
+    std::filesystem::create_directory(folder);
+    const std::string a = Put("a.bmp", test::WindowsBmp24(4, 3));
+    Put("b.bmp", BrokenBmp());
+    CreateWindow();
+    OpenThroughDialog(a);
+
+    for (BrowseStep step : {BrowseStep::Next, BrowseStep::Previous}) {
+        Step(step);
+        EXPECT_EQ(image.imageFileName, a);
+        EXPECT_EQ(image.imageLoaded, 1u);
+        EXPECT_EQ(hl().title, "Lumy 1.7 - a.bmp");
+        EXPECT_FALSE(Disabled(151));
+    }
+    EXPECT_TRUE(hl().messageBoxes.empty());
+}
+
+TEST_F(BrowseTest, TheFolderIsReadAgainAtEveryStep)
+{
+    std::filesystem::create_directory(folder);
+    const std::string a = Put("a.bmp", test::WindowsBmp24(4, 3));
+    const std::string c = Put("c.bmp", test::WindowsBmp24(6, 3));
+    CreateWindow();
+    OpenThroughDialog(a);
+
+    Put("b.bmp", test::WindowsBmp24(5, 3));  // appears meanwhile
+    Step(BrowseStep::Next);
+    EXPECT_EQ(Shown(), "b.bmp");
+
+    std::filesystem::remove(c);  // and the next one goes away
+    Step(BrowseStep::Next);
+    EXPECT_EQ(Shown(), "a.bmp");
+
+    // The file shown is deleted: the step goes from where it stood.
+    Put("c.bmp", test::WindowsBmp24(6, 3));
+    std::filesystem::remove(a);
+    Step(BrowseStep::Next);
+    EXPECT_EQ(Shown(), "b.bmp");
+    EXPECT_TRUE(hl().messageBoxes.empty());
+}
+
+TEST_F(BrowseTest, NothingHappensBeforeAFileWasOpenedOrWhenItIsAlone)
+{
+    std::filesystem::create_directory(folder);
+    const std::string a = Put("a.bmp", test::WindowsBmp24(4, 3));
+    CreateWindow();
+    Step(BrowseStep::Next);
+    EXPECT_EQ(image.imageLoaded, 0u);
+    EXPECT_EQ(hl().title, "Lumy 1.7");
+
+    OpenThroughDialog(a);
+    const std::size_t titles = hl().titles.size();
+    Step(BrowseStep::Previous);
+    EXPECT_EQ(image.imageFileName, a);
+    EXPECT_EQ(hl().titles.size(), titles);  // nothing was loaded again
+    EXPECT_TRUE(hl().messageBoxes.empty());
+}
+
+TEST_F(BrowseTest, ARelativeCommandLineNameBrowsesTheCurrentDirectory)
+{
+    Put("../x.bmp", test::WindowsBmp24(2, 2));  // beside the folder: not part of it
+    std::filesystem::create_directory(folder);
+    Put("a.bmp", test::WindowsBmp24(4, 3));
+    Put("b.bmp", test::WindowsBmp24(5, 3));
+    std::filesystem::current_path(folder);
+    startFileName = "a.bmp";
+    startFilePending = true;
+    CreateWindow();
+    ASSERT_EQ(image.imageLoaded, 1u);
+    Step(BrowseStep::Next);
+    EXPECT_EQ(image.imageFileName, "b.bmp");
+    EXPECT_EQ(hl().title, "Lumy 1.7 - b.bmp");
+}
+
+TEST_F(BrowseTest, ADroppedFileOpensAsFileOpenWould)
+{
+    std::filesystem::create_directory(folder);
+    const std::string a = Put("a.bmp", test::WindowsBmp24(7, 3));
+    const std::string bad = Put("bad.bmp", Text());
+    CreateWindow();
+    pf::SendMessage(client, pf::DM_DROPFILE, reinterpret_cast<pf::Param>(&a), 0);
+    EXPECT_EQ(image.imageLoaded, 1u);
+    EXPECT_EQ(image.imageFileName, a);
+    EXPECT_EQ(hl().title, "Lumy 1.7 - a.bmp");
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(folder));
+    EXPECT_EQ(pf::QueryWindowRect(client).right, 7);
+    EXPECT_FALSE(Disabled(151));
+
+    // A file that does not load is reported as Open reports it.
+    pf::SendMessage(client, pf::DM_DROPFILE, reinterpret_cast<pf::Param>(&bad), 0);
+    EXPECT_EQ(image.imageLoaded, 0u);
+    ASSERT_EQ(hl().messageBoxes.size(), 1u);
+    EXPECT_EQ(hl().messageBoxes[0].caption, bad);
+}
+
+}  // namespace
