@@ -85,6 +85,24 @@ bool IsOs2BitmapArray(const Head& b)
     return b.TextIs(0, "BA") && IsOs2BitmapFamilyTag(b, 14);
 }
 
+// Bitmaps with the later info headers: Windows V2 to V5 (52, 56, 108, 124
+// bytes) and OS/2 2.x (16 to 64 bytes, the other sizes). Tested after the
+// 40- and 12-byte headers and the OS/2 2.0 family, so their answers stand.
+FormatCode LaterBmp(const Head& b)
+{
+    if (!b.TextIs(0, "BM") || !b.DoubleWordIs(6, 0) || !b.Has(14, 4))
+        return FORMAT_UNKNOWN;
+    for (std::uint32_t size : {52u, 56u, 108u, 124u}) {
+        if (b.DoubleWordIs(14, size))
+            return FORMAT_WIN3_BMP;
+    }
+    for (std::uint32_t size = 16; size <= 64; ++size) {
+        if (b.DoubleWordIs(14, size))
+            return FORMAT_OS2_BMP;
+    }
+    return FORMAT_UNKNOWN;
+}
+
 bool IsGif(const Head& b)
 {
     return (b.TextIs(0, "GIF87a") || b.TextIs(0, "GIF89a"));
@@ -125,6 +143,8 @@ FormatCode DetectFormatFromBytes(ByteSpan bytes)
         return FORMAT_OS2_BMP2;
     if (IsOs2BitmapArray(b))
         return FORMAT_OS2_BITMAP_ARRAY;
+    if (const FormatCode bmp = LaterBmp(b); bmp != FORMAT_UNKNOWN)
+        return bmp;
     if (IsGif(b))
         return FORMAT_GIF;
     if (IsPcx(b))
