@@ -1,5 +1,5 @@
-// The core functions on the benchmark pictures: LoadImageFile on every file
-// of the directory given by LUMY_BENCH_DIR, SaveImageFile in every format and
+// The core functions on the benchmark pictures: LoadPicture on every file of
+// the directory given by LUMY_BENCH_DIR, WritePicture in every format and
 // each operation on p24.bmp, p8.bmp and p1.bmp. Besides the time, each
 // benchmark reports added_MiB, how far the process's peak resident size rose
 // above what it held before the step (the kernel's high-water mark is reset
@@ -15,11 +15,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/save_image.h"
 #include "app/image_record.h"
-#include "import/readers.h"
+#include "export/writers.h"
+#include "import/decoders.h"
 #include "ops/dither.h"
 #include "ops/gray_invert.h"
 #include "ops/mirror_rotate.h"
@@ -70,10 +71,20 @@ void Forget()
     image = ImageRecord{};
 }
 
+// The picture as the converter loads it: decoded, the colour count of its depth.
+bool LoadAsDisplayed(const std::string& path, DecodeResult* loaded)
+{
+    *loaded = LoadPicture(path);
+    return loaded->ok() && AsDisplayed(&loaded->picture);
+}
+
+// The picture installed as the record's image with its display side, for the
+// operations that still run on the record.
 bool Load(const std::string& path)
 {
     Forget();
-    if (LoadImageFile(path) != 0)
+    DecodeResult loaded;
+    if (!LoadAsDisplayed(path, &loaded) || !InstallPicture(std::move(loaded.picture), loaded.formatName))
         return false;
     image.imageLoaded = 1;
     CreateDisplayBitmap(0);
@@ -108,42 +119,50 @@ struct Snapshot {
     }
 };
 
-void Report(benchmark::State& state, double added)
+void Report(benchmark::State& state, double added, std::uint64_t heldBytes)
 {
     state.counters["added_MiB"] = added;
-    state.counters["held_MiB"] = image.imageBits.size() / kMiB;
+    state.counters["held_MiB"] = heldBytes / kMiB;
+}
+
+void Report(benchmark::State& state, double added)
+{
+    Report(state, added, image.imageBits.size());
 }
 
 void BenchLoad(benchmark::State& state, const std::string& path)
 {
     Forget();
+    std::uint64_t held = 0;
     const double start = StartMemory();
     for (auto _ : state) {
-        if (!Load(path)) {
+        DecodeResult loaded;
+        if (!LoadAsDisplayed(path, &loaded)) {
             state.SkipWithError("load failed");
             return;
         }
+        held = loaded.picture.bits.size();
     }
-    Report(state, AddedMiB(start));
-    Forget();
+    Report(state, AddedMiB(start), held);
 }
 
 void BenchSave(benchmark::State& state, const std::string& source, FormatCode format, const std::string& out)
 {
-    if (!Load(source)) {
+    DecodeResult loaded;
+    if (!LoadAsDisplayed(source, &loaded)) {
         state.SkipWithError("load failed");
         return;
     }
+    const PictureView picture = loaded.picture.View();
     const double start = StartMemory();
     for (auto _ : state) {
-        if (!SyncImageFromDisplay() || SaveImageFile(out, format) != 0) {
+        if (WritePicture(picture, out, format) != kSaveOk) {
             state.SkipWithError("save failed");
             break;
         }
     }
-    Report(state, AddedMiB(start));
+    Report(state, AddedMiB(start), loaded.picture.bits.size());
     std::remove(out.c_str());
-    Forget();
 }
 
 void BenchOperation(benchmark::State& state, const std::string& source, const std::function<bool()>& operation)

@@ -69,7 +69,8 @@ def main():
     for name in waiting:
         print(f"still on the record: {name}")
     for name in clean_but_listed:
-        print(f"note: {name} is clean now; take it off scripts/pixel-files-on-record.txt")
+        print(f"note: {name} includes nothing of the application now; take it off "
+              "scripts/pixel-files-on-record.txt once the pixel_rooms_link test links without it")
     for failure in failures:
         print(f"pixel code reaches the application: {failure}")
     return 1 if failures else 0

@@ -1,6 +1,10 @@
 // lumy-convert as a whole program: --info, usage and the load failure.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "tests/test_support.h"
 
 namespace {
@@ -53,9 +57,43 @@ TEST(ConvertInfo, UnreadableFileIsAnError)
     int status = -1;
     const std::string out = Convert("--info " + path.string(), &status);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "Error: The format of the file you indicated is not supported.\n" + path.string() + "\n");
+    EXPECT_EQ(out, "Error: The format of the file you indicated is not supported.\n" + path.string() +
+                       "\nlumy-convert: unknown format\n");
     Convert("--info " + dir.File("missing.bmp").string(), &status);
     EXPECT_EQ(status, 1);
+}
+
+// After the viewer's message and the file name, a third line says why: the
+// system's words, "not a regular file", or the decoder's own reason. A FIFO
+// is refused unread, so neither --info nor a conversion waits on it.
+TEST(ConvertInfo, AFailedLoadSaysWhy)
+{
+    test::TempDir dir;
+    const auto fifo = dir.File("pipe.bmp");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A Windows bitmap of 2 x 2 pixels at 24 bits whose pixel rows are missing.
+    std::vector<std::uint8_t> truncated = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+                                           40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+    truncated.resize(54);
+    test::WriteFile(dir.File("short.bmp"), truncated);
+    const struct {
+        std::string input;
+        std::string reason;
+    } cases[] = {
+        {fifo.string(), "not a regular file"},
+        {dir.File("missing.bmp").string(), "No such file or directory"},
+        {dir.File("short.bmp").string(), "pixel data runs past the end of the file"},
+    };
+    for (const auto& c : cases) {
+        const std::string expected = "Error: The format of the file you indicated is not supported.\n" + c.input +
+                                     "\nlumy-convert: " + c.reason + "\n";
+        int status = -1;
+        EXPECT_EQ(Convert("--info " + c.input, &status), expected);
+        EXPECT_EQ(status, 1) << c.input;
+        EXPECT_EQ(Convert(c.input + " " + dir.File("out.gif").string(), &status), expected);
+        EXPECT_EQ(status, 1) << c.input;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.gif")));
+    }
 }
 
 TEST(ConvertInfo, UsageErrors)

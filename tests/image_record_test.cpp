@@ -1,6 +1,8 @@
 // The image record: display side made from the image side, and back.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "image/image_limits.h"
 #include "app/image_record.h"
 #include "shell/headless/headless.h"
@@ -125,3 +127,38 @@ TEST_F(ImageRecordTest, FailedBitmapLeavesANullHandle)
 }
 
 }  // namespace
+
+// AsDisplayed makes a loaded picture what the record's image side holds once
+// the display side was made from it and copied back before a save: the
+// converter writes the same bytes as the viewer without the record.
+TEST_F(ImageRecordTest, AsDisplayedMatchesTheSyncedImageSide)
+{
+    const struct {
+        std::uint16_t bitCount;
+        std::size_t colors;
+    } cases[] = {{1, 2}, {1, 5}, {4, 3}, {4, 16}, {8, 17}, {8, 300}, {24, 0}, {24, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bitCount << " bits, " << c.colors << " colours");
+        Picture picture;
+        ASSERT_TRUE(MakePicture(5, 3, c.bitCount, c.colors, &picture));
+        for (std::size_t i = 0; i < c.colors; ++i)
+            picture.colors[i] = RGB2{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(7 * i), 9, 0};
+        picture.header.cPlanes = 1;
+        picture.header.cxResolution = 2835;
+        picture.bits.data()[0] = 0x5A;
+
+        Picture copy;
+        ASSERT_TRUE(CopyPicture(picture.View(), &copy));
+        ASSERT_TRUE(InstallPicture(std::move(copy), "Windows BMP"));
+        image.imageLoaded = 1;
+        CreateDisplayBitmap(0);
+        ASSERT_TRUE(SyncImageFromDisplay());
+
+        ASSERT_TRUE(AsDisplayed(&picture));
+        EXPECT_EQ(picture.header, *image.imageHeader);
+        EXPECT_EQ(picture.colors, image.imageInfo->colors);
+        ASSERT_EQ(picture.bits.size(), image.imageBits.size());
+        EXPECT_EQ(std::memcmp(picture.bits.data(), image.imageBits.data(), picture.bits.size()), 0);
+        test::ResetProgramState();
+    }
+}

@@ -83,7 +83,7 @@ TEST_F(SaveConvertTest, FailedLoadExitsOne)
     test::WriteFile(dir.File("junk.bmp"), {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
     std::string err;
     EXPECT_EQ(Convert(P("junk.bmp") + " " + P("out.gif"), &err), 1);
-    EXPECT_EQ(err, kUnsupported + "\n" + dir.File("junk.bmp").string() + "\n");
+    EXPECT_EQ(err, kUnsupported + "\n" + dir.File("junk.bmp").string() + "\nlumy-convert: unknown format\n");
     EXPECT_EQ(Convert(P("missing.bmp") + " " + P("out.gif"), &err), 1);
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.gif")));
 }
