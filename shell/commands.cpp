@@ -4,6 +4,7 @@
 #include "shell/display.h"
 #include "shell/help.h"
 #include "shell/options.h"
+#include "shell/pointer.h"
 #include "shell/shell.h"
 
 CommandHooks commandHooks;
@@ -75,6 +76,13 @@ void Dither(pf::Window client)
     }
 }
 
+void Copy(pf::Window client)
+{
+    commandHooks.copyToClipboard(client);
+    // What was copied can be pasted at once, from the menu or by its key.
+    SetMenuEnable(client, 165, commandHooks.clipboardHasBitmap() != 0);
+}
+
 void Paste(pf::Window client)
 {
     if (commandHooks.pasteFromClipboard(client) && viewerOptions.adjustWindowSize)
@@ -133,7 +141,7 @@ constexpr Command commands[] = {
     {161, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, 329, 0.5f); }},
     {162, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, 329, 2.0f); }},
     {163, CommandWait::AfterDialog, Dither},
-    {164, CommandWait::Yes, [](pf::Window c) { commandHooks.copyToClipboard(c); }},
+    {164, CommandWait::Yes, Copy},
     {165, CommandWait::Yes, Paste},
     {181, CommandWait::No, ToggleOriginalSize},
     {183, CommandWait::No, [](pf::Window c) { SizeWindowToImage(c, 0.5f); }},
@@ -169,4 +177,8 @@ void DispatchCommand(pf::Window client, std::uint16_t id)
     if (command->wait == CommandWait::Yes)
         WaitIdle();
     command->run(client);
+    // The work of a command is done when it returns (a dithering job runs on
+    // and keeps the window usable): whatever showed the wait pointer on the
+    // way, a cancelled dialog or a failed step included, the arrow is back.
+    RestorePointer();
 }

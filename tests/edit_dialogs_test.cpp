@@ -71,7 +71,7 @@ TEST_F(WiringTest, ResizeDialogFactorFromPercent)
         float stored;
     } cases[] = {{"150", 1.5f},   {"5", 1.0f},     {"500", 1.0f},  {"5.5", 0.055f}, {"499", 4.99f},
                  {"6", 0.06f}, {"abc", 1.0f}, {"12abc", 0.12f}, {" 200", 2.0f}, {"-50", 1.0f},
-                 {"1e2", 1.0f}, {"", 1.0f}};
+                 {"2e2", 2.0f}, {"", 1.0f}, {"150,5", 1.505f}, {"7,5%", 0.075f}};
     for (const auto& c : cases) {
         viewerOptions.resizeChoice = RESIZE_640_480;
         Script(RESIZE, {Click(329), Type(333, c.typed), Click(1)});
@@ -202,6 +202,29 @@ TEST_F(WiringTest, DitherDialogEnableRuleFollowsTheAlgorithm)
     EXPECT_FALSE(Control(307).enabled);
     EXPECT_FALSE(Control(308).enabled);
     EXPECT_EQ(viewerOptions.ditherAlgorithm, 5);  // cancelled: nothing stored
+}
+
+TEST_F(WiringTest, DialogNumbersKeepTheirPointUnderADecimalCommaLocale)
+{
+    const test::DecimalCommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no decimal-comma locale and no localedef to make one";
+    OpenColourful(4, 4);
+    viewerOptions.resizeFactor = 0.055f;
+    pf::DialogBox(client, RESIZE, ResizeDialogProc);
+    EXPECT_EQ(Control(333).text, "5.5");
+    Script(RESIZE, {Click(329), Type(333, "150.5"), Click(1)});
+    pf::DialogBox(client, RESIZE, ResizeDialogProc);
+    EXPECT_EQ(viewerOptions.resizeFactor, 1.505f);
+
+    viewerOptions.ditherThreshold = 99.5f;
+    pf::DialogBox(client, DITHER, DitherDialogProc);
+    EXPECT_EQ(Control(307).text, "99.5");
+    EXPECT_EQ(Control(308).text, "10.0");
+    Script(DITHER, {Click(304), Type(307, "127,5"), Type(308, "2.25"), Click(1)});
+    pf::DialogBox(client, DITHER, DitherDialogProc);
+    EXPECT_EQ(viewerOptions.ditherThreshold, 127.5f);
+    EXPECT_EQ(viewerOptions.ditherRandomFactor, 2.25f);
 }
 
 TEST_F(WiringTest, DitherDialogOkStoresEverything)

@@ -38,6 +38,23 @@ std::vector<std::uint8_t> PeerRgb(const std::filesystem::path& file, int* width,
 // 1-bit set bits black, palette indices looked up, 24-bit blue-green-red swapped.
 std::vector<std::uint8_t> DisplayRgb();
 
+// While it lives, the C library formats and reads numbers with a decimal
+// comma (LC_NUMERIC of a German locale), as a desktop session may set it.
+// Where the system has no such locale one is compiled into a temporary
+// directory with localedef. active() is false when neither works.
+class DecimalCommaLocale {
+public:
+    DecimalCommaLocale();
+    ~DecimalCommaLocale();
+    DecimalCommaLocale(const DecimalCommaLocale&) = delete;
+    DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
+    bool active() const { return active_; }
+
+private:
+    bool active_ = false;
+    std::string previous_;
+};
+
 // Resets the record and the headless layer between tests.
 void ResetProgramState();
 
