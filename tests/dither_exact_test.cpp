@@ -101,7 +101,9 @@ TEST(DitherExact, EveryAlgorithmGivesTheReferenceDots)
                       c.whiteLightGrey ? "on" : "off");
         std::string command = LUMY_CONVERT_PATH;
         command += options;
-        command += "-f win-bmp '" + input.string() + "' '" + output.string() + "'";
+        for (const std::string& part : {std::string("-f win-bmp '"), input.string(), std::string("' '"),
+                                         output.string(), std::string("'")})
+            command += part;
         std::string said;
         ASSERT_EQ(test::Run(command, &said), 0) << said;
 

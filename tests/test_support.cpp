@@ -43,6 +43,16 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path)
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string Quoted(const std::string& text)
+{
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '\'';
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
+
 int Run(const std::string& command, std::string* output)
 {
     std::FILE* pipe = popen(command.c_str(), "r");

@@ -23,6 +23,10 @@ private:
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path);
 
+// The text in single quotes, for a shell command. (Built by appending: GCC 12
+// warns falsely about `"'" + text + "'"` in optimised builds.)
+std::string Quoted(const std::string& text);
+
 // Runs a shell command; returns its exit status and fills output with what it printed.
 int Run(const std::string& command, std::string* output = nullptr);
 
