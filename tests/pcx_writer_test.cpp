@@ -169,10 +169,9 @@ TEST_F(PcxWriterTest, OneBitLinesOfNinePixelsHaveTheirSevenPadBitsClear)
         ASSERT_EQ(l.lineBytes, 2);
         const auto lines = DecodedLines(f, 2, 4);
         ASSERT_EQ(lines.size(), 4u);
-        // One of the two plain lines is all set bits: 8 in the first byte, 1 in the second.
-        EXPECT_TRUE((lines[0] == std::vector<std::uint8_t>{0xFF, 0x80}) !=
-                    (lines[1] == std::vector<std::uint8_t>{0xFF, 0x80}));
-        EXPECT_TRUE(lines[0] == std::vector<std::uint8_t>{0, 0} || lines[1] == std::vector<std::uint8_t>{0, 0});
+        // One plain line is all set bits (8 in the first byte, 1 in the second), the other none.
+        const std::vector<std::uint8_t> allSet{0xFF, 0x80}, noneSet{0, 0};
+        EXPECT_TRUE((lines[0] == allSet && lines[1] == noneSet) || (lines[0] == noneSet && lines[1] == allSet));
         for (std::size_t y = 0; y < lines.size(); ++y)
             EXPECT_EQ(lines[y][1] & 0x7F, 0) << "line " << y;
     }

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "image/bitmap_types.h"
@@ -267,8 +268,13 @@ bool SetClipboardBitmap(Bitmap bitmap)
         return false;
     auto* data = new QMimeData;
     data->setImageData(picture);
-    if (haveRows)
-        data->setData(kRowsFormat, RowsPayload(rows));
+    if (haveRows) {
+        // Without memory for a second copy the picture alone is offered.
+        try {
+            data->setData(kRowsFormat, RowsPayload(rows));
+        } catch (const std::bad_alloc&) {
+        }
+    }
     clipboard->setMimeData(data);  // the clipboard owns it
     return true;
 }
