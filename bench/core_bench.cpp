@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "export/writers.h"
-#include "image/image_record.h"
+#include "app/save_image.h"
+#include "app/image_record.h"
 #include "import/readers.h"
 #include "ops/dither.h"
 #include "ops/gray_invert.h"

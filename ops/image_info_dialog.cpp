@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "ops/dialog_fields.h"
 #include "shell/commands.h"
 #include "shell/display.h"

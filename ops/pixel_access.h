@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 
 namespace ops {
 

@@ -2,7 +2,7 @@
 // the factor in per cent and Keep aspect ratio, kept in the options block.
 #include <mutex>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "ops/dialog_fields.h"
 #include "ops/resize.h"
 #include "shell/commands.h"

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "output/clipboard.h"
 
 int BitmapToImage(pf::Bitmap bitmap)

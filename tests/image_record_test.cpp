@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "shell/headless/headless.h"
 #include "tests/test_support.h"
 

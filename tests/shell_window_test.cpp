@@ -230,6 +230,7 @@ TEST_F(ShellTest, PasteFollowsTheClipboardWithoutOpeningTheMenu)
 {
     const std::string path = cwd.dir().File("t.bmp").string();
     test::WriteFile(path, test::WindowsBmp24(8, 8));
+    hl().keepBitmapPixels = true;  // the copy's rows are pasted back
     CreateWindow();
     EXPECT_TRUE(Disabled(165));
     OpenThroughDialog(path);

@@ -205,6 +205,11 @@ int ParseEditOption(int argc, char** argv, int& i, std::string& error)
     return 0;
 }
 
+bool HasEdits()
+{
+    return !edits.empty();
+}
+
 bool ApplyEdits()
 {
     bool ok = true;

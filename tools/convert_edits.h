@@ -8,6 +8,9 @@
 // (error says why).
 int ParseEditOption(int argc, char** argv, int& i, std::string& error);
 
+// True when the command line asked for an edit.
+bool HasEdits();
+
 // Applies the parsed edits to the loaded image; false when one failed.
 bool ApplyEdits();
 

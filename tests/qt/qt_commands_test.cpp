@@ -10,7 +10,7 @@
 #include <fstream>
 #include <vector>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "shell/platform.h"
 #include "shell/pointer.h"
 #include "shell/qt/qt_platform.h"
