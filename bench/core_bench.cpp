@@ -255,17 +255,27 @@ void RegisterAll(const std::string& dir)
         const std::string source = dir + "/p" + depth + ".bmp";
         if (!fs::exists(source))
             continue;
+        // Labels are appended piece by piece: GCC 12 warns falsely about
+        // "text" + std::string(...) when it optimises.
         for (const auto& format : kFormats) {
             if (std::strcmp(depth, "24") == 0 && format.code == FORMAT_GIF)
                 continue;  // more than 256 colours
-            benchmark::RegisterBenchmark(("save p" + std::string(depth) + " as " + format.name).c_str(), BenchSave,
-                                         source, format.code, dir + "/core-out" + format.extension)
+            std::string label = "save p";
+            label += depth;
+            label += " as ";
+            label += format.name;
+            benchmark::RegisterBenchmark(label.c_str(), BenchSave, source, format.code,
+                                         dir + "/core-out" + format.extension)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(kMinSeconds)
                 ->UseRealTime();
         }
         for (const auto& [name, operation] : operations) {
-            benchmark::RegisterBenchmark(("p" + std::string(depth) + " " + name).c_str(), BenchOperation, source,
+            std::string label = "p";
+            label += depth;
+            label += ' ';
+            label += name;
+            benchmark::RegisterBenchmark(label.c_str(), BenchOperation, source,
                                          operation)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(kMinSeconds)

@@ -25,18 +25,30 @@ std::string FormatDialogInteger(std::int32_t value)
 
 std::string FormatDialogDecimal(float value)
 {
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, double{value}, std::chars_format::fixed, 1);
+    return FormatDialogFixed(double{value}, 1);
+}
+
+std::string FormatDialogFixed(double value, int decimals)
+{
+    // to_chars never consults the locale.
+    char buffer[400];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (error != std::errc{})
-        return "0.0";  // only a value beyond 60 digits, which no option holds
+        return "0";  // only a value beyond the buffer, which no option holds
     return std::string(buffer, end);
 }
 
 float LeadingDecimal(const std::string& text)
 {
+    // A comma typed for the decimal point reads as one; the conversion stops
+    // at a second separator as it would at a second point.
+    std::string number = text;
+    for (char& ch : number)
+        if (ch == ',')
+            ch = '.';
     // The text is a std::string, so it ends with a null character.
     const locale_t c = CLocale();
-    const double value = c ? strtod_l(text.c_str(), nullptr, c) : std::strtod(text.c_str(), nullptr);
+    const double value = c ? strtod_l(number.c_str(), nullptr, c) : std::strtod(number.c_str(), nullptr);
     // Beyond the float range the field holds an infinity, as typed.
     if (value > std::numeric_limits<float>::max())
         return std::numeric_limits<float>::infinity();

@@ -14,8 +14,13 @@ std::string FormatDialogInteger(std::int32_t value);
 // "%.1f": 150.0 for 150, 127.5 for 127.5.
 std::string FormatDialogDecimal(float value);
 
+// The value with this many decimals, rounded: "%.2f" for 2.
+std::string FormatDialogFixed(double value, int decimals);
+
 // The decimal number the text starts with, after any blanks; 0 when it starts
-// with none ("12abc" gives 12, "abc" 0). Beyond the float range: an infinity.
+// with none ("12abc" gives 12, "abc" 0). A comma counts as the decimal point,
+// as users of decimal-comma locales type it ("2,5" gives 2.5). Beyond the
+// float range: an infinity.
 float LeadingDecimal(const std::string& text);
 
 // The whole number the text starts with, after any blanks; 0 when it starts

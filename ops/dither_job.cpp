@@ -2,6 +2,7 @@
 #include "ops/dither.h"
 #include "shell/commands.h"
 #include "shell/display.h"
+#include "shell/pointer.h"
 #include "shell/shell.h"
 
 void DitherThread(void* block)
@@ -20,6 +21,8 @@ void DitherThread(void* block)
     // Painting goes on while the job runs; the lock keeps it from seeing the
     // display side half replaced. A failed run leaves the image as it was.
     DitherImage(window, settings, &displayMutex);
+    // The gray conversion showed the wait pointer; the job is not the window's wait.
+    RestorePointer();
 
     // The job is over, whatever its outcome: waiting commands and exit go on.
     pf::PostEventSem(idleSem);

@@ -1,8 +1,7 @@
 // The Print dialog: size, margins, centring and unit of the printed image.
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "ops/dialog_fields.h"
 #include "output/print.h"
 
 std::int16_t printDialogUnit = PRINT_UNIT_IN_ID;
@@ -12,24 +11,23 @@ namespace {
 constexpr double CM_PER_INCH = 2.54;
 constexpr std::size_t ENTRY_MAX_CHARS = 19;
 
-// A stored length (centimetres) as the dialog shows it in `unit`.
+// A stored length (centimetres) as the dialog shows it in `unit`: one
+// decimal for centimetres, two for inches, always with a decimal point.
 std::string FormatLength(float centimetres, std::int16_t unit)
 {
-    char text[64];
     if (unit == PRINT_UNIT_CM_ID)
-        std::snprintf(text, sizeof text, "%.1f", centimetres);
-    else
-        std::snprintf(text, sizeof text, "%.2f", centimetres / CM_PER_INCH);
-    return text;
+        return FormatDialogFixed(centimetres, 1);
+    return FormatDialogFixed(centimetres / CM_PER_INCH, 2);
 }
 
-// A typed length in `unit` as it is stored (centimetres).
+// A typed length in `unit` as it is stored (centimetres). The text is read
+// the same way whatever the user's locale.
 float ParseLength(const std::string& text, std::int16_t unit)
 {
-    const double number = std::atof(text.c_str());
+    const float number = LeadingDecimal(text);
     if (unit == PRINT_UNIT_CM_ID)
-        return static_cast<float>(number);
-    return static_cast<float>(static_cast<float>(number) * CM_PER_INCH);
+        return number;
+    return static_cast<float>(number * CM_PER_INCH);
 }
 
 void ShowLengths(pf::Window dialog, std::int16_t unit)

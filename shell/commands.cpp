@@ -7,6 +7,7 @@
 #include "shell/display.h"
 #include "shell/help.h"
 #include "shell/options.h"
+#include "shell/pointer.h"
 #include "shell/shell.h"
 
 CommandHooks commandHooks;
@@ -78,6 +79,13 @@ void Dither(pf::Window client)
     }
 }
 
+void Copy(pf::Window client)
+{
+    commandHooks.copyToClipboard(client);
+    // What was copied can be pasted at once, from the menu or by its key.
+    SetMenuEnable(client, IDM_PASTE, commandHooks.clipboardHasBitmap() != 0);
+}
+
 void Paste(pf::Window client)
 {
     if (commandHooks.pasteFromClipboard(client) && viewerOptions.adjustWindowSize)
@@ -143,7 +151,7 @@ constexpr Command commands[] = {
     {IDM_RESIZE_HALF, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, 329, 0.5f); }},
     {IDM_RESIZE_DOUBLE, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, 329, 2.0f); }},
     {IDM_DITHER, CommandWait::AfterDialog, Dither},
-    {IDM_COPY, CommandWait::Yes, [](pf::Window c) { commandHooks.copyToClipboard(c); }},
+    {IDM_COPY, CommandWait::Yes, Copy},
     {IDM_PASTE, CommandWait::Yes, Paste},
     {IDM_ORIGINAL_SIZE, CommandWait::No, ToggleOriginalSize},
     {IDM_WINDOW_50, CommandWait::No, [](pf::Window c) { SizeWindowToImage(c, 0.5f); }},
@@ -179,4 +187,8 @@ void DispatchCommand(pf::Window client, std::uint16_t id)
     if (command->wait == CommandWait::Yes)
         WaitIdle();
     command->run(client);
+    // The work of a command is done when it returns (a dithering job runs on
+    // and keeps the window usable): whatever showed the wait pointer on the
+    // way, a cancelled dialog or a failed step included, the arrow is back.
+    RestorePointer();
 }

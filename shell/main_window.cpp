@@ -97,6 +97,10 @@ pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Par
             return 0;
         }
         return pf::DefWindowProc(hwnd, msg, mp1, mp2);
+    case pf::WM_DRAWCLIPBOARD:
+        // Paste and its key follow the clipboard at once, not only when the menu opens.
+        SetMenuEnable(hwnd, IDM_PASTE, commandHooks.clipboardHasBitmap() != 0);
+        return 0;
     case pf::WM_REALIZEPALETTE: {
         const pf::PresentationSpace ps = pf::GetPresentationSpace(hwnd);
         pf::RealizePalette(hwnd, ps);

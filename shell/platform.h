@@ -40,6 +40,7 @@ inline constexpr Message WM_QUIT = 0x002A;
 inline constexpr Message WM_CONTROL = 0x0030;
 inline constexpr Message WM_INITMENU = 0x0031;
 inline constexpr Message WM_INITDLG = 0x003B;
+inline constexpr Message WM_DRAWCLIPBOARD = 0x0062;  // the clipboard's contents changed
 inline constexpr Message WM_REALIZEPALETTE = 0x0079;
 // A file dropped on the client: the first parameter points to a std::string
 // with the file's full path, valid for the duration of the call.

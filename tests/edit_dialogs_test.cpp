@@ -1,6 +1,7 @@
 // The Resize image, Dither image and Image information dialogs on the
 // headless layer: what they show, their enable rules and what OK stores.
 #include "ops/resize.h"
+#include "shell/headless/headless_output.h"
 #include "tests/wiring_fixtures.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(WiringTest, ResizeDialogFactorFromPercent)
         float stored;
     } cases[] = {{"150", 1.5f},   {"5", 1.0f},     {"500", 1.0f},  {"5.5", 0.055f}, {"499", 4.99f},
                  {"6", 0.06f}, {"abc", 1.0f}, {"12abc", 0.12f}, {" 200", 2.0f}, {"-50", 1.0f},
-                 {"1e2", 1.0f}, {"", 1.0f}};
+                 {"2e2", 2.0f}, {"", 1.0f}, {"150,5", 1.505f}, {"7,5%", 0.075f}};
     for (const auto& c : cases) {
         viewerOptions.resizeChoice = RESIZE_640_480;
         Script(RESIZE, {Click(329), Type(333, c.typed), Click(1)});
@@ -204,6 +205,29 @@ TEST_F(WiringTest, DitherDialogEnableRuleFollowsTheAlgorithm)
     EXPECT_EQ(viewerOptions.ditherAlgorithm, 5);  // cancelled: nothing stored
 }
 
+TEST_F(WiringTest, DialogNumbersKeepTheirPointUnderADecimalCommaLocale)
+{
+    const test::DecimalCommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no decimal-comma locale and no localedef to make one";
+    OpenColourful(4, 4);
+    viewerOptions.resizeFactor = 0.055f;
+    pf::DialogBox(client, RESIZE, ResizeDialogProc);
+    EXPECT_EQ(Control(333).text, "5.5");
+    Script(RESIZE, {Click(329), Type(333, "150.5"), Click(1)});
+    pf::DialogBox(client, RESIZE, ResizeDialogProc);
+    EXPECT_EQ(viewerOptions.resizeFactor, 1.505f);
+
+    viewerOptions.ditherThreshold = 99.5f;
+    pf::DialogBox(client, DITHER, DitherDialogProc);
+    EXPECT_EQ(Control(307).text, "99.5");
+    EXPECT_EQ(Control(308).text, "10.0");
+    Script(DITHER, {Click(304), Type(307, "127,5"), Type(308, "2.25"), Click(1)});
+    pf::DialogBox(client, DITHER, DitherDialogProc);
+    EXPECT_EQ(viewerOptions.ditherThreshold, 127.5f);
+    EXPECT_EQ(viewerOptions.ditherRandomFactor, 2.25f);
+}
+
 TEST_F(WiringTest, DitherDialogOkStoresEverything)
 {
     OpenColourful(4, 4);
@@ -246,6 +270,104 @@ TEST_F(WiringTest, InfoDialogShowsTheDisplayHeaderAsItStands)
     Command(163);
     pf::WaitEventSem(idleSem);  // the job has ended
     EXPECT_EQ(shown(), (std::vector<std::string>{"Windows BMP", "3", "7", "1", "1", "2"}));
+}
+
+// A Windows BMP of 4 or 8 bits with a full colour table, every pixel index 1.
+std::vector<std::uint8_t> PaletteBmp(std::uint32_t width, std::uint32_t height, std::uint16_t bits)
+{
+    const std::uint32_t colors = 1u << bits;
+    const std::uint32_t rowSize = (width * bits + 31) / 32 * 4;
+    const std::uint32_t offset = 14 + 40 + 4 * colors;
+    std::vector<std::uint8_t> f(offset + rowSize * height, 0);
+    f[0] = 'B';
+    f[1] = 'M';
+    PutU32Le(&f[2], static_cast<std::uint32_t>(f.size()));
+    PutU32Le(&f[10], offset);
+    PutU32Le(&f[14], 40);
+    PutU32Le(&f[18], width);
+    PutU32Le(&f[22], height);
+    PutU16Le(&f[26], 1);
+    PutU16Le(&f[28], bits);
+    PutU32Le(&f[46], colors);
+    for (std::uint32_t i = 0; i < colors; ++i)
+        f[54 + 4 * i] = static_cast<std::uint8_t>(i * 255 / (colors - 1));
+    for (std::uint32_t i = offset; i < f.size(); ++i)
+        f[i] = bits == 4 ? 0x11 : 0x01;
+    return f;
+}
+
+std::vector<std::string> InfoTexts()
+{
+    std::vector<std::string> texts;
+    for (std::uint16_t id = 171; id <= 176; ++id)
+        texts.push_back(headless::Current().lastDialog.controls.at(id).text);
+    return texts;
+}
+
+TEST_F(WiringTest, InfoDialogAfterLoadingPaletteFiles)
+{
+    CreateWindow();
+    const struct {
+        std::uint16_t bits;
+        std::uint32_t width, height;
+        std::vector<std::string> shown;
+    } cases[] = {{4, 5, 3, {"Windows BMP", "5", "3", "1", "4", "16"}},
+                 {8, 6, 2, {"Windows BMP", "6", "2", "1", "8", "256"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        const std::string path = cwd.dir().File("palette" + std::to_string(c.bits) + ".bmp").string();
+        test::WriteFile(path, PaletteBmp(c.width, c.height, c.bits));
+        OpenThroughDialog(path);
+        ASSERT_EQ(image.imageLoaded, 1u);
+        Command(153);
+        EXPECT_EQ(InfoTexts(), c.shown);
+    }
+}
+
+TEST_F(WiringTest, InfoDialogAfterAPasteWithNoFileRead)
+{
+    CreateWindow();
+    BITMAPINFOHEADER2 format;
+    format.cx = 7;
+    format.cy = 2;
+    format.cBitCount = 4;
+    std::vector<RGB2> table(16);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = {static_cast<std::uint8_t>(i * 16), 0, 0, 0};
+    headless::PutClipboardBitmap(format, std::vector<std::uint8_t>(8, 0x12), table);
+    Command(165);
+    ASSERT_EQ(image.imageLoaded, 1u);
+    Command(153);
+    // No file was read, so no format is named.
+    EXPECT_EQ(InfoTexts(), (std::vector<std::string>{"", "7", "2", "1", "4", "16"}));
+    EXPECT_EQ(hl().title, "Lumy 1.7 - Clipboard");
+}
+
+TEST_F(WiringTest, DitheredImageSavedAsBmpReloadsWithTheSameBitsAndWhiteFirst)
+{
+    OpenColourful(13, 12);  // an OS/2 file of fewer than 60 bytes would be refused on reading
+    Script(DITHER, {Click(306), Click(312), Click(1)});  // Floyd-Steinberg for the screen
+    Command(163);
+    pf::WaitEventSem(idleSem);
+    ASSERT_EQ(image.dispHeader->cBitCount, 1);
+    const std::vector<std::uint8_t> dots(image.imageBits.data(), image.imageBits.data() + image.imageBits.size());
+    ASSERT_EQ(dots.size(), 4u * 12);
+    EXPECT_NE(dots, std::vector<std::uint8_t>(dots.size(), 0));  // some dots, not all white
+
+    for (const std::uint16_t command : {105, 103}) {  // Windows and OS/2 bitmaps
+        SCOPED_TRACE(command);
+        const std::string saved = cwd.dir().File("dots" + std::to_string(command) + ".bmp").string();
+        AnswerFileDialog(saved);
+        Command(command);
+        OpenThroughDialog(saved);
+        ASSERT_EQ(image.imageLoaded, 1u);
+        EXPECT_EQ(image.imageHeader->cBitCount, 1);
+        EXPECT_EQ(image.imageHeader->cx, 13u);
+        EXPECT_EQ(image.imageHeader->cy, 12u);
+        EXPECT_EQ(std::vector<std::uint8_t>(image.imageBits.data(), image.imageBits.data() + image.imageBits.size()),
+                  dots);
+        EXPECT_EQ(image.imageInfo->colors, (std::vector<RGB2>{{255, 255, 255, 0}, {0, 0, 0, 0}}));
+    }
 }
 
 TEST_F(WiringTest, InfoDialogIsEmptyWithoutAnImage)

@@ -238,7 +238,7 @@ TEST_F(GifReaderTest, ImageMagickFilesMatchThePeersDecode)
     for (const PeerCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = dir_.File(std::string("peer ") + c.name + ".gif");
-        const std::string quoted = "'" + path.string() + "'";
+        const std::string quoted = test::Quoted(path.string());
         ASSERT_EQ(test::Run(Substitute(Substitute(c.command, "%IM", im), "%OUT", quoted) + " 2>&1"), 0);
         int width = 0, height = 0;
         const Bytes expected = FirstFrameRgb(path, &width, &height);
@@ -682,13 +682,18 @@ TEST_F(GifReaderTest, InfoReportsTheFormat)
         return f;
     }());
     const std::string gif89 = Write("info89.gif", SimpleGif(3, 2, {1, 2, 3, 4, 5, 6}));
-    std::string out;
-    ASSERT_EQ(test::Run(std::string(LUMY_CONVERT_PATH) + " --info '" + gif87 + "'", &out), 0);
-    EXPECT_NE(out.find("GIF 87a"), std::string::npos) << out;
-    EXPECT_NE(out.find("3"), std::string::npos);
-    ASSERT_EQ(test::Run(std::string(LUMY_CONVERT_PATH) + " --info '" + gif89 + "'", &out), 0);
-    EXPECT_NE(out.find("GIF 89a"), std::string::npos) << out;
-    EXPECT_NE(out.find("bits: 8"), std::string::npos) << out;
+    // The whole report: a GIF is read at 8 bits with a full table.
+    const auto info = [](const std::string& path) {
+        std::string command = LUMY_CONVERT_PATH;
+        command += " --info '";
+        command += path;
+        command += "'";
+        std::string out;
+        EXPECT_EQ(test::Run(command, &out), 0) << path;
+        return out;
+    };
+    EXPECT_EQ(info(gif87), "format: GIF 87a\nwidth: 3\nheight: 2\nplanes: 1\nbits: 8\ncolors: 256\n");
+    EXPECT_EQ(info(gif89), "format: GIF 89a\nwidth: 3\nheight: 2\nplanes: 1\nbits: 8\ncolors: 256\n");
 }
 
 // ---- The decoder over bytes ---------------------------------------------------

@@ -244,6 +244,7 @@ TEST_F(GifWriterTest, PeersReadEveryDepthAndColourCountBack)
         std::uint16_t bits;
         unsigned colors;
     };
+    const bool netpbm = test::HaveTool("giftopnm");
     for (const Case c : {Case{1, 2}, Case{4, 3}, Case{4, 16}, Case{8, 2}, Case{8, 17}, Case{8, 256}, Case{24, 200}}) {
         SCOPED_TRACE(testing::Message() << c.bits << " bits, " << c.colors << " colours");
         const auto table = test::DistinctColors(c.colors, true);
@@ -260,10 +261,12 @@ TEST_F(GifWriterTest, PeersReadEveryDepthAndColourCountBack)
         EXPECT_EQ(test::PeerRgb(path, &w, &h), test::ImageSideRgb());
         EXPECT_EQ(w, 37);
         EXPECT_EQ(h, 23);
-        if (test::HaveTool("giftopnm")) {
+        if (netpbm) {
             EXPECT_EQ(test::NetpbmRgb("giftopnm", path, &w, &h), test::ImageSideRgb());
         }
     }
+    if (!netpbm)
+        GTEST_SKIP() << "giftopnm is not installed: only ImageMagick read the files back";
 }
 
 }  // namespace

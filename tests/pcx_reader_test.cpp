@@ -139,8 +139,8 @@ TEST_F(PcxReaderTest, PeerFilesMatchThePeersDecode)
         auto replace = [&](const std::string& key, const std::string& value) {
             command.replace(command.find(key), key.size(), value);
         };
-        replace("%IN", "'" + source.string() + "'");
-        replace("%OUT", "'" + pcx.string() + "'");
+        replace("%IN", test::Quoted(source.string()));
+        replace("%OUT", test::Quoted(pcx.string()));
         if (command.find("%IM") != std::string::npos)
             replace("%IM", im);
         ASSERT_EQ(test::Run(command + " 2>/dev/null"), 0);

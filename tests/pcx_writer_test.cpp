@@ -80,6 +80,7 @@ TEST_F(PcxWriterTest, PlanesFollowTheColourCountAfterBlackIsPutFirst)
         {8, true, {1, 3, 2, false}},  {16, true, {1, 4, 2, false}},   {16, false, {8, 1, 9, true}},
         {17, true, {8, 1, 9, true}},  {256, false, {8, 1, 9, true}},  {256, true, {8, 1, 9, true}},
     };
+    const bool peer = test::HaveTool("pcxtoppm");
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.colors << " colours, black " << c.withBlack);
         const auto table = test::DistinctColors(c.colors, c.withBlack);
@@ -96,13 +97,15 @@ TEST_F(PcxWriterTest, PlanesFollowTheColourCountAfterBlackIsPutFirst)
         const bool blackFirst = c.withBlack || c.colors < 256;
         const std::uint8_t* first = l.trailingPalette ? &f[f.size() - 768] : &f[16];
         EXPECT_EQ(blackFirst, first[0] == 0 && first[1] == 0 && first[2] == 0);
-        if (test::HaveTool("pcxtoppm")) {
+        if (peer) {
             int w = 0, h = 0;
             EXPECT_EQ(test::NetpbmRgb("pcxtoppm", dir.File("c.pcx"), &w, &h), test::ImageSideRgb());
             EXPECT_EQ(w, 9);
             EXPECT_EQ(h, 30);
         }
     }
+    if (!peer)
+        GTEST_SKIP() << "pcxtoppm is not installed: the layouts were checked, the pixels not";
 }
 
 TEST_F(PcxWriterTest, PaletteEntriesPastTheColourCountAreWhite)
@@ -126,6 +129,52 @@ TEST_F(PcxWriterTest, PaletteEntriesPastTheColourCountAreWhite)
     EXPECT_EQ(g[palette - 1], 12);
     for (std::size_t i = palette + 3 * 21; i < g.size(); ++i)
         EXPECT_EQ(g[i], 0xFF);
+}
+
+// The lines of a 1-plane PCX file, run-length decoding undone.
+std::vector<std::vector<std::uint8_t>> DecodedLines(const std::vector<std::uint8_t>& f, std::size_t lineBytes,
+                                                    std::size_t lines)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 128; i < f.size() && bytes.size() < lineBytes * lines;) {
+        const std::uint8_t b = f[i++];
+        if (b >= 0xC0 && i < f.size())
+            bytes.insert(bytes.end(), b & 0x3F, f[i++]);
+        else
+            bytes.push_back(b);
+    }
+    std::vector<std::vector<std::uint8_t>> out;
+    for (std::size_t y = 0; y < lines && (y + 1) * lineBytes <= bytes.size(); ++y)
+        out.emplace_back(bytes.begin() + y * lineBytes, bytes.begin() + (y + 1) * lineBytes);
+    return out;
+}
+
+TEST_F(PcxWriterTest, OneBitLinesOfNinePixelsHaveTheirSevenPadBitsClear)
+{
+    // Whole lines of each colour, a line of both and the program's 1-bit
+    // image: whichever colour the set bits stand for, the 7 bits after the
+    // ninth pixel are 0.
+    const auto stripes = [](std::uint32_t x, std::uint32_t y) { return y < 2 ? y : (x + y) % 2; };
+    for (const std::uint16_t bits : {8, 1}) {
+        SCOPED_TRACE(bits);
+        test::SetImage(9, 4, bits, test::DistinctColors(2, true), stripes);
+        if (bits == 1)  // whatever the rows hold beyond the ninth pixel is not written
+            for (std::uint32_t y = 0; y < 4; ++y)
+                image.imageBits.data()[y * 4 + 1] |= 0x7F;
+        ASSERT_EQ(WritePcx(ImageSideView(), dir.File("nine.pcx")), 0);
+        const auto f = test::ReadFile(dir.File("nine.pcx"));
+        const Layout l = ReadLayout(f);
+        ASSERT_EQ(l.bits, 1);
+        ASSERT_EQ(l.planes, 1);
+        ASSERT_EQ(l.lineBytes, 2);
+        const auto lines = DecodedLines(f, 2, 4);
+        ASSERT_EQ(lines.size(), 4u);
+        // One plain line is all set bits (8 in the first byte, 1 in the second), the other none.
+        const std::vector<std::uint8_t> allSet{0xFF, 0x80}, noneSet{0, 0};
+        EXPECT_TRUE((lines[0] == allSet && lines[1] == noneSet) || (lines[0] == noneSet && lines[1] == allSet));
+        for (std::size_t y = 0; y < lines.size(); ++y)
+            EXPECT_EQ(lines[y][1] & 0x7F, 0) << "line " << y;
+    }
 }
 
 TEST_F(PcxWriterTest, OneBitImagesAndOtherDepthsReadBack)

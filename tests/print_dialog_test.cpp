@@ -104,6 +104,30 @@ TEST_F(PrintDialogTest, OkReadsLeadingNumbersAndStoresChecksAndUnit)
     }
 }
 
+TEST_F(PrintDialogTest, NumbersKeepTheirPointUnderADecimalCommaLocale)
+{
+    const test::DecimalCommaLocale comma;
+    if (!comma.active())
+        GTEST_SKIP() << "no decimal-comma locale and no localedef to make one";
+    Run({});
+    EXPECT_EQ(Lengths(), (Texts{"7.48", "5.51", "0.00", "0.00"}));
+    Run({Click(PRINT_UNIT_CM_ID)});
+    EXPECT_EQ(Lengths(), (Texts{"19.0", "14.0", "0.0", "0.0"}));
+
+    // A point or a comma typed for the decimal point: the same length.
+    for (const char* typed : {"2.5", "2,5"}) {
+        SCOPED_TRACE(typed);
+        viewerOptions = ViewerOptions{};
+        EXPECT_EQ(Run({Click(PRINT_USE_PRINTER_RESOLUTION_ID), Type(PRINT_WIDTH_ID, typed),
+                       Type(PRINT_LEFT_MARGIN_ID, typed), Click(pf::DID_OK)}),
+                  1u);
+        EXPECT_FLOAT_EQ(viewerOptions.printWidth, static_cast<float>(2.5f * 2.54));
+        EXPECT_FLOAT_EQ(viewerOptions.printLeftMargin, static_cast<float>(2.5f * 2.54));
+        // The height was shown as 5.51 and read back as such.
+        EXPECT_FLOAT_EQ(viewerOptions.printHeight, static_cast<float>(5.51f * 2.54));
+    }
+}
+
 TEST_F(PrintDialogTest, CancelKeepsEveryOptionAlsoAfterAUnitSwitch)
 {
     const OptionsBlock before = SerializeOptions(viewerOptions);

@@ -30,7 +30,7 @@ protected:
     {
         return test::Run(kConvert + " " + arguments + " 2>&1 >/dev/null", err);
     }
-    std::string P(const std::string& name) const { return "'" + dir.File(name).string() + "'"; }
+    std::string P(const std::string& name) const { return test::Quoted(dir.File(name).string()); }
 
     test::TempDir dir;
 };
@@ -62,9 +62,9 @@ TEST_F(SaveConvertTest, EveryFormatByNameAndByExtension)
     EXPECT_EQ(test::PeerRgb(dir.File("c.gif"), &w, &h), original);
     EXPECT_EQ(test::PeerRgb(dir.File("f.img"), &w, &h), original);
     EXPECT_EQ(test::PeerRgb(dir.File("k.png"), &w, &h), original);
-    if (test::HaveTool("pcxtoppm")) {
-        EXPECT_EQ(test::NetpbmRgb("pcxtoppm", dir.File("d.pcx"), &w, &h), original);
-    }
+    if (!test::HaveTool("pcxtoppm"))
+        GTEST_SKIP() << "pcxtoppm is not installed: the PCX file was not read back";
+    EXPECT_EQ(test::NetpbmRgb("pcxtoppm", dir.File("d.pcx"), &w, &h), original);
 }
 
 TEST_F(SaveConvertTest, UnknownExtensionOrFormatIsAUsageErrorNamingTheChoices)

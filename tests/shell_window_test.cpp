@@ -5,6 +5,7 @@
 
 #include "shell/display.h"
 #include "shell/help.h"
+#include "shell/headless/headless_output.h"
 #include "tests/shell_fixtures.h"
 
 namespace {
@@ -222,6 +223,29 @@ TEST_F(ShellTest, EditMenuOpeningAsksTheClipboard)
     pf::SendMessage(client, pf::WM_INITMENU, 180, 0);
     EXPECT_TRUE(Disabled(165));  // another menu: left alone
     pf::SendMessage(client, pf::WM_INITMENU, 150, 0);
+    EXPECT_FALSE(Disabled(165));
+}
+
+TEST_F(ShellTest, PasteFollowsTheClipboardWithoutOpeningTheMenu)
+{
+    const std::string path = cwd.dir().File("t.bmp").string();
+    test::WriteFile(path, test::WindowsBmp24(8, 8));
+    hl().keepBitmapPixels = true;  // the copy's rows are pasted back
+    CreateWindow();
+    EXPECT_TRUE(Disabled(165));
+    OpenThroughDialog(path);
+    // Copy: Paste and its key work at once.
+    Command(164);
+    EXPECT_FALSE(Disabled(165));
+    Command(165);
+    EXPECT_EQ(image.imageFileName, "Clipboard");
+
+    // Another program changes the clipboard; the window system tells the client.
+    headless::PutClipboardText();
+    pf::SendMessage(client, pf::WM_DRAWCLIPBOARD, 0, 0);
+    EXPECT_TRUE(Disabled(165));
+    headless::PutClipboardBitmap(BITMAPINFOHEADER2{64, 2, 2, 1, 24}, std::vector<std::uint8_t>(16), {});
+    pf::SendMessage(client, pf::WM_DRAWCLIPBOARD, 0, 0);
     EXPECT_FALSE(Disabled(165));
 }
 

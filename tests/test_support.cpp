@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -41,6 +43,16 @@ std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path)
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+std::string Quoted(const std::string& text)
+{
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '\'';
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
+
 int Run(const std::string& command, std::string* output)
 {
     std::FILE* pipe = popen(command.c_str(), "r");
@@ -60,6 +72,42 @@ int Run(const std::string& command, std::string* output)
 std::string ImageMagick()
 {
     return "/usr/bin/convert";
+}
+
+namespace {
+
+bool UseDecimalCommaLocale()
+{
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"})
+        if (std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',')
+            return true;
+    return false;
+}
+
+}  // namespace
+
+DecimalCommaLocale::DecimalCommaLocale()
+{
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    previous_ = current ? current : "C";
+    if (UseDecimalCommaLocale()) {
+        active_ = true;
+        return;
+    }
+    // Compiled once per test process; glibc reads LOCPATH at every setlocale.
+    static const TempDir compiled;
+    static const int made =
+        Run("localedef -c -i de_DE -f UTF-8 '" + compiled.File("de_DE.UTF-8").string() + "' >/dev/null 2>&1");
+    (void)made;
+    setenv("LOCPATH", compiled.path().c_str(), 1);
+    active_ = UseDecimalCommaLocale();
+    if (!active_)
+        std::setlocale(LC_NUMERIC, previous_.c_str());
+}
+
+DecimalCommaLocale::~DecimalCommaLocale()
+{
+    std::setlocale(LC_NUMERIC, previous_.c_str());
 }
 
 bool HaveImageMagick()

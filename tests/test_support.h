@@ -23,6 +23,10 @@ private:
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path);
 
+// The text in single quotes, for a shell command. (Built by appending: GCC 12
+// warns falsely about `"'" + text + "'"` in optimised builds.)
+std::string Quoted(const std::string& text);
+
 // Runs a shell command; returns its exit status and fills output with what it printed.
 int Run(const std::string& command, std::string* output = nullptr);
 
@@ -37,6 +41,23 @@ std::vector<std::uint8_t> PeerRgb(const std::filesystem::path& file, int* width,
 // Raw RGB, top row first, of the record's display side as the program shows it:
 // 1-bit set bits black, palette indices looked up, 24-bit blue-green-red swapped.
 std::vector<std::uint8_t> DisplayRgb();
+
+// While it lives, the C library formats and reads numbers with a decimal
+// comma (LC_NUMERIC of a German locale), as a desktop session may set it.
+// Where the system has no such locale one is compiled into a temporary
+// directory with localedef. active() is false when neither works.
+class DecimalCommaLocale {
+public:
+    DecimalCommaLocale();
+    ~DecimalCommaLocale();
+    DecimalCommaLocale(const DecimalCommaLocale&) = delete;
+    DecimalCommaLocale& operator=(const DecimalCommaLocale&) = delete;
+    bool active() const { return active_; }
+
+private:
+    bool active_ = false;
+    std::string previous_;
+};
 
 // Resets the record and the headless layer between tests.
 void ResetProgramState();

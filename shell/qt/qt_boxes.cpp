@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 #include "shell/qt/qt_platform.h"
+#include "shell/qt/qt_window_internal.h"
 
 namespace {
 
@@ -76,7 +77,10 @@ std::uint32_t MessageBox(Window owner, const std::string& text, const std::strin
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
-    box.exec();
+    {
+        const ArrowWhileModal arrow;
+        box.exec();
+    }
     const QAbstractButton* clicked = box.clickedButton();
     if (!clicked)
         return (style & 0x000F) == MB_YESNO ? MBID_NO : MBID_CANCEL;
@@ -97,7 +101,12 @@ FileDialogResult FileDialog(Window owner, FileDialogKind kind, const std::string
     const QString name = QString::fromStdString(initialName);
     if (!name.isEmpty() && !IsPattern(name))
         dialog.selectFile(name);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    int answer = QDialog::Rejected;
+    {
+        const ArrowWhileModal arrow;
+        answer = dialog.exec();
+    }
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {true, false, {}};
     const QString chosen = QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
     return {true, true, QDir::toNativeSeparators(chosen).toStdString()};

@@ -19,6 +19,7 @@
 
 #include "resources/resources.h"
 #include "shell/qt/qt_platform.h"
+#include "shell/qt/qt_window_internal.h"
 
 namespace {
 
@@ -272,8 +273,10 @@ std::uint32_t DialogBox(Window owner, std::uint16_t dialogId, WindowProc proc)
     TemplateDialog dialog(parent, *dialogTemplate, proc, QtHasDialogHelp(parent, dialogId));
     running.push_back(&dialog);
     dialog.Send(WM_INITDLG, 0);
-    if (!dialog.Dismissed())
+    if (!dialog.Dismissed()) {
+        const ArrowWhileModal arrow;
         dialog.exec();
+    }
     running.pop_back();
     // A dialog closed by the system without its procedure's say counts as Cancel.
     return dialog.Dismissed() ? dialog.Result() : DID_CANCEL;

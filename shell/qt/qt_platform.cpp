@@ -28,6 +28,7 @@ struct DrawCache {
 
 struct BitmapEntry {
     QImage image;
+    std::uint16_t depth = 0;  // of the rows it was made from: a 4-bit picture is held at 8 bits
     DrawCache cache;
 };
 
@@ -122,11 +123,32 @@ void Draw(pf::PresentationSpace ps, pf::Bitmap bitmap, const pf::Rect& to, bool 
 
 }  // namespace
 
+ArrowWhileModal::ArrowWhileModal()
+{
+    if (!waitCursorSet || !qApp || QThread::currentThread() != qApp->thread())
+        return;
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    pushed_ = true;
+}
+
+ArrowWhileModal::~ArrowWhileModal()
+{
+    if (pushed_)
+        QApplication::restoreOverrideCursor();
+}
+
 QImage QtBitmapImage(pf::Bitmap bitmap)
 {
     std::lock_guard lock(bitmapMutex);
     const auto found = bitmaps.find(bitmap);
     return found == bitmaps.end() ? QImage() : found->second.image;
+}
+
+std::uint16_t QtBitmapDepth(pf::Bitmap bitmap)
+{
+    std::lock_guard lock(bitmapMutex);
+    const auto found = bitmaps.find(bitmap);
+    return found == bitmaps.end() ? 0 : found->second.depth;
 }
 
 namespace pf {
@@ -198,7 +220,9 @@ Bitmap CreateBitmap(PresentationSpace, const BITMAPINFOHEADER2& format, const st
         return 0;
     std::lock_guard lock(bitmapMutex);
     const Bitmap handle = nextBitmap++;
-    bitmaps[handle].image = std::move(picture);
+    BitmapEntry& entry = bitmaps[handle];
+    entry.image = std::move(picture);
+    entry.depth = format.cBitCount;
     return handle;
 }
 

@@ -14,6 +14,8 @@ class QWidget;
 
 // The picture behind a bitmap handle; a null image for an unknown handle.
 QImage QtBitmapImage(pf::Bitmap bitmap);
+// The depth of the rows a bitmap was made from (1, 4, 8 or 24); 0 for an unknown handle.
+std::uint16_t QtBitmapDepth(pf::Bitmap bitmap);
 
 QWidget* QtWindowWidget(pf::Window window);
 pf::Window QtWindowHandle(QWidget* widget);

@@ -3,6 +3,7 @@
 // the window's place on the screen.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -269,6 +270,13 @@ FrameWindow::FrameWindow(const QString& title, pf::WindowProc proc) : client_(ne
     setWindowIcon(QIcon(QPixmap::fromImage(QtProgramPicture())));
     setCentralWidget(client_);
     BuildMenu();
+    // Whoever changed the clipboard, this program or another, the client
+    // hears of it, after the change is complete.
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        connect(clipboard, &QClipboard::dataChanged, this, [this] {
+            client_->Proc()(QtWindowHandle(client_), pf::WM_DRAWCLIPBOARD, 0, 0);
+        }, Qt::QueuedConnection);
+    }
 }
 
 QAction* FrameWindow::Item(std::uint16_t id) const

@@ -50,3 +50,16 @@ private:
 
 // The widget being painted by paintEvent now, or nullptr.
 QWidget* WidgetInPaint();
+
+// A modal window waits for the user, not for the program: while one is up it
+// shows the arrow even when a command had shown the wait pointer before it.
+class ArrowWhileModal {
+public:
+    ArrowWhileModal();
+    ~ArrowWhileModal();
+    ArrowWhileModal(const ArrowWhileModal&) = delete;
+    ArrowWhileModal& operator=(const ArrowWhileModal&) = delete;
+
+private:
+    bool pushed_ = false;
+};

@@ -41,7 +41,7 @@ std::vector<std::uint8_t> Pattern(std::size_t size, std::uint8_t seed)
     return bytes;
 }
 
-// Rows with their pad bytes (and pad bits of 1-bit rows) cleared, as any bitmap gives them back.
+// Rows with their pad bytes (and the pad bits of a last 1- or 4-bit byte) cleared, as any bitmap gives them back.
 std::vector<std::uint8_t> PaddedRows(std::uint32_t width, std::uint32_t height, std::uint16_t bitCount)
 {
     const std::uint64_t rowSize = RowSize(width, bitCount);
@@ -50,8 +50,8 @@ std::vector<std::uint8_t> PaddedRows(std::uint32_t width, std::uint32_t height, 
     for (std::uint32_t y = 0; y < height; ++y) {
         std::uint8_t* row = bits.data() + y * rowSize;
         std::fill(row + used, row + rowSize, 0);
-        if (bitCount == 1 && width % 8)
-            row[used - 1] &= static_cast<std::uint8_t>(0xFF << (8 - width % 8));
+        if (const std::uint64_t bitsUsed = std::uint64_t{width} * bitCount % 8)
+            row[used - 1] &= static_cast<std::uint8_t>(0xFF << (8 - bitsUsed));
     }
     return bits;
 }
@@ -67,11 +67,11 @@ std::vector<RGB2> Table(std::size_t count)
 
 TEST_F(ClipboardQt, CopyThenPasteKeepsSizeDepthAndPixels)
 {
-    for (std::uint16_t bitCount : {1, 8, 24}) {
+    for (std::uint16_t bitCount : {1, 4, 8, 24}) {
         SCOPED_TRACE(bitCount);
         const auto bits = PaddedRows(13, 5, bitCount);
         const auto colors = bitCount == 1 ? std::vector<RGB2>{{255, 255, 255, 0}, {0, 0, 0, 0}}
-                                          : Table(bitCount == 8 ? 256 : 0);
+                                          : Table(bitCount == 24 ? 0 : std::size_t{1} << bitCount);
         qtfix::SetRecord(13, 5, bitCount, bits, colors);
         const QImage shown = ImageFromBitmap(*image.dispHeader, image.imageBits.data(), *image.dispInfo);
         ASSERT_NE(CopyToClipboard(0), 0);
@@ -90,26 +90,70 @@ TEST_F(ClipboardQt, CopyThenPasteKeepsSizeDepthAndPixels)
         EXPECT_EQ(image.imageHeader->cx, 13u);
         EXPECT_EQ(image.imageHeader->cy, 5u);
         EXPECT_EQ(image.imageHeader->cBitCount, bitCount);
+        EXPECT_EQ(image.imageHeader->cclrUsed, colors.size());
         EXPECT_EQ(Bits(), bits);
         EXPECT_EQ(image.imageInfo->colors, colors);
         qtfix::ClearRecord();
     }
 }
 
-TEST_F(ClipboardQt, FourBitImagesComeBackAtEightBits)
+TEST_F(ClipboardQt, SixteenColourPicturesOfOtherProgramsComeAtEightBits)
 {
-    const auto bits = PaddedRows(6, 2, 4);
-    qtfix::SetRecord(6, 2, 4, bits, Table(16));
-    ASSERT_NE(CopyToClipboard(0), 0);
+    // Only the program's own copies come back at 4 bits: a palette picture
+    // without the private rows is pasted at 8 bits, its colours kept.
+    QImage indexed(6, 2, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (const RGB2& c : Table(16))
+        table.push_back(qRgb(c.bRed, c.bGreen, c.bBlue));
+    indexed.setColorTable(table);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x)
+            indexed.setPixel(x, y, static_cast<uint>((x + 5 * y) % 16));
+    QGuiApplication::clipboard()->setImage(indexed);
     ASSERT_EQ(TakeClipboardBitmap(), 1);
     ASSERT_EQ(image.imageHeader->cBitCount, 8);
     ASSERT_EQ(image.imageInfo->colors.size(), 256u);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 6; ++x) {
-            const std::uint8_t packed = bits[y * 4 + x / 2];
-            const std::uint8_t index = x % 2 ? packed & 15 : packed >> 4;
-            EXPECT_EQ(image.imageInfo->colors[image.imageBits.data()[y * 8 + x]], Table(16)[index]);
-        }
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(image.imageInfo->colors[image.imageBits.data()[(1 - y) * 8 + x]], Table(16)[(x + 5 * y) % 16]);
+}
+
+TEST_F(ClipboardQt, PrivateRowsThatDoNotHoldUpAreNotTaken)
+{
+    const auto bits = PaddedRows(6, 2, 4);
+    qtfix::SetRecord(6, 2, 4, bits, Table(16));
+    ASSERT_NE(CopyToClipboard(0), 0);
+    const QMimeData* ours = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(ours, nullptr);
+    const QStringList formats = ours->formats();
+    QString rowsFormat;
+    for (const QString& format : formats)
+        if (format.startsWith("application/x-lumy"))
+            rowsFormat = format;
+    ASSERT_FALSE(rowsFormat.isEmpty()) << "the copy offers the program's rows";
+    const QByteArray payload = ours->data(rowsFormat);
+    qtfix::ClearRecord();
+
+    // Cut short, lengthened, or with a depth the record does not hold: with
+    // no picture beside it there is nothing to paste.
+    QByteArray wrongDepth = payload;
+    wrongDepth[16] = 2;
+    for (const QByteArray& broken : {payload.left(payload.size() - 1), payload + QByteArray(1, '\0'), wrongDepth,
+                                     payload.left(10), QByteArray()}) {
+        auto* data = new QMimeData;
+        data->setData(rowsFormat, broken);
+        QGuiApplication::clipboard()->setMimeData(data);
+        EXPECT_EQ(TakeClipboardBitmap(), 0) << broken.size();
+        EXPECT_FALSE(image.imageLoaded);
+    }
+    // The whole payload alone is enough.
+    auto* data = new QMimeData;
+    data->setData(rowsFormat, payload);
+    QGuiApplication::clipboard()->setMimeData(data);
+    EXPECT_TRUE(pf::ClipboardHoldsBitmap());
+    ASSERT_EQ(TakeClipboardBitmap(), 1);
+    EXPECT_EQ(image.imageHeader->cBitCount, 4);
+    EXPECT_EQ(Bits(), bits);
 }
 
 TEST_F(ClipboardQt, PicturesOfOtherProgramsArePastedAtTheirDepth)

@@ -1,0 +1,96 @@
+// The wait pointer lasts only while a command works: after every command,
+// finished, cancelled or failed, the pointer is the arrow again.
+#include "tests/shell_fixtures.h"
+
+namespace {
+
+using test::ShellTest;
+
+class WaitPointerTest : public ShellTest {
+protected:
+    void OpenGrayPicture()
+    {
+        const std::string path = cwd.dir().File("t.bmp").string();
+        test::WriteFile(path, test::WindowsBmp24(8, 6));
+        CreateWindow();
+        OpenThroughDialog(path);
+        ASSERT_TRUE(image.imageLoaded);
+    }
+    void Ok(std::uint16_t dialog) { hl().dialogScripts.push_back({dialog, {{headless::DialogAction::Click, 1, {}}}}); }
+    pf::PointerShape Pointer()
+    {
+        std::lock_guard lock(headless::Mutex());
+        return hl().pointer;
+    }
+};
+
+TEST_F(WaitPointerTest, EditsEndWithTheArrow)
+{
+    OpenGrayPicture();
+    EXPECT_EQ(Pointer(), pf::PointerShape::Arrow);
+    // Convert to Gray, mirrors, rotations, Invert, Resize 50 % and 200 %.
+    for (std::uint16_t id : {151, 154, 155, 156, 157, 158, 161, 162}) {
+        const int paints = hl().invalidations;
+        Command(id);
+        EXPECT_GT(hl().invalidations, paints) << id << ": the edit ran";
+        EXPECT_EQ(Pointer(), pf::PointerShape::Arrow) << id;
+    }
+}
+
+TEST_F(WaitPointerTest, DialogCommandsEndWithTheArrow)
+{
+    OpenGrayPicture();
+    viewerOptions.resizeChoice = 329;
+    viewerOptions.resizeFactor = 0.5f;
+    Ok(320);
+    Command(160);  // Resize, custom
+    EXPECT_EQ(image.dispHeader->cx, 4u);
+    EXPECT_EQ(Pointer(), pf::PointerShape::Arrow);
+
+    Ok(300);
+    Command(163);  // Dither: the job converts to gray on its own thread
+    pf::WaitEventSem(idleSem);
+    EXPECT_EQ(image.dispHeader->cBitCount, 1);
+    EXPECT_EQ(Pointer(), pf::PointerShape::Arrow);
+
+    // Cancelled dialogs after an edit.
+    Command(151);
+    for (std::uint16_t id : {160, 163, 109}) {
+        Command(id);
+        EXPECT_EQ(Pointer(), pf::PointerShape::Arrow) << id;
+    }
+}
+
+TEST_F(WaitPointerTest, CancelledSaveAsAndOpenEndWithTheArrow)
+{
+    OpenGrayPicture();
+    Command(158);
+    // No answer queued: the user cancels the file dialog.
+    for (std::uint16_t id : {103, 104, 105, 106, 107, 101}) {
+        Command(id);
+        EXPECT_EQ(Pointer(), pf::PointerShape::Arrow) << id;
+    }
+    EXPECT_EQ(hl().fileDialogRequests.size(), 7u);  // the first Open and the six cancelled
+}
+
+TEST_F(WaitPointerTest, AFailedOpenAndACompletedSaveEndWithTheArrow)
+{
+    OpenGrayPicture();
+    const std::string bad = cwd.dir().File("bad.bmp").string();
+    test::WriteFile(bad, {'B', 'M', 1, 2, 3});
+    Command(155);
+    OpenThroughDialog(bad);
+    EXPECT_FALSE(image.imageLoaded);
+    EXPECT_EQ(hl().messageBoxes.size(), 1u);
+    EXPECT_EQ(Pointer(), pf::PointerShape::Arrow);
+
+    OpenThroughDialog(cwd.dir().File("t.bmp").string());
+    ASSERT_TRUE(image.imageLoaded);
+    Command(156);
+    hl().fileDialogAnswers.push_back({true, true, cwd.dir().File("out.pm").string()});
+    Command(104);  // Sun PM: the save converts to gray first
+    EXPECT_TRUE(std::filesystem::exists(cwd.dir().File("out.pm")));
+    EXPECT_EQ(Pointer(), pf::PointerShape::Arrow);
+}
+
+}  // namespace
