@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/edit_commands.h"
 #include "export/writers.h"
 #include "image/image_record.h"
 #include "import/readers.h"
@@ -28,8 +29,7 @@
 namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
-// Each operation run starts from a fresh copy of the picture (untimed): keep
-// the runs few.
+// Loads and big operations take long: keep the runs few.
 constexpr double kMinSeconds = 0.2;
 
 // Resets the peak resident size to the current one (Linux 4.0 and later).
@@ -80,34 +80,6 @@ bool Load(const std::string& path)
     return image.imageLoaded != 0;
 }
 
-// The display side and pixel rows of a loaded picture, put back before each
-// run of an operation (outside the timing).
-struct Snapshot {
-    BITMAPINFOHEADER2 header{};
-    BITMAPINFO2 info{};
-    std::vector<std::uint8_t> bits;
-    std::string formatName;
-
-    void Take()
-    {
-        header = *image.dispHeader;
-        info = *image.dispInfo;
-        bits.assign(image.imageBits.data(), image.imageBits.data() + image.imageBits.size());
-        formatName = image.formatName;
-    }
-    void Restore() const
-    {
-        Forget();
-        image.imageHeader = std::make_unique<BITMAPINFOHEADER2>(header);
-        image.imageInfo = std::make_unique<BITMAPINFO2>(info);
-        image.imageBits.Allocate(bits.size());
-        std::memcpy(image.imageBits.data(), bits.data(), bits.size());
-        image.formatName = formatName;
-        image.imageLoaded = 1;
-        CreateDisplayBitmap(0);
-    }
-};
-
 void Report(benchmark::State& state, double added)
 {
     state.counters["added_MiB"] = added;
@@ -146,29 +118,34 @@ void BenchSave(benchmark::State& state, const std::string& source, FormatCode fo
     Forget();
 }
 
-void BenchOperation(benchmark::State& state, const std::string& source, const std::function<bool()>& operation)
+// An operation kernel: the loaded picture in, the edited one out.
+using Operation = std::function<bool(const PictureView&, Picture*)>;
+
+// Each run reads the loaded picture and makes a new one, freed within the
+// timing as a commit frees the picture it replaces.
+void BenchOperation(benchmark::State& state, const std::string& source, const Operation& operation)
 {
-    if (!Load(source)) {
+    PictureView view;
+    if (!Load(source) || !DisplayPictureView(&view)) {
         state.SkipWithError("load failed");
         return;
     }
-    Snapshot snapshot;
-    snapshot.Take();
     double added = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        snapshot.Restore();
         const double start = StartMemory();
         state.ResumeTiming();
-        if (!operation()) {
-            state.SkipWithError("operation failed");
-            break;
+        {
+            Picture edited;
+            if (!operation(view, &edited)) {
+                state.SkipWithError("operation failed");
+                break;
+            }
+            state.PauseTiming();
+            added = std::max(added, AddedMiB(start));
+            state.ResumeTiming();
         }
-        state.PauseTiming();
-        added = std::max(added, AddedMiB(start));
-        state.ResumeTiming();
     }
-    snapshot.Restore();
     Report(state, added);
     Forget();
 }
@@ -201,27 +178,35 @@ void RegisterAll(const std::string& dir)
                     {"pcx", FORMAT_PCX, ".pcx"}};
 
     const auto dither = [](std::uint16_t algorithm) {
-        return [algorithm] {
+        return [algorithm](const PictureView& source, Picture* edited) {
             DitherSettings settings;
             settings.algorithm = algorithm;
-            return DitherImage(0, settings);
+            return DitherPicture(source, settings, edited);
         };
     };
     const auto resize = [](float factor) {
-        return [factor] {
+        return [factor](const PictureView& source, Picture* edited) {
             ResizeRequest request;
             request.choice = RESIZE_FACTOR;
             request.factor = factor;
-            return ResizeImage(0, request);
+            return ResizePicture(source, request, edited);
         };
     };
-    const std::vector<std::pair<std::string, std::function<bool()>>> operations = {
-        {"--gray", [] { return ConvertToGray(0); }},
-        {"--invert", [] { return InvertImage(0); }},
-        {"--mirror-horizontal", [] { return MirrorImage(0, 1); }},
-        {"--mirror-vertical", [] { return MirrorImage(0, 0); }},
-        {"--rotate-left", [] { return RotateImage(0, 0); }},
-        {"--rotate-right", [] { return RotateImage(0, 1); }},
+    const auto mirror = [](int horizontal) {
+        return [horizontal](const PictureView& source, Picture* edited) {
+            return MirrorPicture(source, horizontal, edited);
+        };
+    };
+    const auto rotate = [](int right) {
+        return [right](const PictureView& source, Picture* edited) { return RotatePicture(source, right, edited); };
+    };
+    const std::vector<std::pair<std::string, Operation>> operations = {
+        {"--gray", GrayPicture},
+        {"--invert", InvertPicture},
+        {"--mirror-horizontal", mirror(1)},
+        {"--mirror-vertical", mirror(0)},
+        {"--rotate-left", rotate(0)},
+        {"--rotate-right", rotate(1)},
         {"--resize 50%", resize(0.5f)},
         {"--resize 200%", resize(2.0f)},
         {"--dither 0", dither(0)},

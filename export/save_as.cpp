@@ -8,7 +8,7 @@
 #include "export/save_as.h"
 #include "export/writers.h"
 #include "image/image_record.h"
-#include "ops/gray_invert.h"
+#include "app/edit_commands.h"
 #include "shell/commands.h"
 #include "shell/help.h"
 #include "shell/pointer.h"

@@ -1,6 +1,7 @@
 // Load, one operation, then a save in every writable format: the path
 // lumy-convert runs. The first two bytes choose the operation and its
 // setting; the rest is the file.
+#include "app/edit_commands.h"
 #include "export/writers.h"
 #include "fuzz/fuzz_input.h"
 #include "import/readers.h"
@@ -13,30 +14,26 @@ namespace {
 
 constexpr FormatCode kOutputFormats[] = {FORMAT_WIN3_BMP, FORMAT_OS2_BMP, FORMAT_SUN_PM, FORMAT_GIF, FORMAT_PCX};
 
-void RunOperation(std::uint8_t choice, std::uint8_t setting)
+// The chosen operation on source; false for none or when it refused.
+bool RunOperation(const PictureView& source, std::uint8_t choice, std::uint8_t setting, Picture* edited)
 {
     switch (choice % 9) {
     case 0:
-        break;  // none: the loaded image as it is
+        return false;  // none: the loaded image as it is
     case 1:
-        ConvertToGray(0);
-        break;
+        return GrayPicture(source, edited);
     case 2:
-        InvertImage(0);
-        break;
+        return InvertPicture(source, edited);
     case 3:
-        MirrorImage(0, setting & 1);
-        break;
+        return MirrorPicture(source, setting & 1, edited);
     case 4:
-        RotateImage(0, setting & 1);
-        break;
+        return RotatePicture(source, setting & 1, edited);
     case 5: {
         // Factors from 0.05 to about 2.6: small inputs stay small.
         ResizeRequest request;
         request.choice = RESIZE_FACTOR;
         request.factor = 0.05f + static_cast<float>(setting) / 100.0f;
-        ResizeImage(0, request);
-        break;
+        return ResizePicture(source, request, edited);
     }
     case 6: {
         ResizeRequest request;
@@ -44,16 +41,14 @@ void RunOperation(std::uint8_t choice, std::uint8_t setting)
         request.customWidth = 1 + (setting & 15) * 5;
         request.customHeight = 1 + (setting >> 4) * 5;
         request.keepAspect = setting & 1;
-        ResizeImage(0, request);
-        break;
+        return ResizePicture(source, request, edited);
     }
     default: {
         DitherSettings settings;
         settings.algorithm = static_cast<std::uint16_t>(setting % 6);
         settings.destination = (setting & 0x80) ? DITHER_TO_SCREEN : DITHER_TO_PRINTER;
         settings.whiteLightGrey = (setting >> 6) & 1;
-        DitherImage(0, settings);
-        break;
+        return DitherPicture(source, settings, edited);
     }
     }
 }
@@ -77,7 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         image.imageLoaded = 1;
         CreateDisplayBitmap(0);
         if (image.imageLoaded) {
-            RunOperation(choice, setting);
+            PictureView view;
+            Picture edited;
+            if (DisplayPictureView(&view) && RunOperation(view, choice, setting, &edited))
+                CommitDisplayPicture(0, std::move(edited));
             const std::string output = path + ".out";
             for (FormatCode format : kOutputFormats) {
                 if (SyncImageFromDisplay())

@@ -3,12 +3,19 @@
 
 #include <string>
 
+#include "image/picture.h"
+
 // Looks at argv[i]. Returns 1 when it was an edit option (i is left on its
 // last argument), 0 when it is not an edit option, -1 on a bad value
 // (error says why).
 int ParseEditOption(int argc, char** argv, int& i, std::string& error);
 
-// Applies the parsed edits to the loaded image; false when one failed.
+// Applies the parsed edits in order to picture; false (picture unchanged)
+// when one failed.
+bool ApplyEdits(Picture* picture);
+
+// The same on the record's display side, committed once when every edit
+// succeeded; false when nothing is loaded or an edit failed.
 bool ApplyEdits();
 
 // Lines for the usage text, one per option.
