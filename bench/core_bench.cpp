@@ -130,6 +130,15 @@ void BenchOperation(benchmark::State& state, const std::string& source, const Op
         state.SkipWithError("load failed");
         return;
     }
+    // One run first, untimed: the timed runs find the allocator holding a
+    // block of the result's size, as a viewer does from its second edit on.
+    {
+        Picture warmUp;
+        if (!operation(view, &warmUp)) {
+            state.SkipWithError("operation failed");
+            return;
+        }
+    }
     double added = 0;
     for (auto _ : state) {
         state.PauseTiming();

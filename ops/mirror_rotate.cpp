@@ -73,7 +73,9 @@ void ReverseBytePixels(const std::uint8_t* src, std::uint8_t* dst, std::uint64_t
         const std::uint8_t* srcRow = src + y * rowSize;
         std::uint8_t* row = dst + y * rowSize;
         if constexpr (BytesPerPixel == 1) {
-            std::reverse_copy(srcRow, srcRow + width, row);
+            // Copied, then reversed in place: std::reverse runs whole vectors at a time.
+            std::memcpy(row, srcRow, width);
+            std::reverse(row, row + width);
         } else {
             for (std::uint32_t x = 0; x < width; ++x)
                 std::memcpy(row + 3 * std::uint64_t{width - 1 - x}, srcRow + 3 * std::uint64_t{x}, 3);
