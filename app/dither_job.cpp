@@ -2,7 +2,7 @@
 // on a picture of its own, committed once; in the viewer off the window's
 // thread (DitherThread).
 #include "app/edit_commands.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "shell/commands.h"
 #include "shell/pointer.h"
 #include "shell/shell.h"

@@ -1,7 +1,7 @@
 #include "app/edit_commands.h"
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "ops/gray_invert.h"
 #include "ops/mirror_rotate.h"
 #include "shell/pointer.h"

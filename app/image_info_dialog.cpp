@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/dialog_fields.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "shell/commands.h"
 #include "shell/display.h"
 

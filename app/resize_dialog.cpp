@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "app/dialog_fields.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "ops/resize.h"
 #include "shell/commands.h"
 #include "shell/display.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/edit_commands.h"
-#include "export/writers.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
+#include "app/save_image.h"
 #include "import/readers.h"
 #include "ops/dither.h"
 #include "ops/gray_invert.h"

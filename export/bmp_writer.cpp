@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "export/safe_output.h"
-#include "export/source_image.h"
+#include "export/writable_picture.h"
 #include "export/writers.h"
 #include "image/endian.h"
 
@@ -44,7 +44,7 @@ void PutFileHeader(std::uint8_t* out, std::uint32_t fileSize, std::uint32_t pixe
 }
 
 // Writes the headers, the table (entryBytes 4 with a zero pad byte, or 3) and the rows.
-int WriteBmp(const std::string& path, const std::vector<std::uint8_t>& headers, const SourceImage& source,
+int WriteBmp(const std::string& path, const std::vector<std::uint8_t>& headers, const PictureView& source,
              int entries, int entryBytes)
 {
     std::vector<std::uint8_t> table(static_cast<std::size_t>(entries) * entryBytes);
@@ -69,10 +69,9 @@ int WriteBmp(const std::string& path, const std::vector<std::uint8_t>& headers, 
 
 }  // namespace
 
-int WriteWindowsBmp(const std::string& path)
+int WriteWindowsBmp(const PictureView& source, const std::string& path)
 {
-    SourceImage source;
-    if (!GetSourceImage(&source))
+    if (!HasPicture(source))
         return kSaveBadImageOrWrite;
     const int entries = TableEntries(source.bitCount);
     if (entries < 0)
@@ -100,10 +99,9 @@ int WriteWindowsBmp(const std::string& path)
     return WriteBmp(path, headers, source, entries, 4);
 }
 
-int WriteOs2Bmp(const std::string& path)
+int WriteOs2Bmp(const PictureView& source, const std::string& path)
 {
-    SourceImage source;
-    if (!GetSourceImage(&source))
+    if (!HasPicture(source))
         return kSaveBadImageOrWrite;
     const int entries = TableEntries(source.bitCount);
     // The info header holds 16-bit sizes: a larger image would be written as another picture.

@@ -1,5 +1,6 @@
 #include "export/color_list.h"
 
+#include "export/writable_picture.h"
 #include "export/writers.h"
 #include "import/converter_fail.h"
 
@@ -80,7 +81,7 @@ colorhash_table GuardedColorHistToColorHash(colorhist_vector list, int colors)
 
 // The colour of each pixel value of a 1-, 4- or 8-bit image as 0xRRGGBB. A
 // 1-bit image is white for 0 and black for 1 whatever its table holds.
-void EntryColors(const SourceImage& source, std::uint32_t* entryColor)
+void EntryColors(const PictureView& source, std::uint32_t* entryColor)
 {
     for (unsigned i = 0; i < 256; ++i) {
         if (source.bitCount == 1) {
@@ -138,7 +139,7 @@ bool ColorList::AddDistinct(std::uint32_t rgb)
 // row; stops at one more than the list can take.
 bool ColorList::GatherColors()
 {
-    const SourceImage& source = *source_;
+    const PictureView& source = source_;
     const std::uint32_t cx = source.cx;
     distinctCount_ = 0;
     slotColor_.fill(kEmptySlot);
@@ -193,10 +194,10 @@ bool ColorList::GatherColors()
     return true;
 }
 
-ColorList::Result ColorList::Build(const SourceImage& source, bool blackFirst)
+ColorList::Result ColorList::Build(const PictureView& source, bool blackFirst)
 {
     FreeAll();
-    source_ = &source;
+    source_ = source;
     if (!IsWritableDepth(source.bitCount) || source.cx > INT_MAX || source.cy > INT_MAX)
         return kFailed;
     if (!GatherColors())
@@ -260,9 +261,9 @@ int ColorList::LookUp(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 
 void ColorList::TopRowIndices(std::uint32_t y, std::uint8_t* out)
 {
-    const std::uint8_t* row = source_->TopRow(y);
-    const std::uint32_t cx = source_->cx;
-    switch (source_->bitCount) {
+    const std::uint8_t* row = source_.TopRow(y);
+    const std::uint32_t cx = source_.cx;
+    switch (source_.bitCount) {
     case 1:
         for (std::uint32_t x = 0; x < cx; ++x)
             out[x] = indexOfEntry_[(row[x >> 3] >> (7 - (x & 7))) & 1];
@@ -292,12 +293,12 @@ void ColorList::TopRowIndices(std::uint32_t y, std::uint8_t* out)
     }
 }
 
-int ColorList::PrepareForIndexedWrite(SourceImage* source, bool blackFirst)
+int ColorList::PrepareForIndexedWrite(const PictureView& source, bool blackFirst)
 {
-    if (!GetSourceImage(source) || !IsWritableDepth(source->bitCount) || source->cx > UINT16_MAX ||
-        source->cy > UINT16_MAX)
+    if (!HasPicture(source) || !IsWritableDepth(source.bitCount) || source.cx > UINT16_MAX ||
+        source.cy > UINT16_MAX)
         return kSaveBadImageOrWrite;
-    switch (Build(*source, blackFirst)) {
+    switch (Build(source, blackFirst)) {
     case kBuilt:
         return 0;
     case kTooManyColors:

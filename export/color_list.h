@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdint>
 
-#include "export/source_image.h"
+#include "image/picture.h"
 
 struct colorhist_list_item;
 
@@ -28,17 +28,17 @@ public:
     // Gathers source's colours, lists them (black moved or added to index 0 when
     // blackFirst and there is room) and builds the hash. kTooManyColors for
     // more than 256 colours, kFailed when memory or the library failed.
-    Result Build(const SourceImage& source, bool blackFirst);
+    Result Build(const PictureView& source, bool blackFirst);
 
     int colors() const { return colors_; }
     const std::array<std::uint8_t, 256>& red() const { return red_; }
     const std::array<std::uint8_t, 256>& green() const { return green_; }
     const std::array<std::uint8_t, 256>& blue() const { return blue_; }
 
-    // What the GIF and PCX writers do first: the image side checked (a
+    // What the GIF and PCX writers do first: the picture checked (a
     // writable depth, both sides within the formats' 16-bit fields) and the
     // list built. 0 when the list is ready, else the writer's result.
-    int PrepareForIndexedWrite(SourceImage* source, bool blackFirst);
+    int PrepareForIndexedWrite(const PictureView& source, bool blackFirst);
 
     // The colour indices of picture row y (0 at the top), cx of them.
     void TopRowIndices(std::uint32_t y, std::uint8_t* out);
@@ -50,7 +50,7 @@ private:
     bool AddDistinct(std::uint32_t rgb);
     int FindSlot(std::uint32_t rgb) const;
 
-    const SourceImage* source_ = nullptr;
+    PictureView source_;
     colorhist_list_item** hash_ = nullptr;
     int colors_ = 0;
     std::array<std::uint8_t, 256> red_{};

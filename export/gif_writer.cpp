@@ -7,7 +7,6 @@
 #include "export/color_list.h"
 #include "export/gif_lzw.h"
 #include "export/safe_output.h"
-#include "export/source_image.h"
 #include "export/writers.h"
 #include "image/endian.h"
 #include "import/converter_fail.h"
@@ -34,11 +33,10 @@ void PutU16(SafeOutput& out, std::uint32_t value)
 
 }  // namespace
 
-int WriteGif(const std::string& path)
+int WriteGif(const PictureView& source, const std::string& path)
 {
-    SourceImage source;
     ColorList list;
-    if (const int refused = list.PrepareForIndexedWrite(&source, false))
+    if (const int refused = list.PrepareForIndexedWrite(source, false))
         return refused;
     std::unique_ptr<std::uint8_t[]> indices(new (std::nothrow) std::uint8_t[source.cx]);
     if (!indices)

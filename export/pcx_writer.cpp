@@ -10,7 +10,6 @@
 #include "export/color_list.h"
 #include "export/pcx_rle.h"
 #include "export/safe_output.h"
-#include "export/source_image.h"
 #include "export/writers.h"
 #include "image/endian.h"
 #include "import/converter_fail.h"
@@ -81,11 +80,10 @@ void PutPaletteEntry(std::uint8_t* p, const ColorList& list, int i)
 
 }  // namespace
 
-int WritePcx(const std::string& path)
+int WritePcx(const PictureView& source, const std::string& path)
 {
-    SourceImage source;
     ColorList list;
-    if (const int refused = list.PrepareForIndexedWrite(&source, true))
+    if (const int refused = list.PrepareForIndexedWrite(source, true))
         return refused;
 
     const PlaneLayout layout = LayoutFor(list.colors());

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "export/safe_output.h"
-#include "export/source_image.h"
+#include "export/writable_picture.h"
 #include "export/writers.h"
 #include "image/endian.h"
 
@@ -27,7 +27,7 @@ std::uint8_t GrayLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 }
 
 // Gray of every index of a 1-, 4- or 8-bit image; 1-bit images are white for 0, black for 1.
-std::array<std::uint8_t, 256> GrayTable(const SourceImage& source)
+std::array<std::uint8_t, 256> GrayTable(const PictureView& source)
 {
     std::array<std::uint8_t, 256> gray{};
     if (source.bitCount == 1) {
@@ -42,7 +42,7 @@ std::array<std::uint8_t, 256> GrayTable(const SourceImage& source)
     return gray;
 }
 
-void GrayRow(const SourceImage& source, const std::array<std::uint8_t, 256>& gray, const std::uint8_t* row,
+void GrayRow(const PictureView& source, const std::array<std::uint8_t, 256>& gray, const std::uint8_t* row,
              std::uint8_t* out)
 {
     const std::uint32_t cx = source.cx;
@@ -77,10 +77,9 @@ bool IsIdentityGray(const std::array<std::uint8_t, 256>& gray)
 
 }  // namespace
 
-int WriteSunPm(const std::string& path)
+int WriteSunPm(const PictureView& source, const std::string& path)
 {
-    SourceImage source;
-    if (!GetSourceImage(&source) || !IsWritableDepth(source.bitCount))
+    if (!HasPicture(source) || !IsWritableDepth(source.bitCount))
         return kSaveBadImageOrWrite;
 
     std::uint8_t header[kHeaderBytes];

@@ -1,49 +1,50 @@
-// One writer per format. Each writes the image side of the record
-// (imageHeader, imageInfo, imageBits) to the path and returns 0, or a
-// negative value when the file could not be written completely. No writer
-// leaves a partial file: the target is replaced only by a complete file.
+// One writer per format. Each writes the picture it is given to the path and
+// returns 0, or a negative value when the file could not be written
+// completely. No writer leaves a partial file: the target is replaced only by
+// a complete file. An empty view (no header, table or rows) gives -3.
 #pragma once
 
 #include <string>
 
+#include "image/picture.h"
 #include "import/format_code.h"
 
 // Writer results shared by the BMP and Sun PM writers (the GIF and PCX
 // writers add their own, below).
 inline constexpr int kSaveOk = 0;
-inline constexpr int kSaveNoWriter = -1;        // SaveImageFile: no writer for the code
+inline constexpr int kSaveNoWriter = -1;        // WritePicture: no writer for the code
 inline constexpr int kSaveCannotCreate = -2;    // the file could not be created
 inline constexpr int kSaveBadImageOrWrite = -3; // unsupported depth or size, or a short write
 
 // Runs the writer for the format code (FORMAT_WIN3_BMP, FORMAT_OS2_BMP,
 // FORMAT_SUN_PM, FORMAT_GIF, FORMAT_PCX); -1 for any other code, without
 // touching the file system.
-int SaveImageFile(const std::string& path, FormatCode format);
+int WritePicture(const PictureView& picture, const std::string& path, FormatCode format);
 
 // Windows 3.x bitmap: 14-byte file header, 40-byte info header, 4-byte
 // colour entries, the rows as held in memory. -2 cannot create, -3 depth
 // other than 1, 4, 8, 24 or a short write.
-int WriteWindowsBmp(const std::string& path);
+int WriteWindowsBmp(const PictureView& picture, const std::string& path);
 
 // OS/2 1.x bitmap: 14-byte file header, 12-byte info header, 3-byte colour
 // entries, the rows as held in memory. Results as WriteWindowsBmp; also -3
 // for a width or height beyond the format's 16 bits.
-int WriteOs2Bmp(const std::string& path);
+int WriteOs2Bmp(const PictureView& picture, const std::string& path);
 
 // Sun Release 4.0 PM, one gray byte per pixel, top row first. The gray level
 // of a pixel is 0.30 red + 0.59 green + 0.11 blue, so an 8-bit image with the
 // gray table (entry i = i, i, i) is written with its pixel values unchanged.
 // -2 cannot create, -3 depth other than 1, 4, 8, 24 or a short write.
-int WriteSunPm(const std::string& path);
+int WriteSunPm(const PictureView& picture, const std::string& path);
 
 // GIF87a with a global colour map and LZW-compressed data. -1 more than 256
 // colours or a write error, -2 cannot create, -3 depth other than 1, 4, 8, 24
 // or a size beyond the format's 16 bits (nothing is created for -1 on
 // colours, -2 or -3).
-int WriteGif(const std::string& path);
+int WriteGif(const PictureView& picture, const std::string& path);
 
 // ZSoft PCX version 5, run-length encoded: 1 to 4 planes of 1 bit for up to
 // 16 colours (black first), else 8 bits with a 256-entry palette at the end.
 // -1 more than 256 colours, -2 cannot create, -3 depth other than 1, 4, 8, 24,
 // a size beyond the format's 16 bits, or a write error.
-int WritePcx(const std::string& path);
+int WritePcx(const PictureView& picture, const std::string& path);

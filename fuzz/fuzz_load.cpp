@@ -1,7 +1,7 @@
-// Detection and the whole load path, as the viewer's Open runs it.
+// Detection and the decoder it chooses, as every load runs them.
 #include "fuzz/fuzz_input.h"
+#include "import/decoders.h"
 #include "import/detect_format.h"
-#include "import/readers.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -11,12 +11,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string& path = fuzz::WriteInput(data, size);
-    DetectFormat(path);
-    if (LoadImageFile(path) == 0) {
-        image.imageLoaded = 1;
-        CreateDisplayBitmap(0);
-    }
-    fuzz::ForgetImage();
+    const ByteSpan bytes = fuzz::Bytes(data, size);
+    DecodeResult result = DecodeAs(DetectFormatFromBytes(bytes), bytes);
+    // A decoded picture's rows must all be there: its view covers the buffer.
+    if (result.ok() && !result.picture.View().bits)
+        __builtin_trap();
     return 0;
 }

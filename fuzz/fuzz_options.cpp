@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "fuzz/fuzz_input.h"
 #include "shell/options.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

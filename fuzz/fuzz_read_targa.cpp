@@ -1,6 +1,6 @@
-// ReadTarga on any bytes, past detection.
+// DecodeTarga on any bytes, past detection.
 #include "fuzz/fuzz_input.h"
-#include "import/readers.h"
+#include "import/decoders.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -10,7 +10,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    ReadTarga(fuzz::WriteInput(data, size));
-    fuzz::ForgetImage();
+    DecodeTarga(fuzz::Bytes(data, size));
     return 0;
 }

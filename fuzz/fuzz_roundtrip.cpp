@@ -1,10 +1,18 @@
 // Load, one operation, then a save in every writable format: the path
 // lumy-convert runs. The first two bytes choose the operation and its
 // setting; the rest is the file.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "app/edit_commands.h"
-#include "export/writers.h"
+#include "app/save_image.h"
 #include "fuzz/fuzz_input.h"
-#include "import/readers.h"
+#include "app/image_record.h"
+#include "import/decoders.h"
+#include "import/detect_format.h"
 #include "ops/dither.h"
 #include "ops/gray_invert.h"
 #include "ops/mirror_rotate.h"
@@ -53,6 +61,16 @@ bool RunOperation(const PictureView& source, std::uint8_t choice, std::uint8_t s
     }
 }
 
+// The writers take a path: one file per process, rewritten for every input.
+const std::string& OutputPath()
+{
+    static const std::string path = [] {
+        const char* dir = std::getenv("TMPDIR");
+        return std::string(dir ? dir : "/tmp") + "/lumy-fuzz-" + std::to_string(getpid()) + ".out";
+    }();
+    return path;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -67,8 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::uint8_t choice = data[0];
     const std::uint8_t setting = data[1];
-    const std::string& path = fuzz::WriteInput(data + 2, size - 2);
-    if (LoadImageFile(path) == 0) {
+    const ByteSpan bytes = fuzz::Bytes(data + 2, size - 2);
+    DecodeResult decoded = DecodeAs(DetectFormatFromBytes(bytes), bytes);
+    if (decoded.ok() && InstallPicture(std::move(decoded.picture), decoded.formatName)) {
         image.imageLoaded = 1;
         CreateDisplayBitmap(0);
         if (image.imageLoaded) {
@@ -76,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Picture edited;
             if (DisplayPictureView(&view) && RunOperation(view, choice, setting, &edited))
                 CommitDisplayPicture(0, std::move(edited));
-            const std::string output = path + ".out";
+            const std::string& output = OutputPath();
             for (FormatCode format : kOutputFormats) {
                 if (SyncImageFromDisplay())
                     SaveImageFile(output, format);
@@ -84,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::remove(output.c_str());
         }
     }
-    fuzz::ForgetImage();
+    ReleaseImage();
+    pf::DeleteBitmap(image.dispBitmap);
+    image = ImageRecord{};
     return 0;
 }

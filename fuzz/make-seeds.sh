@@ -15,6 +15,28 @@ for format in BMP2 BMP3; do
   $im "${src[@]}" -type truecolor "$format:$out/rgb.${format,,}"
 done
 $im "${src[@]}" -colors 60 -type palette -compress RLE "BMP3:$out/rle8.bmp3"
+# The later headers: V5 as ImageMagick writes by default, 16- and 32-bit bit fields, alpha.
+$im "${src[@]}" -type truecolor "BMP:$out/rgb-v5.bmp"
+$im "${src[@]}" -colors 16 -type palette "BMP:$out/palette16-v5.bmp"
+$im "${src[@]}" -type truecolor -define bmp:subtype=RGB565 "BMP:$out/rgb565-v5.bmp"
+$im "${src[@]}" -alpha set -channel A -fx 'i/w' +channel -define bmp:subtype=ARGB4444 "BMP:$out/argb4444-v5.bmp"
+$im "${src[@]}" -alpha set -channel A -fx 'i/w' +channel "BMP:$out/argb32-v5.bmp"
+# What no peer writes: an OS/2 2.x header, masks and alpha masks behind a 40-byte header, top-down rows.
+/usr/bin/python3 - "$out" <<'PY'
+import struct, sys
+out = sys.argv[1]
+def bmp(name, info, extra, table, rows):
+    offset = 14 + len(info) + len(extra) + len(table)
+    data = info + extra + table + rows
+    open(f"{out}/{name}", "wb").write(b"BM" + struct.pack("<IHHI", 14 + len(data), 0, 0, offset) + data)
+w, h = 3, 2
+os2v2 = struct.pack("<IIIHHIIIIII", 64, w, h, 1, 8, 0, 0, 0, 0, 4, 4) + bytes(64 - 40)
+bmp("os2v2.bmp", os2v2, b"", bytes([0, 0, 0, 0, 255, 255, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0]), bytes([0, 1, 2, 0, 3, 2, 1, 0]))
+rows565 = b"".join(struct.pack("<3H", 0xF800, 0x07E0, 0x001F) + b"\0\0" for _ in range(h))
+bmp("rgb565-masks.bmp", struct.pack("<IiiHHIIIIII", 40, w, h, 1, 16, 3, 0, 0, 0, 0, 0), struct.pack("<3I", 0xF800, 0x07E0, 0x1F), b"", rows565)
+rows32 = b"".join(struct.pack("<3I", 0xFF102030, 0x80FF0000, 0x00000000) for _ in range(h))
+bmp("alphabitfields.bmp", struct.pack("<IiiHHIIIIII", 40, w, -h, 1, 32, 6, 0, 0, 0, 0, 0), struct.pack("<4I", 0xFF0000, 0xFF00, 0xFF, 0xFF000000), b"", rows32)
+PY
 $im "${src[@]}" -colors 60 "$out/plain.gif"
 $im "${src[@]}" -colors 8 -interlace GIF "$out/interlaced.gif"
 $im "${src[@]}" -colors 4 \( "${src[@]}" -colors 4 -flip \) "$out/two-images.gif"

@@ -72,3 +72,8 @@ std::unique_ptr<BITMAPINFO2> NewInfo2(const BITMAPINFOHEADER2& header, std::size
     }
     return info;
 }
+
+std::uint32_t ColorCountForDepth(std::uint32_t bitCount)
+{
+    return bitCount > 23 ? 0 : (std::uint32_t{1} << bitCount);
+}

@@ -59,6 +59,9 @@ struct BITMAPINFO2 {
 std::unique_ptr<BITMAPINFOHEADER2> NewHeader2(const BITMAPINFOHEADER2& init = {});
 std::unique_ptr<BITMAPINFO2> NewInfo2(const BITMAPINFOHEADER2& header, std::size_t colorCount);
 
+// Colour-table entries that belong to a depth: 2^bitCount up to 23 bits, else 0.
+std::uint32_t ColorCountForDepth(std::uint32_t bitCount);
+
 // Perceived brightness of a colour entry (0.30 R + 0.59 G + 0.11 B), times 100.
 inline unsigned Luma100(const RGB2& c)
 {

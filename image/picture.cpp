@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 bool MakePictureView(const BITMAPINFOHEADER2& header, const std::vector<RGB2>& colors, const std::uint8_t* bits,
                      std::uint64_t bufferBytes, PictureView* view)
@@ -57,5 +58,19 @@ bool CopyPicture(const PictureView& view, Picture* copy)
     copy->header = *view.header;
     std::copy(view.colors->begin(), view.colors->end(), copy->colors.begin());
     std::memcpy(copy->bits.data(), view.bits, view.totalBytes);
+    return true;
+}
+
+bool AsDisplayed(Picture* picture)
+{
+    const std::uint32_t count = ColorCountForDepth(picture->header.cBitCount);
+    try {
+        picture->colors.resize(count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    picture->header.cclrUsed = count;
     return true;
 }

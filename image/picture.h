@@ -76,3 +76,9 @@ bool MakePicture(std::uint32_t cx, std::uint32_t cy, std::uint32_t bitCount, std
 
 // A copy of view with the same header fields, table and rows.
 bool CopyPicture(const PictureView& view, Picture* copy);
+
+// Makes a loaded picture what the viewer's image side holds once the display
+// side has been made from it and copied back before a save: cclrUsed set to
+// the depth's colour count (2^bitCount up to 23 bits, else 0) and the table
+// cut to that count or padded with black entries. False when memory is short.
+bool AsDisplayed(Picture* picture);

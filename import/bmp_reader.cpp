@@ -1,41 +1,129 @@
-// OS/2 1.x and Windows 3.x bitmap files. Both already hold bottom-up rows
-// padded to 4 bytes, the layout of the record, so the pixel data is read in
-// one piece and not converted.
+// OS/2 and Windows bitmap files. Every variant is first read into a BmpLayout
+// (where the table and the rows are, how a pixel is stored), checked whole,
+// and only then decoded. Palette and 24-bit rows are already bottom-up and
+// padded to 4 bytes, the layout of a picture, so they are copied; 16- and
+// 32-bit pixels are unpacked through their channel masks into 24 bits.
 #include <algorithm>
-#include <new>
+#include <bit>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "image/endian.h"
 #include "image/image_limits.h"
-#include "image/image_record.h"
 #include "import/bmp_rle.h"
-#include "import/file_input.h"
-#include "import/readers.h"
+#include "import/decoders.h"
 
 namespace {
 
-constexpr std::uint32_t kOs2FileHeaderBytes = 14;
+constexpr std::uint32_t kFileHeaderBytes = 14;
 constexpr std::uint32_t kOs2InfoHeaderBytes = 12;
-constexpr std::uint32_t kOs2TableStart = kOs2FileHeaderBytes + kOs2InfoHeaderBytes;  // 26
-constexpr std::uint32_t kWinFileHeaderBytes = 14;
-constexpr std::uint32_t kWinInfoHeaderBytes = 40;
-constexpr std::uint32_t kWinTableStart = kWinFileHeaderBytes + kWinInfoHeaderBytes;  // 54
+constexpr std::uint32_t kOs2TableStart = kFileHeaderBytes + kOs2InfoHeaderBytes;  // 26
 
-// Colour entries a depth can index; deeper images may carry any table the file holds.
-bool ColorCountFitsDepth(std::uint64_t count, std::uint32_t bitCount)
+// Compression values of the info header. OS/2 2.x uses 3 and 4 for its own
+// Huffman and RLE24 schemes, Windows for bit fields and embedded JPEG.
+constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiBitfields = 3;
+constexpr std::uint32_t kBiJpeg = 4;
+constexpr std::uint32_t kBiPng = 5;
+constexpr std::uint32_t kBiAlphaBitfields = 6;
+constexpr std::uint32_t kOs2Huffman = 3;
+constexpr std::uint32_t kOs2Rle24 = 4;
+
+constexpr const char* kOs2Name = "OS/2 1.2 BMP";
+constexpr const char* kWindowsName = "Windows BMP";
+
+enum class PixelCoding { Plain, Rle, Masked };
+
+// Where a channel sits in a 16- or 32-bit pixel.
+struct Channel {
+    std::uint32_t mask = 0;
+    unsigned shift = 0;
+    std::uint64_t max = 0;  // the mask shifted down: the channel's full value
+
+    std::uint32_t Raw(std::uint32_t pixel) const { return (pixel & mask) >> shift; }
+    // The value scaled to 0..255, rounded.
+    std::uint8_t Level(std::uint32_t pixel) const
+    {
+        return static_cast<std::uint8_t>((Raw(pixel) * std::uint64_t{255} + max / 2) / max);
+    }
+};
+
+struct BmpLayout {
+    const char* formatName = kWindowsName;
+    std::uint32_t cx = 0;
+    std::uint32_t cy = 0;
+    bool topDown = false;
+    std::uint16_t bitCount = 0;
+    PixelCoding coding = PixelCoding::Plain;
+    std::uint64_t colorCount = 0;  // entries the file declares
+    unsigned entryBytes = 4;
+    std::uint64_t tableStart = 0;
+    std::uint64_t storedOffset = 0;
+    Channel red, green, blue, alpha;  // Masked coding only; alpha.mask 0 when none
+    std::uint32_t cxResolution = 0;
+    std::uint32_t cyResolution = 0;
+    std::uint32_t important = 0;
+    bool importantIsCount = false;  // OS/2 1.x: important colours = the table size
+};
+
+// A refusal after the signature matched: the format name goes with it.
+DecodeResult RefuseAs(const char* formatName, const char* reason)
 {
-    return bitCount > 16 || count <= (std::uint64_t{1} << bitCount);
+    DecodeResult result = Refuse(reason);
+    result.formatName = formatName;
+    return result;
+}
+
+bool IsWindowsHeaderSize(std::uint32_t size)
+{
+    return size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+// OS/2 2.x headers are 16 to 64 bytes, cut after any field; the sizes Windows uses are its own.
+bool IsOs2v2HeaderSize(std::uint32_t size)
+{
+    return size >= 16 && size <= 64 && !IsWindowsHeaderSize(size);
+}
+
+// A mask of one run of set bits: its shift and full value; false when it has gaps or is empty.
+bool MakeChannel(std::uint32_t mask, Channel* channel)
+{
+    if (mask == 0)
+        return false;
+    const unsigned shift = static_cast<unsigned>(std::countr_zero(mask));
+    const std::uint64_t shifted = mask >> shift;
+    if ((shifted & (shifted + 1)) != 0)
+        return false;  // not contiguous
+    *channel = Channel{mask, shift, shifted};
+    return true;
+}
+
+// Masks of red, green, blue and (optionally, 0 for none) alpha within bitCount bits.
+const char* SetMasks(BmpLayout& layout, const std::uint32_t masks[4])
+{
+    const std::uint64_t inside = layout.bitCount == 32 ? 0xFFFFFFFFu : (std::uint64_t{1} << layout.bitCount) - 1;
+    std::uint64_t seen = 0;
+    for (int i = 0; i < 4; ++i) {
+        if ((masks[i] & ~inside) != 0 || (masks[i] & seen) != 0)
+            return "bad colour masks";
+        seen |= masks[i];
+    }
+    if (!MakeChannel(masks[0], &layout.red) || !MakeChannel(masks[1], &layout.green) ||
+        !MakeChannel(masks[2], &layout.blue))
+        return "bad colour masks";
+    layout.alpha = Channel{};
+    if (masks[3] != 0 && !MakeChannel(masks[3], &layout.alpha))
+        return "bad colour masks";
+    layout.coding = PixelCoding::Masked;
+    return nullptr;
 }
 
 // Where the pixel data starts: at the stored offset when the writer put it
 // behind the colour table and the whole data lies inside the file, else right
 // behind the table. -1 when the data does not fit in the file either way.
 std::int64_t PixelDataStart(std::uint64_t storedOffset, std::uint64_t tableEnd, std::uint64_t dataBytes,
-                            std::int64_t fileLength)
+                            std::uint64_t length)
 {
-    const auto length = static_cast<std::uint64_t>(fileLength);
     if (storedOffset >= tableEnd && storedOffset <= length && dataBytes <= length - storedOffset)
         return static_cast<std::int64_t>(storedOffset);
     if (tableEnd <= length && dataBytes <= length - tableEnd)
@@ -43,212 +131,298 @@ std::int64_t PixelDataStart(std::uint64_t storedOffset, std::uint64_t tableEnd, 
     return -1;
 }
 
-bool SkipTo(std::FILE* file, std::int64_t position)
-{
-    return std::fseek(file, static_cast<long>(position), SEEK_SET) == 0;
-}
-
-// Puts rows stored top-down into the record's bottom-up order.
-void FlipRows(PixelBuffer& bits, std::uint64_t rowSize, std::uint32_t rows)
-{
-    std::vector<std::uint8_t> spare(rowSize);
-    for (std::uint32_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
-        std::uint8_t* a = bits.data() + top * rowSize;
-        std::uint8_t* b = bits.data() + bottom * rowSize;
-        std::memcpy(spare.data(), a, rowSize);
-        std::memcpy(a, b, rowSize);
-        std::memcpy(b, spare.data(), rowSize);
-    }
-}
-
 // The program holds 1-bit images with entry 0 white and entry 1 black, so a
 // set bit is black everywhere. A file with the dark colour first is turned
 // round: every bit inverted and the two entries swapped, the same picture.
-void NormaliseOneBitImage()
+void NormaliseOneBitPicture(Picture& picture)
 {
-    if (image.imageHeader->cBitCount != 1 || image.imageInfo->colors.size() < 2)
+    if (picture.bitCount() != 1 || picture.colors.size() < 2)
         return;
-    auto& colors = image.imageInfo->colors;
+    auto& colors = picture.colors;
     if (Luma100(colors[0]) >= Luma100(colors[1]))
         return;
     std::swap(colors[0], colors[1]);
-    std::uint8_t* bits = image.imageBits.data();
-    for (std::size_t i = 0, n = image.imageBits.size(); i < n; ++i)
+    std::uint8_t* bits = picture.bits.data();
+    for (std::size_t i = 0, n = picture.bits.size(); i < n; ++i)
         bits[i] = static_cast<std::uint8_t>(~bits[i]);
 }
 
-// Allocates the pixel rows and reads them.
-bool ReadPixelRows(std::FILE* file, std::int64_t start, std::uint64_t size)
+// Copies rows of rowSize bytes from data into the picture; the file's first
+// row is the bottom one unless topDown.
+void CopyRows(const std::uint8_t* data, bool topDown, Picture& picture)
 {
-    if (!image.imageBits.Allocate(size))
-        return false;
-    return SkipTo(file, start) && ReadExactly(file, image.imageBits.data(), image.imageBits.size());
+    const std::uint64_t rowSize = picture.rowSize();
+    for (std::uint32_t y = 0; y < picture.height(); ++y) {
+        std::uint8_t* row = topDown ? picture.TopRow(y) : picture.Row(y);
+        std::memcpy(row, data + y * rowSize, rowSize);
+    }
 }
 
-// Allocates the pixel rows and expands the run-length data that fills the rest of the file.
-bool ReadEncodedRows(std::FILE* file, std::int64_t start, std::int64_t fileLength, const ImageSize& size)
+std::uint32_t PixelAt(const std::uint8_t* row, std::uint32_t x, unsigned bitCount)
 {
-    const BITMAPINFOHEADER2& header = *image.imageHeader;
-    if (!image.imageBits.Allocate(size.totalBytes) || !SkipTo(file, start))
+    return bitCount == 16 ? GetU16Le(row + 2 * std::size_t{x}) : GetU32Le(row + 4 * std::size_t{x});
+}
+
+// A bitmap whose alpha is 0 everywhere was written without alpha: it counts as opaque.
+bool AnyAlpha(const BmpLayout& layout, const std::uint8_t* data, std::uint64_t fileRowSize)
+{
+    if (layout.alpha.mask == 0)
         return false;
-    std::vector<std::uint8_t> encoded;
-    try {
-        encoded.resize(static_cast<std::size_t>(fileLength - start));
-    } catch (const std::bad_alloc&) {
-        return false;
+    for (std::uint32_t y = 0; y < layout.cy; ++y) {
+        const std::uint8_t* row = data + y * fileRowSize;
+        for (std::uint32_t x = 0; x < layout.cx; ++x) {
+            if (layout.alpha.Raw(PixelAt(row, x, layout.bitCount)) != 0)
+                return true;
+        }
     }
-    if (!ReadExactly(file, encoded.data(), encoded.size()))
+    return false;
+}
+
+// 16- and 32-bit rows into blue, green, red bytes, composited over white when
+// the alpha channel is used: out = a·c + (1 − a)·255, rounded.
+void UnpackMaskedRows(const BmpLayout& layout, const std::uint8_t* data, Picture& picture)
+{
+    const std::uint64_t fileRowSize = RowSize(layout.cx, layout.bitCount);
+    const bool composite = AnyAlpha(layout, data, fileRowSize);
+    const std::uint64_t alphaMax = layout.alpha.max;
+    for (std::uint32_t y = 0; y < layout.cy; ++y) {
+        const std::uint8_t* in = data + y * fileRowSize;
+        std::uint8_t* out = layout.topDown ? picture.TopRow(y) : picture.Row(y);
+        for (std::uint32_t x = 0; x < layout.cx; ++x, out += 3) {
+            const std::uint32_t pixel = PixelAt(in, x, layout.bitCount);
+            std::uint8_t levels[3] = {layout.blue.Level(pixel), layout.green.Level(pixel), layout.red.Level(pixel)};
+            if (composite) {
+                const std::uint64_t a = layout.alpha.Raw(pixel);
+                for (std::uint8_t& c : levels)
+                    c = static_cast<std::uint8_t>((a * c + (alphaMax - a) * 255 + alphaMax / 2) / alphaMax);
+            }
+            std::memcpy(out, levels, 3);
+        }
+    }
+}
+
+// Everything after the header: the size checks, the table and the rows.
+DecodeResult DecodeLayout(ByteSpan bytes, const BmpLayout& layout)
+{
+    const char* name = layout.formatName;
+    const bool masked = layout.coding == PixelCoding::Masked;
+    const std::uint32_t pictureBits = masked ? 24 : layout.bitCount;
+    ImageSize fileSize;
+    if (!CheckImageSize(layout.cx, layout.cy, layout.bitCount, &fileSize) ||
+        !CheckImageSize(layout.cx, layout.cy, pictureBits, nullptr))
+        return RefuseAs(name, "image has no pixels or is too large");
+    // A table longer than the depth needs is allowed; the first 2^depth entries are used.
+    std::uint64_t usedColors = layout.colorCount;
+    if (masked)
+        usedColors = 0;
+    else if (layout.bitCount <= 16)
+        usedColors = std::min(usedColors, std::uint64_t{1} << layout.bitCount);
+    const std::uint64_t tableEnd = layout.tableStart + layout.entryBytes * layout.colorCount;
+    // Encoded data has no fixed size: it only has to start inside the file.
+    const std::uint64_t dataBytes = layout.coding == PixelCoding::Rle ? 0 : fileSize.totalBytes;
+    const std::int64_t pixelStart = PixelDataStart(layout.storedOffset, tableEnd, dataBytes, bytes.size());
+    if (pixelStart < 0) {
+        return RefuseAs(name, tableEnd > bytes.size() ? "colour table runs past the end of the file"
+                                                      : "pixel data runs past the end of the file");
+    }
+
+    Picture picture;
+    if (!MakePicture(layout.cx, layout.cy, pictureBits, static_cast<std::size_t>(usedColors), &picture))
+        return RefuseAs(name, "out of memory");
+    picture.header.cxResolution = layout.cxResolution;
+    picture.header.cyResolution = layout.cyResolution;
+    picture.header.cclrImportant = layout.importantIsCount ? static_cast<std::uint32_t>(usedColors) : layout.important;
+    const std::uint8_t* table = bytes.data() + layout.tableStart;
+    for (std::size_t i = 0; i < picture.colors.size(); ++i) {
+        const std::uint8_t* entry = table + layout.entryBytes * i;
+        picture.colors[i] = RGB2{entry[0], entry[1], entry[2], layout.entryBytes == 4 ? entry[3] : std::uint8_t{0}};
+    }
+
+    const std::uint8_t* data = bytes.data() + pixelStart;
+    switch (layout.coding) {
+    case PixelCoding::Plain:
+        CopyRows(data, layout.topDown, picture);
+        break;
+    case PixelCoding::Rle:
+        ExpandBmpRle(data, bytes.size() - static_cast<std::size_t>(pixelStart), layout.bitCount, layout.cx,
+                     layout.cy, fileSize.rowSize, picture.bits.data());
+        break;
+    case PixelCoding::Masked:
+        UnpackMaskedRows(layout, data, picture);
+        break;
+    }
+    NormaliseOneBitPicture(picture);
+    return Decoded(std::move(picture), name);
+}
+
+// Width and height of the 16- to 124-byte headers: signed, a negative height
+// meaning rows stored top-down. False for an empty or negative width.
+bool ReadSignedSize(const std::uint8_t* info, BmpLayout& layout)
+{
+    const auto width = static_cast<std::int32_t>(GetU32Le(info + 4));
+    const auto height = static_cast<std::int32_t>(GetU32Le(info + 8));
+    if (width <= 0 || height == 0)
         return false;
-    ExpandBmpRle(encoded.data(), encoded.size(), header.cBitCount, header.cx, header.cy, size.rowSize,
-                 image.imageBits.data());
+    layout.topDown = height < 0;
+    layout.cx = static_cast<std::uint32_t>(width);
+    layout.cy = static_cast<std::uint32_t>(layout.topDown ? -static_cast<std::int64_t>(height) : height);
     return true;
+}
+
+// The field at offset of a header of infoSize bytes; 0 when the header was cut before it.
+std::uint32_t FieldOrZero(const std::uint8_t* info, std::uint32_t infoSize, std::uint32_t offset)
+{
+    return offset + 4 <= infoSize ? GetU32Le(info + offset) : 0;
+}
+
+// Run-length coding where the depth matches the scheme; false when it does not.
+bool SetRunLength(BmpLayout& layout, std::uint32_t compression)
+{
+    const bool rle = (compression == 1 && layout.bitCount == 8) || (compression == 2 && layout.bitCount == 4);
+    if (rle)
+        layout.coding = PixelCoding::Rle;
+    return rle;
+}
+
+DecodeResult DecodeOs2v1(ByteSpan bytes, const std::uint8_t* info, std::uint32_t storedOffset)
+{
+    // The colour count follows from where the pixel data starts: 3 bytes an entry.
+    if (storedOffset < kOs2TableStart)
+        return RefuseAs(kOs2Name, "pixel data offset inside the headers");
+    BmpLayout layout;
+    layout.formatName = kOs2Name;
+    layout.cx = GetU16Le(info + 4);
+    layout.cy = GetU16Le(info + 6);
+    layout.bitCount = GetU16Le(info + 10);
+    if (GetU16Le(info + 8) != 1)
+        return RefuseAs(kOs2Name, "more than one plane");
+    layout.colorCount = (storedOffset - kOs2TableStart) / 3;
+    layout.entryBytes = 3;
+    layout.tableStart = kOs2TableStart;
+    layout.storedOffset = storedOffset;
+    layout.importantIsCount = true;
+    return DecodeLayout(bytes, layout);
+}
+
+DecodeResult DecodeOs2v2(ByteSpan bytes, const std::uint8_t* info, std::uint32_t infoSize, std::uint32_t storedOffset)
+{
+    BmpLayout layout;
+    layout.formatName = kOs2Name;
+    if (!ReadSignedSize(info, layout))
+        return RefuseAs(kOs2Name, "image has no pixels or is too large");
+    if (GetU16Le(info + 12) != 1)
+        return RefuseAs(kOs2Name, "more than one plane");
+    layout.bitCount = GetU16Le(info + 14);
+    const std::uint32_t compression = FieldOrZero(info, infoSize, 16);
+    if (compression == kOs2Huffman)
+        return RefuseAs(kOs2Name, "OS/2 Huffman compression is not supported");
+    if (compression == kOs2Rle24)
+        return RefuseAs(kOs2Name, "RLE24 compression is not supported");
+    if (compression != kBiRgb && !SetRunLength(layout, compression))
+        return RefuseAs(kOs2Name, "unsupported compression");
+    if (layout.coding == PixelCoding::Rle && layout.topDown)
+        return RefuseAs(kOs2Name, "run-length data stored top-down");
+    if (layout.bitCount != 1 && layout.bitCount != 4 && layout.bitCount != 8 && layout.bitCount != 24)
+        return RefuseAs(kOs2Name, "unsupported depth");
+    layout.cxResolution = FieldOrZero(info, infoSize, 24);
+    layout.cyResolution = FieldOrZero(info, infoSize, 28);
+    layout.colorCount = FieldOrZero(info, infoSize, 32);
+    layout.important = FieldOrZero(info, infoSize, 36);
+    if (layout.bitCount != 24 && layout.colorCount == 0)
+        layout.colorCount = std::uint64_t{1} << layout.bitCount;
+    layout.tableStart = kFileHeaderBytes + infoSize;
+    layout.storedOffset = storedOffset;
+    return DecodeLayout(bytes, layout);
 }
 
 }  // namespace
 
-int ReadOs2Bmp(const std::string& path)
+DecodeResult DecodeOs2Bmp(ByteSpan bytes)
 {
-    image.imageHeader = NewHeader2();
-    if (!image.imageHeader)
-        return -1;
-    UniqueFile file = OpenForReading(path);
-    if (!file)
-        return -1;
-
-    std::uint8_t fileHeader[kOs2FileHeaderBytes];
-    if (!ReadExactly(file.get(), fileHeader, sizeof fileHeader) || fileHeader[0] != 'B' || fileHeader[1] != 'M')
-        return -1;
-    image.formatName = "OS/2 1.2 BMP";
-
-    // The colour count follows from where the pixel data starts: 3 bytes an entry.
+    ByteSource source(bytes);
+    const std::uint8_t* fileHeader = source.Take(kFileHeaderBytes);
+    if (!fileHeader || fileHeader[0] != 'B' || fileHeader[1] != 'M')
+        return Refuse("not a BMP file");
     const std::uint32_t storedOffset = GetU32Le(fileHeader + 10);
-    if (storedOffset < kOs2TableStart)
-        return -1;
-    const std::uint32_t colorCount = (storedOffset - kOs2TableStart) / 3;
-
-    std::uint8_t info[kOs2InfoHeaderBytes];
-    if (!ReadExactly(file.get(), info, sizeof info) || GetU32Le(info) != kOs2InfoHeaderBytes)
-        return -1;
-
-    BITMAPINFOHEADER2& header = *image.imageHeader;
-    header.cx = GetU16Le(info + 4);
-    header.cy = GetU16Le(info + 6);
-    header.cPlanes = GetU16Le(info + 8);
-    header.cBitCount = GetU16Le(info + 10);
-    if (header.cPlanes != 1)
-        return -1;
-
-    ImageSize size;
-    const std::int64_t fileLength = FileLength(file.get());
-    if (!CheckImageSize(header.cx, header.cy, header.cBitCount, &size) || fileLength < 0 ||
-        !ColorCountFitsDepth(colorCount, header.cBitCount))
-        return -1;
-    const std::uint64_t tableEnd = kOs2TableStart + std::uint64_t{3} * colorCount;
-    const std::int64_t pixelStart = PixelDataStart(storedOffset, tableEnd, size.totalBytes, fileLength);
-    if (pixelStart < 0)
-        return -1;
-    header.cbImage = static_cast<std::uint32_t>(size.totalBytes);
-    header.cclrUsed = colorCount;
-    header.cclrImportant = colorCount;
-
-    image.imageInfo = NewInfo2(header, colorCount);
-    if (!image.imageInfo)
-        return -1;
-    std::vector<std::uint8_t> table(std::size_t{3} * colorCount);
-    if (!ReadExactly(file.get(), table.data(), table.size()))
-        return -1;
-    for (std::uint32_t i = 0; i < colorCount; ++i) {
-        const std::uint8_t* entry = &table[std::size_t{3} * i];
-        image.imageInfo->colors[i] = RGB2{entry[0], entry[1], entry[2], 0};
-    }
-
-    if (!ReadPixelRows(file.get(), pixelStart, size.totalBytes))
-        return -1;
-    NormaliseOneBitImage();
-    return 0;
+    std::uint32_t infoSize = 0;
+    if (!source.U32Le(&infoSize))
+        return RefuseAs(kOs2Name, "the file ends inside the header");
+    if (infoSize != kOs2InfoHeaderBytes && !IsOs2v2HeaderSize(infoSize))
+        return RefuseAs(kOs2Name, "unsupported info header size");
+    source.Seek(kFileHeaderBytes);
+    const std::uint8_t* info = source.Take(infoSize);
+    if (!info)
+        return RefuseAs(kOs2Name, "the file ends inside the header");
+    if (infoSize == kOs2InfoHeaderBytes)
+        return DecodeOs2v1(bytes, info, storedOffset);
+    return DecodeOs2v2(bytes, info, infoSize, storedOffset);
 }
 
-int ReadWindowsBmp(const std::string& path)
+DecodeResult DecodeWindowsBmp(ByteSpan bytes)
 {
-    image.imageHeader = NewHeader2();
-    if (!image.imageHeader)
-        return -1;
-    UniqueFile file = OpenForReading(path);
-    if (!file)
-        return -1;
+    ByteSource source(bytes);
+    const std::uint8_t* fileHeader = source.Take(kFileHeaderBytes);
+    if (!fileHeader || fileHeader[0] != 'B' || fileHeader[1] != 'M')
+        return Refuse("not a BMP file");
+    std::uint32_t infoSize = 0;
+    if (!source.U32Le(&infoSize))
+        return RefuseAs(kWindowsName, "the file ends inside the header");
+    if (!IsWindowsHeaderSize(infoSize))
+        return RefuseAs(kWindowsName, "unsupported info header size");
+    source.Seek(kFileHeaderBytes);
+    const std::uint8_t* info = source.Take(infoSize);
+    if (!info)
+        return RefuseAs(kWindowsName, "the file ends inside the header");
 
-    std::uint8_t fileHeader[kWinFileHeaderBytes];
-    if (!ReadExactly(file.get(), fileHeader, sizeof fileHeader) || fileHeader[0] != 'B' || fileHeader[1] != 'M')
-        return -1;
-    image.formatName = "Windows BMP";
-    const std::uint32_t storedOffset = GetU32Le(fileHeader + 10);
+    BmpLayout layout;
+    layout.storedOffset = GetU32Le(fileHeader + 10);
+    if (!ReadSignedSize(info, layout))
+        return RefuseAs(kWindowsName, "image has no pixels or is too large");
+    if (GetU16Le(info + 12) != 1)
+        return RefuseAs(kWindowsName, "more than one plane");
+    layout.bitCount = GetU16Le(info + 14);
+    const std::uint32_t compression = GetU32Le(info + 16);
+    layout.cxResolution = GetU32Le(info + 24);
+    layout.cyResolution = GetU32Le(info + 28);
+    layout.colorCount = GetU32Le(info + 32);
+    layout.important = GetU32Le(info + 36);
+    layout.tableStart = kFileHeaderBytes + infoSize;
 
-    std::uint8_t info[kWinInfoHeaderBytes];
-    if (!ReadExactly(file.get(), info, sizeof info) || GetU32Le(info) != kWinInfoHeaderBytes)
-        return -1;
-
-    // Width and height are signed; a negative height means rows stored top-down.
-    const auto width = static_cast<std::int32_t>(GetU32Le(info + 4));
-    const auto height = static_cast<std::int32_t>(GetU32Le(info + 8));
-    if (width <= 0 || height == 0)
-        return -1;
-    const bool topDown = height < 0;
-
-    BITMAPINFOHEADER2& header = *image.imageHeader;
-    header.cx = static_cast<std::uint32_t>(width);
-    header.cy = topDown ? static_cast<std::uint32_t>(-static_cast<std::int64_t>(height))
-                        : static_cast<std::uint32_t>(height);
-    header.cPlanes = GetU16Le(info + 12);
-    header.cBitCount = GetU16Le(info + 14);
-    header.ulCompression = GetU32Le(info + 16);
-    header.cxResolution = GetU32Le(info + 24);
-    header.cyResolution = GetU32Le(info + 28);
-    std::uint64_t colorCount = GetU32Le(info + 32);
-    header.cclrImportant = GetU32Le(info + 36);
-    if (header.cPlanes != 1)
-        return -1;
-    // Run-length data is expanded on reading; the record always holds plain rows.
-    const bool runLength = (header.ulCompression == kBmpRle8 && header.cBitCount == 8) ||
-                           (header.ulCompression == kBmpRle4 && header.cBitCount == 4);
-    if ((header.ulCompression != 0 && !runLength) || (runLength && topDown))
-        return -1;
-
-    ImageSize size;
-    if (!CheckImageSize(header.cx, header.cy, header.cBitCount, &size))
-        return -1;
-    if (header.cBitCount != 24 && colorCount == 0)
-        colorCount = std::uint64_t{1} << header.cBitCount;
-    const std::int64_t fileLength = FileLength(file.get());
-    if (fileLength < 0 || !ColorCountFitsDepth(colorCount, header.cBitCount))
-        return -1;
-    const std::uint64_t tableEnd = kWinTableStart + 4 * colorCount;
-    // Encoded data has no fixed size: it only has to start inside the file.
-    const std::uint64_t dataBytes = runLength ? 0 : size.totalBytes;
-    const std::int64_t pixelStart = PixelDataStart(storedOffset, tableEnd, dataBytes, fileLength);
-    if (pixelStart < 0)
-        return -1;
-    header.ulCompression = 0;
-    header.cbImage = static_cast<std::uint32_t>(size.totalBytes);
-    header.cclrUsed = static_cast<std::uint32_t>(colorCount);
-
-    image.imageInfo = NewInfo2(header, header.cclrUsed);
-    if (!image.imageInfo)
-        return -1;
-    // The entries are stored as blue, green, red, reserved: the record's own layout.
-    std::vector<std::uint8_t> table(4 * image.imageInfo->colors.size());
-    if (!ReadExactly(file.get(), table.data(), table.size()))
-        return -1;
-    for (std::size_t i = 0; i < image.imageInfo->colors.size(); ++i) {
-        const std::uint8_t* entry = &table[4 * i];
-        image.imageInfo->colors[i] = RGB2{entry[0], entry[1], entry[2], entry[3]};
+    const bool deep = layout.bitCount == 16 || layout.bitCount == 32;
+    if (compression == kBiJpeg || compression == kBiPng)
+        return RefuseAs(kWindowsName, "embedded JPEG or PNG is not supported");
+    if (compression == kBiBitfields || compression == kBiAlphaBitfields) {
+        if (!deep)
+            return RefuseAs(kWindowsName, "unsupported compression");
+        // After a 40-byte header the masks follow it (three, or four with
+        // alpha); larger headers hold red, green, blue and from 56 bytes alpha.
+        std::uint32_t masks[4] = {};
+        unsigned maskCount = infoSize >= 56 ? 4 : 3;
+        const std::uint8_t* maskBytes = info + 40;
+        if (infoSize == 40) {
+            maskCount = compression == kBiAlphaBitfields ? 4 : 3;
+            maskBytes = source.Take(4 * maskCount);
+            if (!maskBytes)
+                return RefuseAs(kWindowsName, "the file ends inside the colour masks");
+            layout.tableStart += 4 * maskCount;
+        }
+        for (unsigned i = 0; i < maskCount; ++i)
+            masks[i] = GetU32Le(maskBytes + 4 * i);
+        if (const char* fault = SetMasks(layout, masks))
+            return RefuseAs(kWindowsName, fault);
+    } else if (compression == kBiRgb && deep) {
+        // 16 bits: 5-5-5; 32 bits: 8-8-8 and a fourth byte that means nothing.
+        const std::uint32_t masks16[4] = {0x7C00, 0x03E0, 0x001F, 0};
+        const std::uint32_t masks32[4] = {0xFF0000, 0xFF00, 0xFF, 0};
+        SetMasks(layout, layout.bitCount == 16 ? masks16 : masks32);
+    } else if (compression != kBiRgb && !SetRunLength(layout, compression)) {
+        return RefuseAs(kWindowsName, "unsupported compression");
     }
-
-    const bool rowsRead = runLength ? ReadEncodedRows(file.get(), pixelStart, fileLength, size)
-                                    : ReadPixelRows(file.get(), pixelStart, size.totalBytes);
-    if (!rowsRead)
-        return -1;
-    if (topDown)
-        FlipRows(image.imageBits, size.rowSize, header.cy);
-    NormaliseOneBitImage();
-    return 0;
+    if (layout.coding == PixelCoding::Rle && layout.topDown)
+        return RefuseAs(kWindowsName, "run-length data stored top-down");
+    if (layout.coding == PixelCoding::Masked)
+        layout.colorCount = GetU32Le(info + 32);  // a table for the screen's palette: skipped
+    else if (layout.bitCount != 24 && layout.colorCount == 0)
+        layout.colorCount = std::uint64_t{1} << std::min<unsigned>(layout.bitCount, 32);
+    return DecodeLayout(bytes, layout);
 }

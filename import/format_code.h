@@ -5,7 +5,7 @@
 
 enum FormatCode : std::int32_t {
     FORMAT_CANNOT_OPEN = -2,
-    FORMAT_SHORT_FILE = -1,
+    FORMAT_SHORT_FILE = -1,  // no longer given: a short file is judged on the bytes it has
     FORMAT_UNKNOWN = 0,
     FORMAT_MSP = 1,
     FORMAT_WIN3_BMP = 2,

@@ -7,7 +7,7 @@
 
 #include "image/endian.h"
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/file_input.h"
 #include "import/gif_decoder.h"
 #include "import/readers.h"

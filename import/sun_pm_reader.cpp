@@ -6,33 +6,32 @@
 
 #include "image/endian.h"
 #include "image/image_limits.h"
-#include "image/image_record.h"
-#include "import/file_input.h"
-#include "import/readers.h"
+#include "import/decoders.h"
 
 namespace {
 
 constexpr std::size_t kMagicBytes = 4;
 constexpr std::size_t kHeaderBytes = 28;  // the magic and six 32-bit numbers
 constexpr std::uint32_t kImportantColors = 64;
+constexpr const char* kFormatName = "Sun PM";
+
+DecodeResult RefuseSunPm(const char* reason)
+{
+    DecodeResult result = Refuse(reason);
+    result.formatName = kFormatName;
+    return result;
+}
 
 }  // namespace
 
-int ReadSunPm(const std::string& path)
+DecodeResult DecodeSunPm(ByteSpan bytes)
 {
-    image.imageHeader = NewHeader2();
-    if (!image.imageHeader)
-        return -1;
-    UniqueFile file = OpenForReading(path);
-    if (!file)
-        return -1;
-
-    std::uint8_t head[kHeaderBytes];
-    if (!ReadExactly(file.get(), head, kMagicBytes) || std::memcmp(head, "VIEW", kMagicBytes) != 0)
-        return -1;
-    image.formatName = "Sun PM";
-    if (!ReadExactly(file.get(), head + kMagicBytes, kHeaderBytes - kMagicBytes))
-        return -1;
+    ByteSource source(bytes);
+    const std::uint8_t* head = source.Take(kHeaderBytes);
+    if (bytes.size() < kMagicBytes || std::memcmp(bytes.data(), "VIEW", kMagicBytes) != 0)
+        return Refuse("not a Sun PM file");
+    if (!head)
+        return RefuseSunPm("the file ends inside the header");
 
     // The numbers at 4, 16, 20 and 24 (planes, depth, comment length) play no part.
     const std::uint32_t rows = GetU32Be(head + 8);
@@ -41,34 +40,22 @@ int ReadSunPm(const std::string& path)
     // Refuse before allocating: no pixels, an image over the limit, or more
     // pixel bytes than the file holds.
     ImageSize size;
-    const std::int64_t fileLength = FileLength(file.get());
-    if (!CheckImageSize(columns, rows, 8, &size) || fileLength < static_cast<std::int64_t>(kHeaderBytes) ||
-        std::uint64_t{columns} * rows > static_cast<std::uint64_t>(fileLength) - kHeaderBytes)
-        return -1;
+    if (!CheckImageSize(columns, rows, 8, &size))
+        return RefuseSunPm("image has no pixels or is too large");
+    const std::uint8_t* pixels = source.Take(std::uint64_t{columns} * rows);
+    if (!pixels)
+        return RefuseSunPm("pixel data runs past the end of the file");
 
-    BITMAPINFOHEADER2& header = *image.imageHeader;
-    header.cx = columns;
-    header.cy = rows;
-    header.cBitCount = 8;
-    header.cbImage = static_cast<std::uint32_t>(size.totalBytes);
-    header.cclrUsed = 256;
-    header.cclrImportant = kImportantColors;
-    image.imageInfo = NewInfo2(header, 256);
-    if (!image.imageInfo)
-        return -1;
+    Picture picture;
+    if (!MakePicture(columns, rows, 8, 256, &picture))
+        return RefuseSunPm("out of memory");
+    picture.header.cclrImportant = kImportantColors;
     for (unsigned i = 0; i < 256; ++i) {
         const auto v = static_cast<std::uint8_t>(i);
-        image.imageInfo->colors[i] = RGB2{v, v, v, 0};
+        picture.colors[i] = RGB2{v, v, v, 0};
     }
-    if (!image.imageBits.Allocate(size.totalBytes))
-        return -1;
-
-    // Each file row goes straight into the first cx bytes of its memory row,
-    // the top row first. A short row is noted and the rest still attempted.
-    bool failed = false;
-    for (std::uint32_t row = rows; row-- > 0;) {
-        if (!ReadExactly(file.get(), image.imageBits.data() + row * size.rowSize, columns))
-            failed = true;
-    }
-    return failed ? -1 : 0;
+    // Each file row goes into the first cx bytes of its picture row, the top row first.
+    for (std::uint32_t y = 0; y < rows; ++y)
+        std::memcpy(picture.TopRow(y), pixels + std::size_t{y} * columns, columns);
+    return Decoded(std::move(picture), kFormatName);
 }

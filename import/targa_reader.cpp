@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/converter_fail.h"
 #include "import/file_input.h"
 #include "import/readers.h"

@@ -6,20 +6,18 @@
 //   RGB, palette 9-10 bit  -> 24-bit
 #include <tiffio.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
-#include "import/converter_fail.h"
-#include "import/readers.h"
+#include "import/decoders.h"
 
 namespace {
 
@@ -29,10 +27,96 @@ enum class TiffKind { Bilevel, Grey, Rgb, Palette, DeepPalette };
 constexpr std::size_t kBufferSlack = 4;
 constexpr std::uint32_t kMaxPaletteColors = 1024;
 
+constexpr const char* kFormatName = "TIFF";
+
 struct TiffCloser {
     void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
 using UniqueTiff = std::unique_ptr<TIFF, TiffCloser>;
+
+struct OptionsFreer {
+    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
+};
+
+// The file's bytes as libtiff sees them through its client interface, and the
+// first error it reported (its handlers print nothing).
+struct TiffInput {
+    ByteSpan bytes;
+    std::uint64_t position = 0;
+    std::string libraryError;
+};
+
+tmsize_t ReadInput(thandle_t handle, void* buffer, tmsize_t size)
+{
+    auto* input = static_cast<TiffInput*>(handle);
+    if (size <= 0 || input->position >= input->bytes.size())
+        return 0;
+    const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(size),
+                                                        input->bytes.size() - input->position);
+    std::memcpy(buffer, input->bytes.data() + input->position, count);
+    input->position += count;
+    return static_cast<tmsize_t>(count);
+}
+
+tmsize_t WriteInput(thandle_t, void*, tmsize_t)
+{
+    return -1;
+}
+
+toff_t SeekInput(thandle_t handle, toff_t offset, int whence)
+{
+    auto* input = static_cast<TiffInput*>(handle);
+    std::uint64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = input->position;
+    else if (whence == SEEK_END)
+        base = input->bytes.size();
+    else if (whence != SEEK_SET)
+        return static_cast<toff_t>(-1);
+    // Offsets are unsigned; a position beyond the end only makes later reads short.
+    if (offset > UINT64_MAX - base)
+        return static_cast<toff_t>(-1);
+    input->position = base + offset;
+    return input->position;
+}
+
+int CloseInput(thandle_t)
+{
+    return 0;
+}
+
+toff_t InputSize(thandle_t handle)
+{
+    return static_cast<TiffInput*>(handle)->bytes.size();
+}
+
+// The bytes are already in memory: libtiff reads strips straight from them.
+int MapInput(thandle_t handle, void** base, toff_t* size)
+{
+    auto* input = static_cast<TiffInput*>(handle);
+    *base = const_cast<std::uint8_t*>(input->bytes.data());
+    *size = input->bytes.size();
+    return 1;
+}
+
+void UnmapInput(thandle_t, void*, toff_t) {}
+
+// Keeps libtiff's first error as part of the reason; nothing is printed.
+int KeepError(TIFF*, void* userData, const char* module, const char* format, va_list arguments)
+{
+    auto* input = static_cast<TiffInput*>(userData);
+    if (input->libraryError.empty()) {
+        char text[256];
+        std::vsnprintf(text, sizeof text, format, arguments);
+        input->libraryError = (module && *module ? std::string(module) + ": " : std::string()) + text;
+    }
+    return 1;
+}
+
+int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
 
 struct Rgb {
     std::uint8_t red = 0;
@@ -144,19 +228,26 @@ void StorePixels(const TiffLayout& t, const std::uint8_t* source, int plane, std
     }
 }
 
-void StoreRow(const TiffLayout& t, const std::uint8_t* source, int plane, std::uint32_t fileRow,
+void StoreRow(const TiffLayout& t, Picture& picture, const std::uint8_t* source, int plane, std::uint32_t fileRow,
               std::uint32_t first, std::uint32_t count)
 {
-    std::uint8_t* row = image.imageBits.data() + (t.height - 1 - fileRow) * t.rowSize;
+    std::uint8_t* row = picture.TopRow(fileRow);
     if (t.bps == 8)
         StorePixels<ByteCursor>(t, source, plane, row, first, count);
     else
         StorePixels<BitCursor>(t, source, plane, row, first, count);
 }
 
-int Fail(const char* message)
+// A decode that failed, and why; empty reason while all is well.
+struct TiffStatus {
+    std::string reason;
+    bool failed() const { return !reason.empty(); }
+};
+
+int Fail(TiffStatus& status, const std::string& reason)
 {
-    return ConverterFail(message, nullptr);
+    status.reason = reason;
+    return -1;
 }
 
 // Bits a decoded row of pixels needs: every sample, or one plane's.
@@ -184,50 +275,63 @@ std::string LineMessage(std::uint32_t row)
     return "bad data read on line " + std::to_string(row);
 }
 
-int ReadStrips(TIFF* tif, const TiffLayout& t)
+struct TiffTarget {
+    TIFF* tif;
+    const TiffLayout& t;
+    Picture& picture;
+    TiffStatus& status;
+};
+
+int ReadStrips(const TiffTarget& target)
 {
+    TIFF* tif = target.tif;
+    const TiffLayout& t = target.t;
+    TiffStatus& status = target.status;
     const tmsize_t lineBytes = TIFFScanlineSize(tif);
     if (lineBytes <= 0 || static_cast<std::uint64_t>(lineBytes) * 8 < RowBits(t, t.width))
-        return Fail("can't allocate memory for scanline buffer");
+        return Fail(status, "can't allocate memory for scanline buffer");
     std::unique_ptr<std::uint8_t[]> line = NewBuffer(static_cast<std::uint64_t>(lineBytes));
     if (!line)
-        return Fail("can't allocate memory for scanline buffer");
+        return Fail(status, "can't allocate memory for scanline buffer");
     // Plane by plane: libtiff decodes each plane's strips front to back.
     for (int plane = 0; plane < PlanesToRead(t); ++plane) {
         for (std::uint32_t r = 0; r < t.height; ++r) {
             if (TIFFReadScanline(tif, line.get(), r, static_cast<std::uint16_t>(plane)) < 0)
-                return Fail(LineMessage(r).c_str());
-            StoreRow(t, line.get(), t.separatePlanes ? plane : -1, r, 0, t.width);
+                return Fail(status, LineMessage(r));
+            StoreRow(t, target.picture, line.get(), t.separatePlanes ? plane : -1, r, 0, t.width);
         }
     }
     return 0;
 }
 
-int ReadTiles(TIFF* tif, const TiffLayout& t)
+int ReadTiles(const TiffTarget& target)
 {
+    TIFF* tif = target.tif;
+    const TiffLayout& t = target.t;
+    TiffStatus& status = target.status;
     std::uint32_t tileWidth = 0;
     std::uint32_t tileLength = 0;
     if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength) ||
         tileWidth == 0 || tileLength == 0)
-        return Fail("bad tile size");
+        return Fail(status, "bad tile size");
     const tmsize_t tileBytes = TIFFTileSize(tif);
     const tmsize_t tileRowBytes = TIFFTileRowSize(tif);
     if (tileBytes <= 0 || tileRowBytes <= 0 ||
         static_cast<std::uint64_t>(tileRowBytes) * 8 < RowBits(t, tileWidth) ||
         static_cast<std::uint64_t>(tileRowBytes) * tileLength > static_cast<std::uint64_t>(tileBytes))
-        return Fail("bad tile size");
+        return Fail(status, "bad tile size");
     std::unique_ptr<std::uint8_t[]> tile = NewBuffer(static_cast<std::uint64_t>(tileBytes));
     if (!tile)
-        return Fail("can't allocate memory for scanline buffer");
+        return Fail(status, "can't allocate memory for scanline buffer");
     for (int plane = 0; plane < PlanesToRead(t); ++plane) {
         for (std::uint32_t y = 0; y < t.height; y += std::min(tileLength, t.height - y)) {
             const std::uint32_t rows = std::min(tileLength, t.height - y);
             for (std::uint32_t x = 0; x < t.width; x += std::min(tileWidth, t.width - x)) {
                 if (TIFFReadTile(tif, tile.get(), x, y, 0, static_cast<std::uint16_t>(plane)) < 0)
-                    return Fail(LineMessage(y).c_str());
+                    return Fail(status, LineMessage(y));
                 const std::uint32_t columns = std::min(tileWidth, t.width - x);
                 for (std::uint32_t ty = 0; ty < rows; ++ty)
-                    StoreRow(t, tile.get() + ty * static_cast<std::size_t>(tileRowBytes),
+                    StoreRow(t, target.picture, tile.get() + ty * static_cast<std::size_t>(tileRowBytes),
                              t.separatePlanes ? plane : -1, y + ty, x, columns);
             }
         }
@@ -238,21 +342,18 @@ int ReadTiles(TIFF* tif, const TiffLayout& t)
 // Uncompressed pixel data cannot be larger than its file: refuse such a
 // header before the image is allocated. Compressed data may expand far
 // (a blank fax page is a few hundred bytes), so it is held only to the size limit.
-bool UncompressedDataFits(TIFF* tif, const TiffLayout& t)
+bool UncompressedDataFits(TIFF* tif, const TiffLayout& t, std::uint64_t fileBytes)
 {
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
     if (compression != COMPRESSION_NONE)
         return true;
-    struct stat info;
-    if (fstat(TIFFFileno(tif), &info) != 0)
-        return false;
     const std::uint64_t dataBits = RowBits(t, t.width) * (t.separatePlanes ? t.spp : 1);
-    return (dataBits + 7) / 8 * t.height <= static_cast<std::uint64_t>(info.st_size);
+    return (dataBits + 7) / 8 * t.height <= fileBytes;
 }
 
 // Works out the kind of image and its sample tables; 0, or the failure result.
-int ClassifyImage(TIFF* tif, std::uint16_t photometric, TiffLayout& t)
+int ClassifyImage(TIFF* tif, std::uint16_t photometric, TiffLayout& t, TiffStatus& status)
 {
     const bool bilevel = t.bps == 1 && t.spp == 1;
     if (bilevel) {
@@ -267,11 +368,11 @@ int ClassifyImage(TIFF* tif, std::uint16_t photometric, TiffLayout& t)
             t.level[0] = 1;
             return 0;
         case PHOTOMETRIC_RGB:
-            return Fail("can only handle 1-channel gray scale or 1- or 3-channel color");
+            return Fail(status, "can only handle 1-channel gray scale or 1- or 3-channel color");
         case PHOTOMETRIC_PALETTE:
             break;  // two colours from the map, below
         default:
-            return Fail("unknown photometric");
+            return Fail(status, "unknown photometric");
         }
     }
 
@@ -282,17 +383,17 @@ int ClassifyImage(TIFF* tif, std::uint16_t photometric, TiffLayout& t)
         break;
     case PHOTOMETRIC_RGB:
         if (t.spp < 3)
-            return Fail("can only handle 1-channel gray scale or 1- or 3-channel color");
+            return Fail(status, "can only handle 1-channel gray scale or 1- or 3-channel color");
         t.kind = TiffKind::Rgb;
         break;
     case PHOTOMETRIC_PALETTE: {
         if (t.bps > 10)
-            return Fail("too many colors");
+            return Fail(status, "too many colors");
         std::uint16_t* red = nullptr;
         std::uint16_t* green = nullptr;
         std::uint16_t* blue = nullptr;
         if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
-            return Fail("error getting colormaps");
+            return Fail(status, "error getting colormaps");
         const std::uint32_t colors = t.sampleMask + 1;
         for (std::uint32_t i = 0; i < colors; ++i) {
             t.palette[i] = Rgb{static_cast<std::uint8_t>(red[i] * 255u / 65535u),
@@ -303,15 +404,15 @@ int ClassifyImage(TIFF* tif, std::uint16_t photometric, TiffLayout& t)
         break;
     }
     case PHOTOMETRIC_MASK:
-        return Fail("don't know how to handle PHOTOMETRIC_MASK");
+        return Fail(status, "don't know how to handle PHOTOMETRIC_MASK");
     case 32768:
-        return Fail("don't know how to handle PHOTOMETRIC_DEPTH");
+        return Fail(status, "don't know how to handle PHOTOMETRIC_DEPTH");
     default:
-        return Fail("unknown photometric");
+        return Fail(status, "unknown photometric");
     }
 
     if (t.kind != TiffKind::Palette && t.kind != TiffKind::DeepPalette && t.sampleMask > 255)
-        return Fail("bits/sample is too large - try reconfiguring with PGM_BIGGRAYS or without PPM_PACKCOLORS");
+        return Fail(status, "bits/sample is too large - try reconfiguring with PGM_BIGGRAYS or without PPM_PACKCOLORS");
 
     // Grey and colour levels widened to 0..255; palette indices kept.
     const unsigned m = t.sampleMask;
@@ -326,26 +427,16 @@ int ClassifyImage(TIFF* tif, std::uint16_t photometric, TiffLayout& t)
     return 0;
 }
 
-// Builds imageHeader and imageInfo and allocates the cleared pixel rows.
-bool BuildRecord(TiffLayout& t)
+// Makes the cleared picture with its colour table.
+bool MakeTiffPicture(TiffLayout& t, Picture& picture)
 {
     const std::uint32_t bitCount =
         t.kind == TiffKind::Bilevel ? 1 : (t.kind == TiffKind::Rgb || t.kind == TiffKind::DeepPalette) ? 24 : 8;
-    ImageSize size;
-    if (!CheckImageSize(t.width, t.height, bitCount, &size))
+    const std::size_t colorCount = bitCount == 24 ? 0 : std::size_t{1} << bitCount;
+    if (!MakePicture(t.width, t.height, bitCount, colorCount, &picture))
         return false;
-    t.rowSize = size.rowSize;
-    BITMAPINFOHEADER2 header;
-    header.cx = t.width;
-    header.cy = t.height;
-    header.cBitCount = static_cast<std::uint16_t>(bitCount);
-    header.cbImage = static_cast<std::uint32_t>(size.totalBytes);
-    header.cclrUsed = ColorCountForDepth(bitCount);
-    image.imageHeader = NewHeader2(header);
-    image.imageInfo = NewInfo2(header, header.cclrUsed);
-    if (!image.imageHeader || !image.imageInfo)
-        return false;
-    auto& colors = image.imageInfo->colors;
+    t.rowSize = picture.rowSize();
+    auto& colors = picture.colors;
     if (t.kind == TiffKind::Bilevel) {
         colors[0] = RGB2{255, 255, 255, 0};
         colors[1] = RGB2{0, 0, 0, 0};
@@ -358,10 +449,10 @@ bool BuildRecord(TiffLayout& t)
             colors[i] = RGB2{v, v, v, 0};
         }
     }
-    return image.imageBits.Allocate(size.totalBytes);
+    return true;
 }
 
-int ReadOpenTiff(TIFF* tif)
+int ReadOpenTiff(TIFF* tif, std::uint64_t fileBytes, Picture& picture, TiffStatus& status)
 {
     auto layout = std::make_unique<TiffLayout>();
     TiffLayout& t = *layout;
@@ -374,13 +465,13 @@ int ReadOpenTiff(TIFF* tif)
     if (!TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &spp))
         spp = 1;
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
-        return Fail("error getting photometric");
+        return Fail(status, "error getting photometric");
     if (spp != 1 && spp != 3 && spp != 4)
-        return Fail("can only handle 1-channel gray scale or 1- or 3-channel color");
+        return Fail(status, "can only handle 1-channel gray scale or 1- or 3-channel color");
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &t.width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &t.height))
-        return Fail("error getting image size");
+        return Fail(status, "error getting image size");
     if (bps == 0)
-        return Fail("bits/sample is zero");
+        return Fail(status, "bits/sample is zero");
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     TIFFGetField(tif, TIFFTAG_PLANARCONFIG, &planar);
 
@@ -390,29 +481,51 @@ int ReadOpenTiff(TIFF* tif)
     // Masks of more than 16 bits are refused below either way; keep the shift defined.
     t.sampleMask = bps >= 16 ? 0xFFFFu : (1u << bps) - 1;
     if (bps > 16 && photometric == PHOTOMETRIC_PALETTE)
-        return Fail("too many colors");
-    if (int result = ClassifyImage(tif, photometric, t); result != 0)
+        return Fail(status, "too many colors");
+    if (int result = ClassifyImage(tif, photometric, t, status); result != 0)
         return result;
     if (!CheckImageSize(t.width, t.height, 1, nullptr))
-        return Fail("image has no pixels or is too large");
+        return Fail(status, "image has no pixels or is too large");
 
-    if (!UncompressedDataFits(tif, t))
-        return Fail("image data larger than the file");
+    if (!UncompressedDataFits(tif, t, fileBytes))
+        return Fail(status, "pixel data runs past the end of the file");
 
-    image.formatName = "TIFF";
-    if (!BuildRecord(t))
-        return Fail("out of memory");
-    return TIFFIsTiled(tif) ? ReadTiles(tif, t) : ReadStrips(tif, t);
+    if (!MakeTiffPicture(t, picture))
+        return Fail(status, "out of memory");
+    const TiffTarget target{tif, t, picture, status};
+    return TIFFIsTiled(tif) ? ReadTiles(target) : ReadStrips(target);
 }
 
 }  // namespace
 
-int ReadTiff(const std::string& path)
+DecodeResult DecodeTiff(ByteSpan bytes)
 {
-    // libtiff reports its own errors on the standard error stream through its
-    // default handler, which only prints: nothing in it ends the program.
-    UniqueTiff tif(TIFFOpen(path.c_str(), "r"));
-    if (!tif)
-        return -1;
-    return ReadOpenTiff(tif.get());
+    TiffInput input;
+    input.bytes = bytes;
+    std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
+    if (!options)
+        return Refuse("out of memory");
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &input);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
+    // No single block of libtiff's own larger than a picture may be.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(ImageByteLimit()));
+    UniqueTiff tif(TIFFClientOpenExt("TIFF", "r", &input, ReadInput, WriteInput, SeekInput, CloseInput, InputSize,
+                                     MapInput, UnmapInput, options.get()));
+    DecodeResult result;
+    if (!tif) {
+        result = Refuse(input.libraryError.empty() ? "not a TIFF file" : input.libraryError);
+        result.formatName = kFormatName;
+        return result;
+    }
+    Picture picture;
+    TiffStatus status;
+    if (ReadOpenTiff(tif.get(), bytes.size(), picture, status) != 0 || status.failed()) {
+        std::string reason = status.failed() ? status.reason : "unreadable TIFF file";
+        if (!input.libraryError.empty())
+            reason += ": " + input.libraryError;
+        result = Refuse(reason);
+        result.formatName = kFormatName;
+        return result;
+    }
+    return Decoded(std::move(picture), kFormatName);
 }

@@ -1,6 +1,6 @@
 #include "output/clipboard.h"
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 
 int CopyToClipboard(pf::Window client)
 {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "image/picture.h"
 #include "output/clipboard.h"
 

@@ -1,4 +1,4 @@
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "output/clipboard.h"
 #include "shell/pointer.h"
 #include "shell/shell.h"

@@ -1,7 +1,7 @@
 // The print job: the displayed image on the default printer.
 #include <limits>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "output/print.h"
 
 namespace {

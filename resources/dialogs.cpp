@@ -1,3 +1,4 @@
+#include "resources/ids.h"
 #include "resources/resources.h"
 
 namespace res {
@@ -104,11 +105,11 @@ constexpr DialogControl product502[] = {
 };
 
 constexpr DialogTemplate dialogs[] = {
-    {120, "Print", 50, 40, 231, 156, print120},
-    {170, "Image information", 60, 50, 200, 120, info170},
-    {300, "Dither image", 40, 30, 284, 160, dither300},
-    {320, "Resize image", 50, 20, 206, 206, resize320},
-    {502, "Product information", 70, 60, 261, 110, product502},
+    {DLG_PRINT, "Print", 50, 40, 231, 156, print120},
+    {DLG_IMAGE_INFO, "Image information", 60, 50, 200, 120, info170},
+    {DLG_DITHER, "Dither image", 40, 30, 284, 160, dither300},
+    {DLG_RESIZE, "Resize image", 50, 20, 206, 206, resize320},
+    {DLG_PRODUCT_INFO, "Product information", 70, 60, 261, 110, product502},
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "resources/ids.h"
 #include "resources/resources.h"
 
 namespace res {
@@ -12,11 +13,14 @@ constexpr HelpTableRow helpTable1000[] = {
 
 // Menu item → panel, for the main window.
 constexpr HelpSubtableRow helpSubtable2000[] = {
-    {100, 2210},  {101, 2220},  {102, 2230},  {109, 2240},  {SC_CLOSE, 2290}, {150, 2310},  {164, 2315},
-    {165, 2316},  {151, 2320},  {153, 2330},  {156, 2360},  {157, 2365},      {154, 2350},  {155, 2355},
-    {158, 2370},  {159, 2380},  {163, 2390},  {180, 2410},  {181, 2420},      {182, 2430},  {187, 2440},
-    {188, 2450},  {190, 2460},  {189, 2470},  {9000, 2910}, {9400, 2920},     {9200, 2930}, {9100, 2940},
-    {9300, 2950}, {9500, 2960}, {9600, 2980},
+    {IDM_FILE, 2210}, {IDM_OPEN, 2220}, {IDM_SAVE_AS, 2230}, {IDM_PRINT, 2240},
+    {SC_CLOSE, 2290}, {IDM_EDIT, 2310}, {IDM_COPY, 2315}, {IDM_PASTE, 2316},
+    {IDM_GRAY, 2320}, {IDM_IMAGE_INFO, 2330}, {IDM_ROTATE_LEFT, 2360}, {IDM_ROTATE_RIGHT, 2365},
+    {IDM_MIRROR_HORIZONTAL, 2350}, {IDM_MIRROR_VERTICAL, 2355}, {IDM_INVERT, 2370}, {IDM_RESIZE, 2380},
+    {IDM_DITHER, 2390}, {IDM_WINDOW, 2410}, {IDM_ORIGINAL_SIZE, 2420}, {IDM_WINDOW_SIZE, 2430},
+    {IDM_ADJUST_WINDOW_SIZE, 2440}, {IDM_ASPECT_RATIO, 2450}, {IDM_PALETTE_MANAGER, 2460}, {IDM_SAVE_OPTIONS, 2470},
+    {IDM_HELP, 2910}, {IDM_HELP_INDEX, 2920}, {IDM_GENERAL_HELP, 2930}, {IDM_USING_HELP, 2940},
+    {9300, 2950}, {9500, 2960}, {IDM_PRODUCT_INFO, 2980},  // 9300 and 9500: panels without a menu item
 };
 
 // Message boxes.

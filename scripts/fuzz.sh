@@ -33,11 +33,18 @@ for target in "${targets[@]}"; do
   [ "$seconds" -gt 0 ] || continue
   echo "== $target: fuzzing for ${seconds}s"
   mkdir -p "$work/$target"
+  # The dictionary of the target's format; the load paths take all of them.
+  dict=()
+  case "$target" in
+    fuzz_read_*bmp) dict=(-dict="$root/fuzz/bmp.dict") ;;
+    fuzz_read_*) [ -f "$root/fuzz/${target#fuzz_read_}.dict" ] && dict=(-dict="$root/fuzz/${target#fuzz_read_}.dict") ;;
+    fuzz_load|fuzz_roundtrip) cat "$root"/fuzz/*.dict >"$work/all.dict"; dict=(-dict="$work/all.dict") ;;
+  esac
   seeds=()
   [ -d "$root/fuzz/corpus/$target" ] && seeds+=("$root/fuzz/corpus/$target")
   [ -d "$root/fuzz/corpus/common" ] && seeds+=("$root/fuzz/corpus/common")
   if ! "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=65536 \
-       -artifact_prefix="$work/$target-" "$work/$target" "${seeds[@]}" >"$work/$target.log" 2>&1; then
+       -artifact_prefix="$work/$target-" "${dict[@]}" "$work/$target" "${seeds[@]}" >"$work/$target.log" 2>&1; then
     tail -60 "$work/$target.log"
     mkdir -p "$regressions"
     for artifact in "$work/$target"-*; do

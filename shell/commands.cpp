@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
-#include "image/image_record.h"
+#include "app/image_record.h"
+#include "resources/ids.h"
 #include "shell/display.h"
 #include "shell/help.h"
 #include "shell/options.h"
@@ -41,7 +42,7 @@ void Print(pf::Window client)
 {
     if (!image.imageLoaded)
         return;
-    if (pf::DialogBox(client, 120, commandHooks.printDialogProc) != pf::DID_OK)
+    if (pf::DialogBox(client, DLG_PRINT, commandHooks.printDialogProc) != pf::DID_OK)
         return;
     WaitIdle();
     commandHooks.printImage();
@@ -49,7 +50,7 @@ void Print(pf::Window client)
 
 void ResizeCustom(pf::Window client)
 {
-    if (pf::DialogBox(client, 320, commandHooks.resizeDialogProc) != pf::DID_OK)
+    if (pf::DialogBox(client, DLG_RESIZE, commandHooks.resizeDialogProc) != pf::DID_OK)
         return;
     WaitIdle();
     commandHooks.resizeImage(client, viewerOptions.resizeChoice, viewerOptions.resizeFactor);
@@ -59,7 +60,7 @@ void Dither(pf::Window client)
 {
     if (!image.imageLoaded)
         return;
-    if (pf::DialogBox(client, 300, commandHooks.ditherDialogProc) != pf::DID_OK)
+    if (pf::DialogBox(client, DLG_DITHER, commandHooks.ditherDialogProc) != pf::DID_OK)
         return;
     WaitIdle();
     pf::ResetEventSem(idleSem);
@@ -84,14 +85,14 @@ void Paste(pf::Window client)
 void ToggleOriginalSize(pf::Window client)
 {
     viewerOptions.originalSize = !viewerOptions.originalSize;
-    SetMenuCheck(client, 181, viewerOptions.originalSize);
+    SetMenuCheck(client, IDM_ORIGINAL_SIZE, viewerOptions.originalSize);
     pf::InvalidateWindow(client);
 }
 
 void ToggleAdjustWindowSize(pf::Window client)
 {
     viewerOptions.adjustWindowSize = !viewerOptions.adjustWindowSize;
-    SetMenuCheck(client, 187, viewerOptions.adjustWindowSize);
+    SetMenuCheck(client, IDM_ADJUST_WINDOW_SIZE, viewerOptions.adjustWindowSize);
     if (viewerOptions.adjustWindowSize)
         pf::InvalidateWindow(client);
 }
@@ -99,14 +100,14 @@ void ToggleAdjustWindowSize(pf::Window client)
 void ToggleAspectRatio(pf::Window client)
 {
     viewerOptions.keepAspectRatio = !viewerOptions.keepAspectRatio;
-    SetMenuCheck(client, 188, viewerOptions.keepAspectRatio);
+    SetMenuCheck(client, IDM_ASPECT_RATIO, viewerOptions.keepAspectRatio);
     pf::InvalidateWindow(client);
 }
 
 void TogglePaletteManager(pf::Window client)
 {
     viewerOptions.usePaletteManager = !viewerOptions.usePaletteManager;
-    SetMenuCheck(client, 190, viewerOptions.usePaletteManager);
+    SetMenuCheck(client, IDM_PALETTE_MANAGER, viewerOptions.usePaletteManager);
     if (!image.imageLoaded)
         return;
     WaitIdle();
@@ -115,39 +116,42 @@ void TogglePaletteManager(pf::Window client)
 }
 
 constexpr Command commands[] = {
-    {101, CommandWait::Yes, Open},
-    {103, CommandWait::Yes, [](pf::Window c) { SaveAs(c, 103); }},
-    {104, CommandWait::Yes, [](pf::Window c) { SaveAs(c, 104); }},
-    {105, CommandWait::Yes, [](pf::Window c) { SaveAs(c, 105); }},
-    {106, CommandWait::Yes, [](pf::Window c) { SaveAs(c, 106); }},
-    {107, CommandWait::Yes, [](pf::Window c) { SaveAs(c, 107); }},
-    {109, CommandWait::AfterDialog, Print},
-    {151, CommandWait::Yes, [](pf::Window c) { commandHooks.convertToGray(c); }},
-    {153, CommandWait::No, [](pf::Window c) { pf::DialogBox(c, 170, commandHooks.imageInfoDialogProc); }},
-    {154, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.mirrorImage(c, 1)); }},
-    {155, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.mirrorImage(c, 0)); }},
-    {156, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.rotateImage(c, 0)); }},
-    {157, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.rotateImage(c, 1)); }},
-    {158, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.invertImage(c)); }},
-    {160, CommandWait::AfterDialog, ResizeCustom},
-    {161, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, 329, 0.5f); }},
-    {162, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, 329, 2.0f); }},
-    {163, CommandWait::AfterDialog, Dither},
-    {164, CommandWait::Yes, [](pf::Window c) { commandHooks.copyToClipboard(c); }},
-    {165, CommandWait::Yes, Paste},
-    {181, CommandWait::No, ToggleOriginalSize},
-    {183, CommandWait::No, [](pf::Window c) { SizeWindowToImage(c, 0.5f); }},
-    {184, CommandWait::No, [](pf::Window c) { SizeWindowToImage(c, 2.0f); }},
-    {185, CommandWait::No, [](pf::Window c) { SizeWindowToImage(c, 3.0f); }},
-    {186, CommandWait::No, [](pf::Window c) { SizeWindowToImage(c, 1.0f); }},
-    {187, CommandWait::No, ToggleAdjustWindowSize},
-    {188, CommandWait::No, ToggleAspectRatio},
-    {189, CommandWait::No, [](pf::Window c) { SaveOptions(pf::FrameOf(c)); }},
-    {190, CommandWait::OnlyWithImage, TogglePaletteManager},
-    {9100, CommandWait::No, [](pf::Window) { ShowUsingHelp(); }},
-    {9200, CommandWait::No, [](pf::Window) { ShowGeneralHelp(); }},
-    {9400, CommandWait::No, [](pf::Window) { ShowHelpIndex(); }},
-    {9600, CommandWait::No, [](pf::Window c) { ShowProductInformation(c); }},
+    {IDM_OPEN, CommandWait::Yes, Open},
+    {IDM_SAVE_OS2_BMP, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_OS2_BMP); }},
+    {IDM_SAVE_SUN_PM, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_SUN_PM); }},
+    {IDM_SAVE_WIN_BMP, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_WIN_BMP); }},
+    {IDM_SAVE_PCX, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_PCX); }},
+    {IDM_SAVE_GIF, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_GIF); }},
+    {IDM_PRINT, CommandWait::AfterDialog, Print},
+    {IDM_GRAY, CommandWait::Yes, [](pf::Window c) { commandHooks.convertToGray(c); }},
+    {IDM_IMAGE_INFO, CommandWait::No,
+     [](pf::Window c) { pf::DialogBox(c, DLG_IMAGE_INFO, commandHooks.imageInfoDialogProc); }},
+    {IDM_MIRROR_HORIZONTAL, CommandWait::Yes,
+     [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.mirrorImage(c, 1)); }},
+    {IDM_MIRROR_VERTICAL, CommandWait::Yes,
+     [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.mirrorImage(c, 0)); }},
+    {IDM_ROTATE_LEFT, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.rotateImage(c, 0)); }},
+    {IDM_ROTATE_RIGHT, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.rotateImage(c, 1)); }},
+    {IDM_INVERT, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.invertImage(c)); }},
+    {IDM_RESIZE_CUSTOM, CommandWait::AfterDialog, ResizeCustom},
+    {IDM_RESIZE_HALF, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, 329, 0.5f); }},
+    {IDM_RESIZE_DOUBLE, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, 329, 2.0f); }},
+    {IDM_DITHER, CommandWait::AfterDialog, Dither},
+    {IDM_COPY, CommandWait::Yes, [](pf::Window c) { commandHooks.copyToClipboard(c); }},
+    {IDM_PASTE, CommandWait::Yes, Paste},
+    {IDM_ORIGINAL_SIZE, CommandWait::No, ToggleOriginalSize},
+    {IDM_WINDOW_50, CommandWait::No, [](pf::Window c) { SizeWindowToImage(c, 0.5f); }},
+    {IDM_WINDOW_200, CommandWait::No, [](pf::Window c) { SizeWindowToImage(c, 2.0f); }},
+    {IDM_WINDOW_300, CommandWait::No, [](pf::Window c) { SizeWindowToImage(c, 3.0f); }},
+    {IDM_WINDOW_100, CommandWait::No, [](pf::Window c) { SizeWindowToImage(c, 1.0f); }},
+    {IDM_ADJUST_WINDOW_SIZE, CommandWait::No, ToggleAdjustWindowSize},
+    {IDM_ASPECT_RATIO, CommandWait::No, ToggleAspectRatio},
+    {IDM_SAVE_OPTIONS, CommandWait::No, [](pf::Window c) { SaveOptions(pf::FrameOf(c)); }},
+    {IDM_PALETTE_MANAGER, CommandWait::OnlyWithImage, TogglePaletteManager},
+    {IDM_USING_HELP, CommandWait::No, [](pf::Window) { ShowUsingHelp(); }},
+    {IDM_GENERAL_HELP, CommandWait::No, [](pf::Window) { ShowGeneralHelp(); }},
+    {IDM_HELP_INDEX, CommandWait::No, [](pf::Window) { ShowHelpIndex(); }},
+    {IDM_PRODUCT_INFO, CommandWait::No, [](pf::Window c) { ShowProductInformation(c); }},
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "shell/display.h"
 #include "shell/options.h"
 #include "shell/shell.h"

@@ -2,7 +2,7 @@
 #include <new>
 #include <vector>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "shell/display.h"
 #include "shell/options.h"
 

@@ -1,8 +1,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/readers.h"
+#include "resources/ids.h"
 #include "shell/pointer.h"
 #include "shell/shell.h"
 
@@ -12,79 +13,72 @@ constexpr char PATH_SEPARATOR = '/';
 
 // Everything before the last separator; "/" for a file in the root; empty
 // when the name has no directory part.
-std::string DirectoryOf(const std::string& path)
-{
-    const std::size_t cut = path.find_last_of(PATH_SEPARATOR);
-    if (cut == std::string::npos)
-        return {};
-    return cut == 0 ? std::string(1, PATH_SEPARATOR) : path.substr(0, cut);
+std::string DirectoryOf(const std::string &path) {
+  const std::size_t cut = path.find_last_of(PATH_SEPARATOR);
+  if (cut == std::string::npos)
+    return {};
+  return cut == 0 ? std::string(1, PATH_SEPARATOR) : path.substr(0, cut);
 }
 
-std::string NameOf(const std::string& path)
-{
-    const std::size_t cut = path.find_last_of(PATH_SEPARATOR);
-    return cut == std::string::npos ? path : path.substr(cut + 1);
+std::string NameOf(const std::string &path) {
+  const std::size_t cut = path.find_last_of(PATH_SEPARATOR);
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// The menu items that need a loaded image.
 constexpr std::uint16_t IMAGE_ITEMS[] = {
-    102,            // Save As
-    109,            // Print
-    164,            // Copy
-    153,            // Image information
-    151,            // Convert to Gray
-    154, 155,       // mirrors
-    156, 157,       // rotations
-    158,            // Invert
-    159,            // Resize image
-    163,            // Dither
-    182,            // Window size
+    IDM_SAVE_AS,         IDM_PRINT,       IDM_COPY,
+    IDM_IMAGE_INFO,      IDM_GRAY,        IDM_MIRROR_HORIZONTAL,
+    IDM_MIRROR_VERTICAL, IDM_ROTATE_LEFT, IDM_ROTATE_RIGHT,
+    IDM_INVERT,          IDM_RESIZE,      IDM_DITHER,
+    IDM_WINDOW_SIZE,
 };
 
-}  // namespace
+} // namespace
 
-int AskFileName(pf::Window owner, pf::FileDialogKind kind, const std::string& initialName)
-{
-    const pf::FileDialogResult result = pf::FileDialog(owner, kind, initialName);
-    std::string directory;
-    if (result.ran) {
-        pf::InvalidateWindow(owner);  // repaint what the dialog covered
-        directory = DirectoryOf(result.fullPath);
-    }
-    if (!result.ok)
-        return 0;
-    image.imageFileName = result.fullPath;
-    if (!directory.empty()) {
-        std::error_code ignored;  // a directory that cannot be entered is no reason to fail
-        std::filesystem::current_path(directory, ignored);
-    }
-    return 1;
+int AskFileName(pf::Window owner, pf::FileDialogKind kind,
+                const std::string &initialName) {
+  const pf::FileDialogResult result = pf::FileDialog(owner, kind, initialName);
+  std::string directory;
+  if (result.ran) {
+    pf::InvalidateWindow(owner); // repaint what the dialog covered
+    directory = DirectoryOf(result.fullPath);
+  }
+  if (!result.ok)
+    return 0;
+  image.imageFileName = result.fullPath;
+  if (!directory.empty()) {
+    std::error_code
+        ignored; // a directory that cannot be entered is no reason to fail
+    std::filesystem::current_path(directory, ignored);
+  }
+  return 1;
 }
 
-void OpenCurrentFile(pf::Window client)
-{
-    if (image.imageLoaded)
-        ReleaseImage();
-    image.imageLoaded = 0;
-    SetWaitPointer(client);
-    FinishLoad(client, LoadImageFile(image.imageFileName) == 0 ? 1 : 0);
-    RestorePointer();
+void OpenCurrentFile(pf::Window client) {
+  if (image.imageLoaded)
+    ReleaseImage();
+  image.imageLoaded = 0;
+  SetWaitPointer(client);
+  FinishLoad(client, LoadImageFile(image.imageFileName) == 0 ? 1 : 0);
+  RestorePointer();
 }
 
-void FinishLoad(pf::Window client, int ok)
-{
-    image.imageLoaded = ok ? 1 : 0;
-    const pf::Window frame = pf::FrameOf(client);
-    if (ok) {
-        CreateDisplayBitmap(client);
-        pf::SetWindowTitle(frame, std::string(titleText) + " - " + NameOf(image.imageFileName));
-    } else {
-        ReleaseImage();
-        pf::SetWindowTitle(frame, titleText);
-        pf::MessageBox(client, UNSUPPORTED_FORMAT_TEXT, image.imageFileName, 0,
-                       pf::MB_OK | pf::MB_ICONEXCLAMATION);
-    }
-    // CreateDisplayBitmap drops the image when it runs out of memory.
-    const bool loaded = image.imageLoaded != 0;
-    for (std::uint16_t item : IMAGE_ITEMS)
-        SetMenuEnable(client, item, loaded);
+void FinishLoad(pf::Window client, int ok) {
+  image.imageLoaded = ok ? 1 : 0;
+  const pf::Window frame = pf::FrameOf(client);
+  if (ok) {
+    CreateDisplayBitmap(client);
+    pf::SetWindowTitle(frame, std::string(titleText) + " - " +
+                                  NameOf(image.imageFileName));
+  } else {
+    ReleaseImage();
+    pf::SetWindowTitle(frame, titleText);
+    pf::MessageBox(client, UNSUPPORTED_FORMAT_TEXT, image.imageFileName, 0,
+                   pf::MB_OK | pf::MB_ICONEXCLAMATION);
+  }
+  // CreateDisplayBitmap drops the image when it runs out of memory.
+  const bool loaded = image.imageLoaded != 0;
+  for (std::uint16_t item : IMAGE_ITEMS)
+    SetMenuEnable(client, item, loaded);
 }

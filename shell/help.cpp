@@ -1,5 +1,6 @@
 #include "shell/help.h"
 
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
 
@@ -76,5 +77,5 @@ void ShowHelpIndex()
 
 void ShowProductInformation(pf::Window owner)
 {
-    pf::DialogBox(owner, 502, nullptr);
+    pf::DialogBox(owner, DLG_PRODUCT_INFO, nullptr);
 }

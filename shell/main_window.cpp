@@ -1,6 +1,7 @@
 #include <cstdint>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
+#include "resources/ids.h"
 #include "shell/commands.h"
 #include "shell/display.h"
 #include "shell/help.h"
@@ -17,20 +18,17 @@ DitherParams ditherParams;
 
 namespace {
 
-constexpr std::uint16_t EDIT_MENU = 150;
-constexpr std::uint16_t PASTE_ITEM = 165;
-
 void CreateWindowState(pf::Window client)
 {
     hwndClient = client;
     hwndFrame = pf::FrameOf(client);
 
     LoadOptions();
-    SetMenuCheck(client, 181, viewerOptions.originalSize);
-    SetMenuCheck(client, 187, viewerOptions.adjustWindowSize);
-    SetMenuCheck(client, 188, viewerOptions.keepAspectRatio);
-    SetMenuCheck(client, 190, viewerOptions.usePaletteManager);
-    SetMenuEnable(client, PASTE_ITEM, commandHooks.clipboardHasBitmap() != 0);
+    SetMenuCheck(client, IDM_ORIGINAL_SIZE, viewerOptions.originalSize);
+    SetMenuCheck(client, IDM_ADJUST_WINDOW_SIZE, viewerOptions.adjustWindowSize);
+    SetMenuCheck(client, IDM_ASPECT_RATIO, viewerOptions.keepAspectRatio);
+    SetMenuCheck(client, IDM_PALETTE_MANAGER, viewerOptions.usePaletteManager);
+    SetMenuEnable(client, IDM_PASTE, commandHooks.clipboardHasBitmap() != 0);
     idleSem = pf::CreateEventSem(true);
     SetWaitPointer(client);
 
@@ -90,8 +88,8 @@ pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Par
         PaintClient(hwnd);
         return 0;
     case pf::WM_INITMENU:
-        if (pf::LowWord(mp1) == EDIT_MENU) {
-            SetMenuEnable(hwnd, PASTE_ITEM, commandHooks.clipboardHasBitmap() != 0);
+        if (pf::LowWord(mp1) == IDM_EDIT) {
+            SetMenuEnable(hwnd, IDM_PASTE, commandHooks.clipboardHasBitmap() != 0);
             return 0;
         }
         return pf::DefWindowProc(hwnd, msg, mp1, mp2);

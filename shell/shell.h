@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "resources/message_texts.h"  // UNSUPPORTED_FORMAT_TEXT
 #include "shell/platform.h"
 
 // The program's title text: the first window title and the left part of every later one.
@@ -59,6 +60,3 @@ void OpenCurrentFile(pf::Window client);
 // Completes a load or a paste: display side, title and menu states, or the
 // unsupported-format message.
 void FinishLoad(pf::Window client, int ok);
-
-// The text of the one message every failed load ends in.
-inline constexpr const char* UNSUPPORTED_FORMAT_TEXT = "Error: The format of the file you indicated is not supported.";

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "image/endian.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/readers.h"
 #include "tests/test_support.h"
 
@@ -360,14 +360,6 @@ TEST_F(BmpReaderTest, DamagedFilesAreRefused)
         b.rows = {0, 0, 0, 0};
         return b.Bytes();
     };
-    auto tooManyColours = [] {
-        WindowsBmp b;
-        b.bitCount = 1;
-        b.colorsUsed = 3;
-        b.table = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}};
-        b.rows = {0, 0, 0, 0};
-        return b.Bytes();
-    };
     auto hugeImage = [] {
         WindowsBmp b;
         b.width = 0x7FFFFFFF;
@@ -421,7 +413,6 @@ TEST_F(BmpReaderTest, DamagedFilesAreRefused)
         {"zero height", withSize(1, 0), ReadWindowsBmp},
         {"most negative height", withSize(1, INT32_MIN), ReadWindowsBmp},
         {"colour table beyond the file", hugeTable(), ReadWindowsBmp},
-        {"more colours than the depth holds", tooManyColours(), ReadWindowsBmp},
         {"image beyond the size limit", hugeImage(), ReadWindowsBmp},
         {"info header size 41", wrongInfoSize(), ReadWindowsBmp},
         {"no signature", std::vector<std::uint8_t>(60, 'A'), ReadWindowsBmp},

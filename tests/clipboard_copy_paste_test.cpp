@@ -1,5 +1,5 @@
 // Copy and Paste through the menu commands, on the headless clipboard.
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "output/clipboard.h"
 #include "tests/output_fixtures.h"
 

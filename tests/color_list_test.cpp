@@ -15,15 +15,15 @@
 
 namespace {
 
-struct Picture {
+struct RandomPicture {
     BITMAPINFOHEADER2 header{};
     std::vector<RGB2> colors;
     std::vector<std::uint8_t> bits;
-    SourceImage source;
+    PictureView source;
 };
 
 // width × height pixels drawn from `palette` colours at random; 24-bit or 8-bit.
-void MakePicture(Picture& p, std::uint32_t width, std::uint32_t height, unsigned bitCount, unsigned palette,
+void MakeRandomPicture(RandomPicture& p, std::uint32_t width, std::uint32_t height, unsigned bitCount, unsigned palette,
                  unsigned seed)
 {
     std::mt19937 random(seed);
@@ -53,11 +53,11 @@ void MakePicture(Picture& p, std::uint32_t width, std::uint32_t height, unsigned
     p.header.cx = width;
     p.header.cy = height;
     p.header.cBitCount = static_cast<std::uint16_t>(bitCount);
-    p.source = SourceImage{&p.header, &p.colors, p.bits.data(), width, height, bitCount, rowSize, rowSize * height};
+    p.source = PictureView{&p.header, &p.colors, p.bits.data(), width, height, bitCount, rowSize, rowSize * height};
 }
 
 // The library's list of the whole picture expanded into a pixel array.
-std::vector<std::uint32_t> WholePictureList(const SourceImage& s, bool blackFirst)
+std::vector<std::uint32_t> WholePictureList(const PictureView& s, bool blackFirst)
 {
     pixel** pixels = ppm_allocarray(static_cast<int>(s.cx), static_cast<int>(s.cy));
     for (std::uint32_t y = 0; y < s.cy; ++y) {
@@ -98,8 +98,8 @@ TEST(ColorList, SameOrderAsTheWholePictureHistogram)
         for (const bool blackFirst : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.bitCount << " bits, " << c.palette << " colours, black first "
                                             << blackFirst);
-            Picture p;
-            MakePicture(p, 97, 61, c.bitCount, c.palette, c.palette * 7 + c.bitCount);
+            RandomPicture p;
+            MakeRandomPicture(p, 97, 61, c.bitCount, c.palette, c.palette * 7 + c.bitCount);
             ColorList list;
             ASSERT_EQ(list.Build(p.source, blackFirst), ColorList::kBuilt);
             const std::vector<std::uint32_t> expected = WholePictureList(p.source, blackFirst);
@@ -127,8 +127,8 @@ TEST(ColorList, SameOrderAsTheWholePictureHistogram)
 
 TEST(ColorList, TooManyColorsStopsEarly)
 {
-    Picture p;
-    MakePicture(p, 300, 40, 24, 1000, 3);
+    RandomPicture p;
+    MakeRandomPicture(p, 300, 40, 24, 1000, 3);
     ColorList list;
     EXPECT_EQ(list.Build(p.source, false), ColorList::kTooManyColors);
 }

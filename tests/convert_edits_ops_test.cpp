@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "ops/gray_invert.h"
 #include "tests/test_support.h"
 #include "tools/convert_edits.h"

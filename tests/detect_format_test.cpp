@@ -1,11 +1,13 @@
 // Format detection looks at the first 60 bytes alone, in a fixed order.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <utility>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/detect_format.h"
 #include "import/readers.h"
 #include "tests/test_support.h"
@@ -57,6 +59,15 @@ std::vector<DetectCase> DetectCases()
          FORMAT_OS2_BMP},
         {"OS/2 2.0 bitmap", MakeHead({{0, Text("BM")}, {2, {14}}, {14, {64}}}), FORMAT_OS2_BMP2},
         {"OS/2 2.0 colour icon", MakeHead({{0, Text("CI")}, {2, {14}}, {14, {64}}}), FORMAT_OS2_BMP2},
+        {"Windows V2 bitmap", MakeHead({{0, Text("BM")}, {2, {0x7E}}, {14, {52}}}), FORMAT_WIN3_BMP},
+        {"Windows V3 bitmap", MakeHead({{0, Text("BM")}, {2, {0x7E}}, {14, {56}}}), FORMAT_WIN3_BMP},
+        {"Windows V4 bitmap", MakeHead({{0, Text("BM")}, {2, {0x7E}}, {14, {108}}}), FORMAT_WIN3_BMP},
+        {"Windows V5 bitmap", MakeHead({{0, Text("BM")}, {2, {0x7E}}, {14, {124}}}), FORMAT_WIN3_BMP},
+        {"Windows V5 bitmap with reserved words", MakeHead({{0, Text("BM")}, {2, {0x7E}}, {8, {1}}, {14, {124}}}),
+         FORMAT_UNKNOWN},
+        {"OS/2 2.x bitmap, 64-byte header", MakeHead({{0, Text("BM")}, {2, {0x7E}}, {14, {64}}}), FORMAT_OS2_BMP},
+        {"OS/2 2.x bitmap, 16-byte header", MakeHead({{0, Text("BM")}, {2, {0x7E}}, {14, {16}}}), FORMAT_OS2_BMP},
+        {"bitmap header of 65 bytes", MakeHead({{0, Text("BM")}, {2, {0x7E}}, {14, {65}}}), FORMAT_UNKNOWN},
         {"OS/2 bitmap array", MakeHead({{0, Text("BA")}, {14, Text("PT")}}), FORMAT_OS2_BITMAP_ARRAY},
         {"OS/2 bitmap array of an unknown kind", MakeHead({{0, Text("BA")}, {2, {0x7E}}, {14, Text("XX")}}),
          FORMAT_UNKNOWN},
@@ -91,17 +102,119 @@ TEST(DetectFormat, ReadsTheFileNotItsName)
     EXPECT_EQ(DetectFormat(dir.File("picture.bmp").string()), FORMAT_GIF);
 }
 
-TEST(DetectFormat, NeedsSixtyBytes)
+TEST(DetectFormat, ShortFilesAreJudgedOnTheBytesTheyHave)
 {
     test::TempDir dir;
     Head head = MakeHead({{0, Text("VIEW")}});
     head.resize(59);
     test::WriteFile(dir.File("short"), head);
-    EXPECT_EQ(DetectFormat(dir.File("short").string()), FORMAT_SHORT_FILE);
+    EXPECT_EQ(DetectFormat(dir.File("short").string()), FORMAT_SUN_PM);
     head.push_back(0);
     test::WriteFile(dir.File("exact"), head);
     EXPECT_EQ(DetectFormat(dir.File("exact").string()), FORMAT_SUN_PM);
     EXPECT_EQ(DetectFormat(dir.File("missing").string()), FORMAT_CANNOT_OPEN);
+}
+
+Head Cut(Head head, std::size_t size)
+{
+    head.resize(size);
+    return head;
+}
+
+// A test that needs a byte past the end of a short file does not match; the
+// tests that follow it in the order still run.
+TEST(DetectFormat, TestsNeedingBytesPastTheEndDoNotMatch)
+{
+    const struct {
+        const char* name;
+        Head bytes;
+        FormatCode expected;
+    } cases[] = {
+        {"empty", {}, FORMAT_UNKNOWN},
+        {"one byte", {10}, FORMAT_UNKNOWN},
+        {"VIEW alone", Text("VIEW"), FORMAT_SUN_PM},
+        {"VIE", Text("VIE"), FORMAT_UNKNOWN},
+        {"little-endian TIFF in three bytes", {73, 73, 42}, FORMAT_TIFF},
+        {"big-endian TIFF in four bytes", {77, 77, 0, 42}, FORMAT_TIFF},
+        {"GIF89a in six bytes", Text("GIF89a"), FORMAT_GIF},
+        {"GIF89 without the a", Text("GIF89"), FORMAT_UNKNOWN},
+        {"PCX in three bytes", {10, 5, 1}, FORMAT_PCX},
+        {"Targa type in the third byte", {0, 0, 2}, FORMAT_TARGA},
+        {"Targa needs its type byte", {0, 0}, FORMAT_UNKNOWN},
+        // "BM" files cut before the info header size are no bitmap; b[2] = 2 still reads as Targa.
+        {"Windows bitmap with all of its header size", {'B', 'M', 0x7E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0},
+         FORMAT_WIN3_BMP},
+        {"Windows bitmap cut inside its header size", {'B', 'M', 0x7E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0},
+         FORMAT_UNKNOWN},
+        {"bitmap cut at 14 bytes", {'B', 'M', 0x7E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, FORMAT_UNKNOWN},
+        {"bitmap cut at 14 bytes, Targa byte", {'B', 'M', 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, FORMAT_TARGA},
+        {"OS/2 1.x bitmap in 15 bytes", {'B', 'M', 0x7E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12}, FORMAT_OS2_BMP},
+        {"Microsoft Paint cut inside its padding word", Cut(MakeHead({{0, Text("DanM")}}), 31), FORMAT_UNKNOWN},
+        {"Microsoft Paint with its padding word", Cut(MakeHead({{0, Text("DanM")}}), 32), FORMAT_MSP},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DetectFormatFromBytes(c.bytes), c.expected) << c.name;
+    // The 60-byte tests give the same answers through either entry point.
+    for (const DetectCase& c : DetectCases())
+        EXPECT_EQ(DetectFormatFromBytes(c.head), c.expected) << c.name;
+}
+
+// Only regular files are read: a FIFO with no writer, a directory or a
+// device would block or mislead a reader, so they are refused unread.
+TEST(DetectFormat, OnlyRegularFilesAreRead)
+{
+    test::TempDir dir;
+    const auto fifo = dir.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(DetectFormat(fifo.string()), FORMAT_CANNOT_OPEN);
+    EXPECT_EQ(DetectFormat(dir.path().string()), FORMAT_CANNOT_OPEN);
+    EXPECT_EQ(DetectFormat("/dev/zero"), FORMAT_CANNOT_OPEN);
+}
+
+// A 1 x 1 picture saved in each format is shorter than 60 bytes (but as PCX);
+// the program reads back what it writes.
+TEST(DetectFormat, OnePixelFilesTheProgramWritesLoadBack)
+{
+    test::TempDir dir;
+    // Sources of 60 bytes or more. Black-and-white: 1 bit, white first, the pixel set (black).
+    Head oneBit = MakeHead({{0, Text("BM")}, {2, {66}}, {10, {62}}, {14, {40}}, {18, {1}}, {22, {1}}, {26, {1}},
+                            {28, {1}}, {46, {2}}, {54, {255, 255, 255, 0, 0, 0, 0, 0}}});
+    oneBit.resize(66);
+    oneBit[62] = 0x80;
+    // True colour: blue 0x99, green 0x66, red 0x33, stored behind a gap at offset 60.
+    Head trueColour = MakeHead({{0, Text("BM")}, {2, {64}}, {10, {60}}, {14, {40}}, {18, {1}}, {22, {1}}, {26, {1}},
+                                {28, {24}}});
+    trueColour.insert(trueColour.end(), {0x99, 0x66, 0x33, 0});
+    test::WriteFile(dir.File("one-bit.bmp"), oneBit);
+    test::WriteFile(dir.File("true-colour.bmp"), trueColour);
+
+    const struct {
+        const char* source;
+        const char* format;
+        const char* formatName;
+        const char* bits;
+    } cases[] = {
+        {"one-bit.bmp", "os2-bmp", "OS/2 1.2 BMP", "1"},      {"one-bit.bmp", "gif", "GIF 87a", "8"},
+        {"one-bit.bmp", "sun-pm", "Sun PM", "8"},             {"true-colour.bmp", "win-bmp", "Windows BMP", "24"},
+        {"true-colour.bmp", "os2-bmp", "OS/2 1.2 BMP", "24"}, {"true-colour.bmp", "gif", "GIF 87a", "8"},
+        {"true-colour.bmp", "sun-pm", "Sun PM", "8"},
+    };
+    const std::string convert = LUMY_CONVERT_PATH;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " as " + c.format);
+        const auto written = dir.File("written");
+        std::filesystem::remove(written);
+        ASSERT_EQ(test::Run(convert + " -f " + c.format + " '" + dir.File(c.source).string() + "' '" +
+                            written.string() + "'"),
+                  0);
+        const std::size_t size = std::filesystem::file_size(written);
+        EXPECT_LT(size, kDetectionHeadBytes);
+        std::string info;
+        EXPECT_EQ(test::Run(convert + " --info '" + written.string() + "' 2>&1", &info), 0);
+        EXPECT_NE(info.find(std::string("format: ") + c.formatName + "\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("width: 1\nheight: 1\nplanes: 1\nbits: " + std::string(c.bits) + "\n"), std::string::npos)
+            << info;
+    }
 }
 
 TEST(LoadImageFile, FormatsWithoutReaderFailAndLeaveTheRecordAlone)

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "image/picture.h"
 #include "shell/headless/headless.h"
 #include "tests/test_support.h"

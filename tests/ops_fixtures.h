@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
+#include "tests/record_fixtures.h"
 #include "tests/test_support.h"
 
 namespace opsfix {
@@ -24,20 +25,13 @@ inline void LoadImage(std::uint32_t width, std::uint32_t height, std::uint16_t b
 {
     test::ResetProgramState();
     const std::uint64_t rowSize = RowSize(width, bitCount);
-    BITMAPINFOHEADER2 header;
-    header.cx = width;
-    header.cy = height;
-    header.cBitCount = bitCount;
-    header.cbImage = static_cast<std::uint32_t>(rowSize * height);
-    header.cclrUsed = static_cast<std::uint32_t>(colors.size());
-    image.imageHeader = NewHeader2(header);
-    image.imageInfo = NewInfo2(header, colors.size());
-    std::copy(colors.begin(), colors.end(), image.imageInfo->colors.begin());
-    ASSERT_TRUE(image.imageBits.Allocate(rowSize * height));
+    Bytes bits(rowSize * height);
     for (std::size_t y = 0; y < rows.size() && y < height; ++y) {
         ASSERT_LE(rows[y].size(), rowSize);
-        std::memcpy(image.imageBits.data() + y * rowSize, rows[y].data(), rows[y].size());
+        std::memcpy(bits.data() + y * rowSize, rows[y].data(), rows[y].size());
     }
+    test::SetImageSide(width, height, bitCount, bits, colors, static_cast<std::uint32_t>(rowSize * height));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     image.imageLoaded = 1;
     CreateDisplayBitmap(0);
     ASSERT_EQ(image.imageLoaded, 1u);

@@ -8,6 +8,7 @@
 #include "image/image_limits.h"
 #include "shell/headless/headless_output.h"
 #include "shell/pointer.h"
+#include "tests/record_fixtures.h"
 #include "tests/shell_fixtures.h"
 
 namespace test {
@@ -33,17 +34,9 @@ protected:
     void LoadRecord(std::uint32_t width, std::uint32_t height, std::uint16_t bitCount,
                     const std::vector<std::uint8_t>& bits, const std::vector<RGB2>& colors)
     {
-        BITMAPINFOHEADER2 header;
-        header.cx = width;
-        header.cy = height;
-        header.cBitCount = bitCount;
-        header.cclrUsed = static_cast<std::uint32_t>(colors.size());
-        image.imageHeader = NewHeader2(header);
-        image.imageInfo = NewInfo2(header, colors.size());
-        std::copy(colors.begin(), colors.end(), image.imageInfo->colors.begin());
         ASSERT_EQ(bits.size(), RowSize(width, bitCount) * height);
-        ASSERT_TRUE(image.imageBits.Allocate(bits.size()));
-        std::memcpy(image.imageBits.data(), bits.data(), bits.size());
+        SetImageSide(width, height, bitCount, bits, colors);
+        ASSERT_FALSE(HasFatalFailure());
         image.imageFileName = "/pictures/loaded.bmp";
         FinishLoad(client, 1);
         RestorePointer();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/pcx_reader.h"
 #include "import/readers.h"
 #include "tests/test_support.h"

@@ -44,7 +44,7 @@ TEST(PcxRunLength, Examples)
 TEST_F(PcxWriterTest, OneWhitePixelIs129Bytes)
 {
     test::SetImage(1, 1, 24, {}, [](auto, auto) { return 0xFFFFFFu; });
-    ASSERT_EQ(WritePcx(dir.File("w.pcx")), 0);
+    ASSERT_EQ(WritePcx(ImageSideView(), dir.File("w.pcx")), 0);
     std::vector<std::uint8_t> expected(128, 0);
     const std::uint8_t start[] = {10, 5, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0};
     std::copy(std::begin(start), std::end(start), expected.begin());
@@ -85,7 +85,7 @@ TEST_F(PcxWriterTest, PlanesFollowTheColourCountAfterBlackIsPutFirst)
         const auto table = test::DistinctColors(c.colors, c.withBlack);
         // 9 pixels a row: 1-bit lines of 2 bytes with 7 spare bits, 8-bit lines of 9.
         test::SetImage(9, 30, 8, table, [&](std::uint32_t x, std::uint32_t y) { return (x + 9 * y) % c.colors; });
-        ASSERT_EQ(WritePcx(dir.File("c.pcx")), 0);
+        ASSERT_EQ(WritePcx(ImageSideView(), dir.File("c.pcx")), 0);
         const auto f = test::ReadFile(dir.File("c.pcx"));
         const Layout l = ReadLayout(f);
         EXPECT_EQ(l.bits, c.layout.bits);
@@ -108,7 +108,7 @@ TEST_F(PcxWriterTest, PlanesFollowTheColourCountAfterBlackIsPutFirst)
 TEST_F(PcxWriterTest, PaletteEntriesPastTheColourCountAreWhite)
 {
     test::SetImage(3, 1, 8, test::DistinctColors(20, false), [](std::uint32_t x, std::uint32_t) { return x * 7; });
-    ASSERT_EQ(WritePcx(dir.File("p.pcx")), 0);
+    ASSERT_EQ(WritePcx(ImageSideView(), dir.File("p.pcx")), 0);
     const auto f = test::ReadFile(dir.File("p.pcx"));
     // 3 colours and black: 4 colours, 2 planes; header entries 4 to 15 white.
     EXPECT_EQ(f[65], 2);
@@ -118,7 +118,7 @@ TEST_F(PcxWriterTest, PaletteEntriesPastTheColourCountAreWhite)
 
     // 20 colours and black at 8 bits: a line of 20 bytes, the 256-entry palette padded with white.
     test::SetImage(20, 1, 8, test::DistinctColors(20, false), [](std::uint32_t x, std::uint32_t) { return x; });
-    ASSERT_EQ(WritePcx(dir.File("q.pcx")), 0);
+    ASSERT_EQ(WritePcx(ImageSideView(), dir.File("q.pcx")), 0);
     const auto g = test::ReadFile(dir.File("q.pcx"));
     ASSERT_EQ(g[3], 8);
     EXPECT_EQ(GetU16Le(&g[66]), 20);
@@ -148,7 +148,7 @@ TEST_F(PcxWriterTest, OneBitImagesAndOtherDepthsReadBack)
                        });
         if (c.bits == 1)  // a 1-bit table is not consulted: 0 white, 1 black
             image.imageInfo->colors[0] = RGB2{0, 0, 255, 0};
-        ASSERT_EQ(WritePcx(dir.File("r.pcx")), 0);
+        ASSERT_EQ(WritePcx(ImageSideView(), dir.File("r.pcx")), 0);
         int w = 0, h = 0;
         EXPECT_EQ(test::NetpbmRgb("pcxtoppm", dir.File("r.pcx"), &w, &h), test::ImageSideRgb());
     }
@@ -157,9 +157,9 @@ TEST_F(PcxWriterTest, OneBitImagesAndOtherDepthsReadBack)
 TEST_F(PcxWriterTest, RefusalsCreateNoFile)
 {
     test::SetImage(257, 1, 24, {}, [](std::uint32_t x, std::uint32_t) { return x << 8; });
-    EXPECT_EQ(WritePcx(dir.File("many.pcx")), -1);
+    EXPECT_EQ(WritePcx(ImageSideView(), dir.File("many.pcx")), -1);
     test::SetImage(3, 1, 32, {}, [](auto, auto) { return 0u; });
-    EXPECT_EQ(WritePcx(dir.File("deep.pcx")), -3);
+    EXPECT_EQ(WritePcx(ImageSideView(), dir.File("deep.pcx")), -3);
     EXPECT_TRUE(test::DirectoryNames(dir.path()).empty());
 }
 

@@ -3,7 +3,7 @@
 // the Sun PM format's gray conversion.
 #include <filesystem>
 
-#include "export/save_as.h"
+#include "app/save_as.h"
 #include "resources/resources.h"
 #include "tests/wiring_fixtures.h"
 

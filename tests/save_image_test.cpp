@@ -10,7 +10,7 @@
 
 #include <csignal>
 
-#include "export/writers.h"
+#include "app/save_image.h"
 #include "tests/writer_fixtures.h"
 
 namespace {

@@ -26,7 +26,7 @@ private:
 #include <gtest/gtest.h>
 
 #include "image/endian.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "shell/commands.h"
 #include "shell/headless/headless.h"
 #include "shell/options.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "image/endian.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/readers.h"
 #include "tests/test_support.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/readers.h"
 #include "shell/pointer.h"
 #include "tests/test_support.h"

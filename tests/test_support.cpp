@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/readers.h"
 #include "shell/headless/headless.h"
 #include "shell/pointer.h"

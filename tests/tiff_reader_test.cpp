@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "import/readers.h"
 #include "tests/test_support.h"
 

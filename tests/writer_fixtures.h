@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
+#include "tests/record_fixtures.h"
 #include "tests/test_support.h"
 
 namespace test {
@@ -26,21 +27,13 @@ struct Rgb {
 inline void SetImage(std::uint32_t cx, std::uint32_t cy, std::uint16_t bitCount, const std::vector<Rgb>& table,
                      const std::function<std::uint32_t(std::uint32_t, std::uint32_t)>& value)
 {
-    ReleaseImage();
-    BITMAPINFOHEADER2 header;
-    header.cx = cx;
-    header.cy = cy;
-    header.cBitCount = bitCount;
     const std::uint64_t rowSize = RowSize(cx, bitCount);
-    header.cbImage = static_cast<std::uint32_t>(rowSize * cy);
-    header.cclrUsed = static_cast<std::uint32_t>(table.size());
-    image.imageHeader = NewHeader2(header);
-    image.imageInfo = NewInfo2(header, table.size());
-    for (std::size_t i = 0; i < table.size(); ++i)
-        image.imageInfo->colors[i] = RGB2{table[i].b, table[i].g, table[i].r, 0};
-    image.imageBits.Allocate(rowSize * cy);
+    std::vector<std::uint8_t> bits(rowSize * cy);
+    std::vector<RGB2> colors;
+    for (const Rgb& c : table)
+        colors.push_back(RGB2{c.b, c.g, c.r, 0});
     for (std::uint32_t y = 0; y < cy; ++y) {
-        std::uint8_t* row = image.imageBits.data() + (cy - 1 - y) * rowSize;
+        std::uint8_t* row = bits.data() + (cy - 1 - y) * rowSize;
         for (std::uint32_t x = 0; x < cx; ++x) {
             const std::uint32_t v = value(x, y);
             switch (bitCount) {
@@ -63,6 +56,7 @@ inline void SetImage(std::uint32_t cx, std::uint32_t cy, std::uint16_t bitCount,
             }
         }
     }
+    SetImageSide(cx, cy, bitCount, bits, colors, static_cast<std::uint32_t>(rowSize * cy));
 }
 
 // The picture the image side holds, as red, green, blue, top row first; a

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/edit_commands.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "ops/dither.h"
 #include "ops/gray_invert.h"
 #include "ops/mirror_rotate.h"
@@ -229,6 +229,11 @@ bool ApplyEdits(Picture* picture)
         return false;
     *picture = std::move(edited);
     return true;
+}
+
+bool HasEdits()
+{
+    return !edits.empty();
 }
 
 bool ApplyEdits()

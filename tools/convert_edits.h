@@ -10,6 +10,9 @@
 // (error says why).
 int ParseEditOption(int argc, char** argv, int& i, std::string& error);
 
+// True when the command line asked for an edit.
+bool HasEdits();
+
 // Applies the parsed edits in order to picture; false (picture unchanged)
 // when one failed.
 bool ApplyEdits(Picture* picture);

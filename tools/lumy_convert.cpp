@@ -1,5 +1,5 @@
 // lumy-convert: load, edit and save pictures without a window, on the same
-// code the viewer runs (detection, readers, display side, operations, writers).
+// code the viewer runs (detection, decoders, operations, writers).
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "export/writers.h"
-#include "image/image_record.h"
-#include "import/readers.h"
-#include "shell/pointer.h"
+#include "import/decoders.h"
+#include "resources/message_texts.h"
 #include "tools/convert_edits.h"
 
 namespace {
@@ -23,8 +22,6 @@ constexpr int kExitLoadFailed = 1;
 constexpr int kExitSaveFailed = 2;
 constexpr int kExitUsage = 64;
 
-constexpr const char* kUnsupportedFormat = "Error: The format of the file you indicated is not supported.";
-constexpr const char* kSaveFailed = "Error. The file could not be saved correctly.";
 
 struct OutputFormat {
     const char* name;
@@ -95,39 +92,35 @@ const OutputFormat* FormatByExtension(const std::string& path)
     return nullptr;
 }
 
-// Loads the file as the viewer's Open does: the previous image released, the
-// reader run, the display side made. False when the file could not be loaded.
-bool LoadPicture(const std::string& path)
+// Loads the file as the viewer's Open does and makes the picture what its
+// display side would hold (the colour count of the depth). The refusal's
+// reason is left in loaded->reason.
+bool Load(const std::string& path, DecodeResult* loaded)
 {
-    ReleaseImage();
-    image.imageLoaded = 0;
-    image.imageFileName = path;
-    if (LoadImageFile(path) != 0) {
-        ReleaseImage();
+    *loaded = LoadPicture(path);
+    if (!loaded->ok())
         return false;
-    }
-    image.imageLoaded = 1;
-    CreateDisplayBitmap(0);
-    RestorePointer();
-    if (!image.imageLoaded) {
-        ReleaseImage();
+    if (!AsDisplayed(&loaded->picture)) {
+        *loaded = Refuse("out of memory");
         return false;
     }
     return true;
 }
 
-int ReportLoadFailure(const std::string& path)
+// The message the viewer shows, the file, and why.
+int ReportLoadFailure(const std::string& path, const std::string& reason)
 {
-    std::fprintf(stderr, "%s\n%s\n", kUnsupportedFormat, path.c_str());
+    std::fprintf(stderr, "%s\n%s\nlumy-convert: %s\n", UNSUPPORTED_FORMAT_TEXT, path.c_str(), reason.c_str());
     return kExitLoadFailed;
 }
 
 int ShowInfo(const std::string& path)
 {
-    if (!LoadPicture(path))
-        return ReportLoadFailure(path);
-    const BITMAPINFOHEADER2& header = *image.dispHeader;
-    std::printf("format: %s\nwidth: %u\nheight: %u\nplanes: %u\nbits: %u\ncolors: %u\n", image.dispFormatName.c_str(),
+    DecodeResult loaded;
+    if (!Load(path, &loaded))
+        return ReportLoadFailure(path, loaded.reason);
+    const BITMAPINFOHEADER2& header = loaded.picture.header;
+    std::printf("format: %s\nwidth: %u\nheight: %u\nplanes: %u\nbits: %u\ncolors: %u\n", loaded.formatName.c_str(),
                 header.cx, header.cy, static_cast<unsigned>(header.cPlanes), static_cast<unsigned>(header.cBitCount),
                 header.cclrUsed);
     return kExitOk;
@@ -135,14 +128,15 @@ int ShowInfo(const std::string& path)
 
 int ConvertOne(const std::string& input, const std::string& output, const OutputFormat& format)
 {
-    if (!LoadPicture(input))
-        return ReportLoadFailure(input);
-    if (!ApplyEdits()) {
+    DecodeResult loaded;
+    if (!Load(input, &loaded))
+        return ReportLoadFailure(input, loaded.reason);
+    if (!ApplyEdits(&loaded.picture)) {
         std::fprintf(stderr, "lumy-convert: an edit could not be applied to %s\n", input.c_str());
         return kExitSaveFailed;
     }
-    if (!SyncImageFromDisplay() || SaveImageFile(output, format.code) != 0) {
-        std::fprintf(stderr, "%s\n%s\n", kSaveFailed, output.c_str());
+    if (WritePicture(loaded.picture.View(), output, format.code) != kSaveOk) {
+        std::fprintf(stderr, "%s\n%s\n", SAVE_FAILED_TEXT, output.c_str());
         return kExitSaveFailed;
     }
     return kExitOk;
@@ -163,7 +157,7 @@ int ConvertMany(const std::vector<std::string>& inputs, const std::string& direc
         // output: the second must not replace what the first just wrote.
         if (!written.insert(output.lexically_normal().string()).second) {
             std::fprintf(stderr, "lumy-convert: %s would replace the output of an earlier input\n%s\n%s\n",
-                         inputs[i].c_str(), kSaveFailed, output.c_str());
+                         inputs[i].c_str(), SAVE_FAILED_TEXT, output.c_str());
             worst = std::max(worst, kExitSaveFailed);
             continue;
         }

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
+#include "tests/record_fixtures.h"
 
 namespace qtfix {
 
@@ -28,20 +29,12 @@ inline void EnsureApplication()
 inline void SetRecord(std::uint32_t width, std::uint32_t height, std::uint16_t bitCount,
                       const std::vector<std::uint8_t>& bits, const std::vector<RGB2>& colors)
 {
-    BITMAPINFOHEADER2 header;
-    header.cx = width;
-    header.cy = height;
-    header.cBitCount = bitCount;
-    header.cclrUsed = static_cast<std::uint32_t>(colors.size());
-    image.imageHeader = NewHeader2(header);
-    image.imageInfo = NewInfo2(header, colors.size());
-    std::copy(colors.begin(), colors.end(), image.imageInfo->colors.begin());
-    image.dispHeader = NewHeader2(header);
-    image.dispInfo = NewInfo2(header, colors.size());
-    std::copy(colors.begin(), colors.end(), image.dispInfo->colors.begin());
     ASSERT_EQ(bits.size(), RowSize(width, bitCount) * height);
-    ASSERT_TRUE(image.imageBits.Allocate(bits.size()));
-    std::memcpy(image.imageBits.data(), bits.data(), bits.size());
+    test::SetImageSide(width, height, bitCount, bits, colors);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    image.dispHeader = NewHeader2(*image.imageHeader);
+    image.dispInfo = NewInfo2(*image.imageHeader, colors.size());
+    std::copy(colors.begin(), colors.end(), image.dispInfo->colors.begin());
     image.imageLoaded = 1;
 }
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "image/image_limits.h"
-#include "image/image_record.h"
+#include "app/image_record.h"
 #include "shell/platform.h"
 #include "shell/pointer.h"
 #include "shell/qt/qt_platform.h"

@@ -1,4 +1,4 @@
-#include "image/image_record.h"
+#include "app/image_record.h"
 
 #include <algorithm>
 #include <mutex>
@@ -7,11 +7,6 @@
 #include "shell/pointer.h"
 
 ImageRecord image;
-
-std::uint32_t ColorCountForDepth(std::uint32_t bitCount)
-{
-    return bitCount > 23 ? 0 : (std::uint32_t{1} << bitCount);
-}
 
 bool InstallPicture(Picture picture, const std::string& formatName)
 {
@@ -133,4 +128,14 @@ bool SyncImageFromDisplay()
     image.imageHeader = std::move(header);
     image.imageInfo = std::move(info);
     return true;
+}
+
+PictureView ImageSideView()
+{
+    PictureView view;
+    if (!image.imageHeader || !image.imageInfo || !image.imageBits ||
+        !MakePictureView(*image.imageHeader, image.imageInfo->colors, image.imageBits.data(), image.imageBits.size(),
+                         &view))
+        return PictureView{};
+    return view;
 }

@@ -61,5 +61,6 @@ void RebuildDisplayBitmap(pf::Window client);
 // Returns false (image side unchanged) when memory is short.
 bool SyncImageFromDisplay();
 
-// Colour-table entries that belong to a depth: 2^bitCount up to 23 bits, else 0.
-std::uint32_t ColorCountForDepth(std::uint32_t bitCount);
+// The image side as a picture view; an empty view when a block is missing or
+// the pixel buffer is shorter than the header's rows.
+PictureView ImageSideView();

@@ -5,10 +5,11 @@
 #include <string>
 #include <system_error>
 
-#include "export/save_as.h"
-#include "export/writers.h"
-#include "image/image_record.h"
 #include "app/edit_commands.h"
+#include "app/image_record.h"
+#include "app/save_as.h"
+#include "app/save_image.h"
+#include "resources/ids.h"
 #include "shell/commands.h"
 #include "shell/help.h"
 #include "shell/pointer.h"
@@ -23,11 +24,11 @@ struct SaveTarget {
 };
 
 constexpr SaveTarget saveTargets[] = {
-    {103, FORMAT_OS2_BMP, "*.BMP"},
-    {104, FORMAT_SUN_PM, "*.PM"},
-    {105, FORMAT_WIN3_BMP, "*.BMP"},
-    {106, FORMAT_PCX, "*.PCX"},
-    {107, FORMAT_GIF, "*.GIF"},
+    {IDM_SAVE_OS2_BMP, FORMAT_OS2_BMP, "*.BMP"},
+    {IDM_SAVE_SUN_PM, FORMAT_SUN_PM, "*.PM"},
+    {IDM_SAVE_WIN_BMP, FORMAT_WIN3_BMP, "*.BMP"},
+    {IDM_SAVE_PCX, FORMAT_PCX, "*.PCX"},
+    {IDM_SAVE_GIF, FORMAT_GIF, "*.GIF"},
 };
 
 const SaveTarget* FindSaveTarget(int commandId)

@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-// The text of the one message every failed save ends in; its title is the path.
-inline constexpr const char* SAVE_FAILED_TEXT = "Error. The file could not be saved correctly.";
+#include "resources/message_texts.h"  // SAVE_FAILED_TEXT: every failed save ends in it, titled with the path
 
 // Message-table entry asking before an existing file is replaced.
 inline constexpr std::uint16_t MSG_FILE_EXISTS = 16;
