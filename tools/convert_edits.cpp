@@ -6,8 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/edit_commands.h"
-#include "app/image_record.h"
 #include "ops/dither.h"
 #include "ops/gray_invert.h"
 #include "ops/mirror_rotate.h"
@@ -234,15 +232,6 @@ bool ApplyEdits(Picture* picture)
 bool HasEdits()
 {
     return !edits.empty();
-}
-
-bool ApplyEdits()
-{
-    if (edits.empty())
-        return true;
-    PictureView view;
-    Picture edited;
-    return DisplayPictureView(&view) && ApplyEditsFrom(view, &edited) && CommitDisplayPicture(0, std::move(edited));
 }
 
 const char* EditUsage()

@@ -17,9 +17,6 @@ bool HasEdits();
 // when one failed.
 bool ApplyEdits(Picture* picture);
 
-// The same on the record's display side, committed once when every edit
-// succeeded; false when nothing is loaded or an edit failed.
-bool ApplyEdits();
 
 // Lines for the usage text, one per option.
 const char* EditUsage();
