@@ -41,6 +41,21 @@ int ReadWindowsBmp(const std::string& path)
     return ReadWith(path, DecodeWindowsBmp);
 }
 
+int ReadGif(const std::string& path)
+{
+    return ReadWith(path, DecodeGif);
+}
+
+int ReadPcx(const std::string& path)
+{
+    return ReadWith(path, DecodePcx);
+}
+
+int ReadTarga(const std::string& path)
+{
+    return ReadWith(path, DecodeTarga);
+}
+
 int ReadTiff(const std::string& path)
 {
     return ReadWith(path, DecodeTiff);

@@ -29,6 +29,8 @@ constexpr SaveTarget saveTargets[] = {
     {IDM_SAVE_WIN_BMP, FORMAT_WIN3_BMP, "*.BMP"},
     {IDM_SAVE_PCX, FORMAT_PCX, "*.PCX"},
     {IDM_SAVE_GIF, FORMAT_GIF, "*.GIF"},
+    {IDM_SAVE_JPEG, FORMAT_JPEG, "*.jpg *.jpeg"},
+    {IDM_SAVE_PNG, FORMAT_PNG, "*.png"},
 };
 
 const SaveTarget* FindSaveTarget(int commandId)

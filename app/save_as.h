@@ -1,4 +1,4 @@
-// The Save As flow of the File menu's five formats.
+// The Save As flow of the File menu's seven formats.
 #pragma once
 
 #include <cstdint>

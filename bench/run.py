@@ -205,7 +205,6 @@ def main():
         results = {peer: run(cmd, args.repeat, memory_file) for peer, cmd in peers.items()}
         results = {p: r for p, r in results.items() if r[0] is not None}
         if our_time is None:
-            # p24.pcx (three 8-bit planes) is not a PCX form Lumy reads, and
             # GIF and PCX take at most 256 colours: these refusals are expected.
             print(f"{name:34} {'refused':>8}")
             continue

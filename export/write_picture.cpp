@@ -25,6 +25,10 @@ int WritePicture(const PictureView& picture, const std::string& path, FormatCode
         return WriteGif(picture, path);
     case FORMAT_PCX:
         return WritePcx(picture, path);
+    case FORMAT_PNG:
+        return WritePng(picture, path);
+    case FORMAT_JPEG:
+        return WriteJpeg(picture, path, kDefaultJpegQuality);
     default:
         return kSaveNoWriter;
     }

@@ -16,9 +16,12 @@ inline constexpr int kSaveNoWriter = -1;        // WritePicture: no writer for t
 inline constexpr int kSaveCannotCreate = -2;    // the file could not be created
 inline constexpr int kSaveBadImageOrWrite = -3; // unsupported depth or size, or a short write
 
+// JPEG quality of the viewer's saves and the converter's default.
+inline constexpr int kDefaultJpegQuality = 90;
+
 // Runs the writer for the format code (FORMAT_WIN3_BMP, FORMAT_OS2_BMP,
-// FORMAT_SUN_PM, FORMAT_GIF, FORMAT_PCX); -1 for any other code, without
-// touching the file system.
+// FORMAT_SUN_PM, FORMAT_GIF, FORMAT_PCX, FORMAT_PNG, FORMAT_JPEG at
+// kDefaultJpegQuality); -1 for any other code, without touching the file system.
 int WritePicture(const PictureView& picture, const std::string& path, FormatCode format);
 
 // Windows 3.x bitmap: 14-byte file header, 40-byte info header, 4-byte
@@ -48,3 +51,13 @@ int WriteGif(const PictureView& picture, const std::string& path);
 // -1 more than 256 colours, -2 cannot create, -3 depth other than 1, 4, 8, 24,
 // a size beyond the format's 16 bits, or a write error.
 int WritePcx(const PictureView& picture, const std::string& path);
+
+// PNG that keeps the depth: 1-, 4- and 8-bit pictures as palette PNG of that
+// depth with an entry for every index (a grey-ramp table as grey PNG), 24-bit
+// as RGB. -2 cannot create, -3 depth other than 1, 4, 8, 24 or a write error.
+int WritePng(const PictureView& picture, const std::string& path);
+
+// Baseline JPEG at quality 1 to 100 (clamped): 24-bit as colour, 8-bit with
+// the grey ramp as grey, other palette pictures expanded to colour. -2 cannot
+// create, -3 depth other than 1, 4, 8, 24, a side beyond 65500 or a write error.
+int WriteJpeg(const PictureView& picture, const std::string& path, int quality);

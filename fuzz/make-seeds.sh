@@ -44,6 +44,29 @@ $im "${src[@]}" -type bilevel "$out/bilevel.pcx"
 $im "${src[@]}" -colors 16 -type palette "$out/palette16.pcx"
 $im "${src[@]}" -colors 60 -type palette "$out/palette60.pcx"
 $im "${src[@]}" -type truecolor "$out/rgb.pcx"
+# Three planes of 8 bits from Pillow (lines padded to an even length), and
+# one plane of 4 bits: netpbm's packed form and a hand-made file whose runs
+# cross the line ends.
+/usr/bin/python3 - "$out/rgb-pillow.pcx" <<'PY'
+import random, sys
+from PIL import Image
+r = random.Random(3)
+im = Image.new("RGB", (7, 5))
+im.putdata([(r.randrange(256), r.randrange(256), r.randrange(256)) for _ in range(35)])
+im.save(sys.argv[1])
+PY
+$im "${src[@]}" -colors 16 -depth 8 ppm:- | ppmtopcx -packed > "$out/packed4-netpbm.pcx" 2>/dev/null
+/usr/bin/python3 - "$out/packed4.pcx" <<'PY'
+import struct, sys
+head = bytearray(128)
+head[0:4] = bytes([10, 5, 1, 4])
+head[4:12] = struct.pack("<4H", 0, 0, 4, 2)  # 5 x 3
+head[16:64] = bytes(i * 5 % 256 for i in range(48))
+head[65] = 1
+head[66:68] = struct.pack("<H", 4)
+data = bytes([0x01, 0x23, 0x4F, 0xC2, 0xEE, 0xC1, 0xDC, 0xBA, 0x99, 0xC2, 0x77, 0x7F, 0x00])
+open(sys.argv[1], "wb").write(bytes(head) + data)
+PY
 $im "${src[@]}" -type truecolor "$out/rgb.tga"
 $im "${src[@]}" -type truecolor -compress RLE "$out/rgb-rle.tga"
 $im "${src[@]}" -colors 60 -type palette "$out/palette.tga"
@@ -57,6 +80,25 @@ $im "${src[@]}" -colors 16 -type palette "$out/palette.tif"
 $im "${src[@]}" -type truecolor -compress lzw "$out/rgb-lzw.tif"
 $im "${src[@]}" -type truecolor -compress zip -interlace plane "$out/rgb-planar.tif"
 $im "${src[@]}" -type truecolor -define tiff:tile-geometry=16x16 "$out/rgb-tiled.tif"
+$im "${src[@]}" -colorspace gray -depth 16 "$out/gray16.tif"
+$im "${src[@]}" -alpha set -channel A -fx 'i/w' +channel "$out/rgba.tif"
+$im "${src[@]}" -colorspace gray -alpha set -channel A -fx 'i/w' +channel "$out/gray-alpha.tif"
+$im "${src[@]}" -depth 8 -colorspace cmyk -depth 8 "$out/cmyk.tif"
+tiffcp -c jpeg:r "$out/rgb-lzw.tif" "$out/ycbcr-jpeg.tif"
+$im "${src[@]}" -colors 4 -define png:bit-depth=2 PNG8:"$out/palette2.png"
+$im "${src[@]}" -colors 16 -define png:bit-depth=4 -interlace PNG PNG8:"$out/palette4-interlaced.png"
+$im "${src[@]}" -colorspace gray -threshold 50% -define png:bit-depth=1 -define png:color-type=0 "$out/gray1.png"
+$im "${src[@]}" -colorspace gray -depth 16 -define png:color-type=0 "$out/gray16.png"
+$im "${src[@]}" -alpha set -channel A -evaluate set 50% +channel -colorspace gray -define png:color-type=4 "$out/gray-alpha.png"
+$im "${src[@]}" -define png:color-type=2 -depth 8 "$out/rgb.png"
+$im "${src[@]}" -alpha set -channel A -evaluate set 50% +channel -define png:color-type=6 -depth 16 -interlace PNG "$out/rgba16-interlaced.png"
+$im "${src[@]}" -depth 8 "$out/seed.ppm"
+cjpeg -outfile "$out/baseline.jpg" "$out/seed.ppm"
+cjpeg -progressive -restart 1 -outfile "$out/progressive-restart.jpg" "$out/seed.ppm"
+cjpeg -grayscale -outfile "$out/gray.jpg" "$out/seed.ppm"
+cjpeg -arithmetic -sample 1x1 -outfile "$out/arithmetic.jpg" "$out/seed.ppm"
+$im "$out/seed.ppm" -colorspace CMYK "$out/cmyk.jpg"
+rm "$out/seed.ppm"
 # Sun PM: "VIEW", 1, rows, columns, 1, 1, comment length; grey rows top first; the comment.
 /usr/bin/python3 - "$out/gray.pm" <<'PY'
 import struct, sys

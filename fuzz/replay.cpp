@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr FormatCode kDecodedFormats[] = {FORMAT_WIN3_BMP, FORMAT_OS2_BMP, FORMAT_SUN_PM, FORMAT_GIF,
-                                          FORMAT_PCX,      FORMAT_TARGA,   FORMAT_TIFF};
+constexpr FormatCode kDecodedFormats[] = {FORMAT_WIN3_BMP, FORMAT_OS2_BMP, FORMAT_SUN_PM, FORMAT_GIF, FORMAT_PCX,
+                                          FORMAT_TARGA,    FORMAT_TIFF,    FORMAT_PNG,    FORMAT_JPEG};
 
 // Every decoder on the bytes; false when a decoded picture is not whole.
 bool DecodeEveryWay(ByteSpan bytes)

@@ -16,6 +16,8 @@ DecodeResult DecodePcx(ByteSpan bytes);
 DecodeResult DecodeTarga(ByteSpan bytes);
 DecodeResult DecodeTiff(ByteSpan bytes);
 DecodeResult DecodeSunPm(ByteSpan bytes);
+DecodeResult DecodePng(ByteSpan bytes);
+DecodeResult DecodeJpeg(ByteSpan bytes);
 
 // The decoder for a detected format; "unknown format" for a code no decoder takes.
 DecodeResult DecodeAs(FormatCode format, ByteSpan bytes);

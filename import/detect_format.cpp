@@ -126,6 +126,17 @@ bool IsTarga(const Head& b)
     return b.ByteIn(2, {1, 9, 32, 33}) && b.ByteIs(1, 1);
 }
 
+// The formats below are recognised only after every older test.
+bool IsPng(const Head& b)
+{
+    return b.TextIs(0, "\x89PNG\r\n\x1A\n");
+}
+
+bool IsJpeg(const Head& b)
+{
+    return b.ByteIs(0, 0xFF) && b.ByteIs(1, 0xD8) && b.ByteIs(2, 0xFF);  // start of image, then the next marker
+}
+
 }  // namespace
 
 FormatCode DetectFormatFromBytes(ByteSpan bytes)
@@ -153,6 +164,10 @@ FormatCode DetectFormatFromBytes(ByteSpan bytes)
         return FORMAT_SUN_PM;
     if (IsTarga(b))
         return FORMAT_TARGA;
+    if (IsPng(b))
+        return FORMAT_PNG;
+    if (IsJpeg(b))
+        return FORMAT_JPEG;
     return FORMAT_UNKNOWN;
 }
 

@@ -17,4 +17,6 @@ enum FormatCode : std::int32_t {
     FORMAT_PCX = 26,
     FORMAT_TARGA = 30,
     FORMAT_TIFF = 31,
+    FORMAT_PNG = 40,
+    FORMAT_JPEG = 41,
 };

@@ -1,222 +1,232 @@
-// LZW decoding of GIF image data. The decoder hands out one colour index per
-// call: the string of a code is pushed in reverse onto a stack and popped one
-// index at a time, so no string buffer is ever built.
 #include "import/gif_decoder.h"
 
-namespace {
+#include <algorithm>
+#include <cstring>
 
-constexpr int kTableSize = 4096;
-constexpr int kStackSize = 2 * kTableSize;
-
-struct CodeReader {
-    std::uint8_t buffer[kGifBlockBufferBytes];
-    int currentBit = 0;
-    int lastBit = 0;
-    int keptBytes = 2;  // bytes of the last fill: the two before it are carried over
-    bool done = false;
-    bool zeroBlock = false;  // the last count byte read was a terminator
-};
-
-struct LzwState {
-    int prefix[kTableSize];
-    int suffix[kTableSize];
-    int stack[kStackSize];
-    int stackTop = 0;
-    int initialCodeSize = 0;
-    int codeSize = 0;
-    int clearCode = 0;
-    int endCode = 0;
-    int nextFree = 0;
-    int codeLimit = 0;
-    int firstCode = 0;
-    int oldCode = 0;
-    bool fresh = false;
-};
-
-CodeReader reader;
-LzwState lzw;
-
-void ResetTables()
+GifLzwDecoder::GifLzwDecoder(ByteSource& source, int initialCodeSize)
+    : source_(source),
+      initialCodeSize_(initialCodeSize),
+      clearCode_(1 << initialCodeSize),
+      endCode_((1 << initialCodeSize) + 1)
 {
-    for (int i = 0; i < kTableSize; ++i) {
-        lzw.prefix[i] = 0;
-        lzw.suffix[i] = i < lzw.clearCode ? i : 0;
-    }
-    lzw.codeSize = lzw.initialCodeSize + 1;
-    lzw.codeLimit = 2 * lzw.clearCode;
-    lzw.nextFree = lzw.clearCode + 2;
-    lzw.stackTop = 0;
+    ResetTable();
 }
 
-bool Push(int value)
+void GifLzwDecoder::ResetTable()
 {
-    if (lzw.stackTop >= kStackSize)
-        return false;
-    lzw.stack[lzw.stackTop++] = value;
-    return true;
+    // Entries from the clear code on read as 0: a corrupt code may reach one
+    // before it is defined.
+    std::memset(prefix_, 0, sizeof prefix_);
+    std::memset(suffix_, 0, sizeof suffix_);
+    std::memset(length_, 0, sizeof length_);
+    for (int i = 0; i < clearCode_; ++i) {
+        suffix_[i] = static_cast<std::uint8_t>(i);
+        length_[i] = 1;
+    }
+    codeSize_ = initialCodeSize_ + 1;
+    codeLimit_ = 2 * clearCode_;
+    nextFree_ = clearCode_ + 2;
+    regular_ = true;
 }
 
-// Skips what is left of the image data up to its terminator.
-void SkipRemainingBlocks(std::FILE* stream)
+// One sub-block into buffer: its count, 0 at a terminator, -1 when the count
+// byte or the data is missing (the rest of the file is then used up).
+int GifLzwDecoder::NextSubBlock(std::uint8_t* buffer)
 {
-    std::uint8_t scratch[kGifBlockBufferBytes];
-    while (GifNextSubBlock(stream, scratch) > 0) {
+    const int count = source_.Next();
+    if (count <= 0)
+        return count;
+    const std::uint8_t* data = source_.Take(static_cast<std::size_t>(count));
+    if (!data) {
+        source_.Seek(source_.size());
+        return -1;
     }
+    std::memcpy(buffer, data, static_cast<std::size_t>(count));
+    return count;
 }
 
 // Appends the next sub-block behind the last two bytes of the buffer, which
 // hold the bits not yet used (fewer than a code), so codes straddle blocks.
-void FillFromNextSubBlock(std::FILE* stream)
+void GifLzwDecoder::FillFromNextSubBlock()
 {
-    reader.buffer[0] = reader.buffer[reader.keptBytes - 2];
-    reader.buffer[1] = reader.buffer[reader.keptBytes - 1];
-    int count = GifNextSubBlock(stream, reader.buffer + 2);
+    buffer_[0] = buffer_[keptBytes_ - 2];
+    buffer_[1] = buffer_[keptBytes_ - 1];
+    int count = NextSubBlock(buffer_ + 2);
     if (count <= 0) {
-        reader.done = true;
+        done_ = true;
         count = 0;
     }
-    reader.currentBit = reader.currentBit - reader.lastBit + 16;
-    reader.lastBit = (2 + count) * 8;
-    reader.keptBytes = 2 + count;
+    currentBit_ = currentBit_ - lastBit_ + 16;
+    lastBit_ = (2 + count) * 8;
+    keptBytes_ = 2 + count;
 }
 
-}  // namespace
-
-int GifNextSubBlock(std::FILE* stream, std::uint8_t* buffer)
+// Fills the buffer until it holds bits more bits; false when the data ends first.
+bool GifLzwDecoder::Refill(int bits)
 {
-    const int count = std::getc(stream);
-    if (count == EOF)
-        return -1;
-    reader.zeroBlock = count == 0;
-    if (count == 0)
-        return 0;
-    if (std::fread(buffer, 1, static_cast<std::size_t>(count), stream) != static_cast<std::size_t>(count))
-        return -1;
-    return count;
+    if (done_)
+        return false;
+    // Sub-blocks shorter than a code need more than one fill; each fill
+    // reads a byte at least, or ends the data.
+    do {
+        FillFromNextSubBlock();
+    } while (currentBit_ + bits > lastBit_ && !done_);
+    return currentBit_ + bits <= lastBit_;  // else cut off inside a code
 }
 
-int GifNextCode(std::FILE* stream, int codeSize, bool initialise)
+// The next code of codeSize_ bits, least significant bit first; -1 when the
+// data has ended. The buffer is refilled as soon as the next code would
+// reach its last bit.
+inline int GifLzwDecoder::NextCode()
 {
-    if (initialise) {
-        reader.currentBit = 0;
-        reader.lastBit = 0;
-        reader.keptBytes = 2;
-        reader.done = false;
-        return 0;
-    }
-    if (reader.currentBit + codeSize >= reader.lastBit) {
-        if (reader.done)
-            return -1;  // ran off the end of the bits
-        // Sub-blocks shorter than a code need more than one fill; each fill
-        // reads a byte at least, or ends the data.
-        do {
-            FillFromNextSubBlock(stream);
-        } while (reader.currentBit + codeSize > reader.lastBit && !reader.done);
-        // A cut-off stream: the bits for one more whole code are not there.
-        if (reader.currentBit + codeSize > reader.lastBit)
-            return -1;
-    }
+    const int bits = codeSize_;
+    if (currentBit_ + bits >= lastBit_ && !Refill(bits))
+        return -1;
     // A code of at most 12 bits spans at most three bytes, all inside the buffer.
-    const int byte = reader.currentBit / 8;
-    const std::uint32_t window = static_cast<std::uint32_t>(reader.buffer[byte]) |
-                                 (static_cast<std::uint32_t>(reader.buffer[byte + 1]) << 8) |
-                                 (static_cast<std::uint32_t>(reader.buffer[byte + 2]) << 16);
-    const int code = static_cast<int>((window >> (reader.currentBit % 8)) & ((1u << codeSize) - 1));
-    reader.currentBit += codeSize;
+    const int byte = currentBit_ / 8;
+    const std::uint32_t window = static_cast<std::uint32_t>(buffer_[byte]) |
+                                 (static_cast<std::uint32_t>(buffer_[byte + 1]) << 8) |
+                                 (static_cast<std::uint32_t>(buffer_[byte + 2]) << 16);
+    const int code = static_cast<int>((window >> (currentBit_ % 8)) & ((1u << bits) - 1));
+    currentBit_ += bits;
     return code;
 }
 
-int GifNextIndex(std::FILE* stream, bool initialise, int initialCodeSize)
+int GifLzwDecoder::End()
 {
-    if (initialise) {
-        lzw.initialCodeSize = initialCodeSize;
-        lzw.clearCode = 1 << initialCodeSize;
-        lzw.endCode = lzw.clearCode + 1;
-        ResetTables();
-        GifNextCode(stream, 0, true);
-        lzw.fresh = true;
-        return 0;
-    }
+    ended_ = true;
+    stringAt_ = kStringRoom;
+    return -1;
+}
 
-    if (lzw.fresh) {
-        lzw.fresh = false;
-        int code;
-        do {
-            code = GifNextCode(stream, lzw.codeSize, false);
-        } while (code == lzw.clearCode);
-        lzw.firstCode = lzw.oldCode = code;
-        return code;
-    }
-
-    if (lzw.stackTop > 0)
-        return lzw.stack[--lzw.stackTop];
-
-    for (;;) {
-        int code = GifNextCode(stream, lzw.codeSize, false);
-        if (code < 0)
-            return code;
-        if (code == lzw.clearCode) {
-            ResetTables();
-            code = GifNextCode(stream, lzw.codeSize, false);
-            lzw.firstCode = lzw.oldCode = code;
-            return code;
-        }
-        if (code == lzw.endCode) {
-            if (!reader.zeroBlock)
-                SkipRemainingBlocks(stream);
-            return -2;
-        }
-
-        const int incoming = code;
-        if (code >= lzw.nextFree) {
-            if (lzw.oldCode < 0)
-                return -1;
-            // Not in the table yet: the old string followed by its own first index.
-            if (!Push(lzw.firstCode))
-                return -1;
-            code = lzw.oldCode;
-        }
-        while (code >= lzw.clearCode) {
-            if (!Push(lzw.suffix[code]))
-                return -1;  // a chain longer than any real string
-            if (lzw.prefix[code] == code)
-                return -1;  // circular table entry
-            code = lzw.prefix[code];
-        }
-        lzw.firstCode = lzw.suffix[code];
-        if (!Push(lzw.firstCode))
-            return -1;
-
-        if (lzw.nextFree < kTableSize) {
-            lzw.prefix[lzw.nextFree] = lzw.oldCode;
-            lzw.suffix[lzw.nextFree] = lzw.firstCode;
-            ++lzw.nextFree;
-            if (lzw.nextFree >= lzw.codeLimit && lzw.codeLimit < kTableSize) {
-                lzw.codeLimit *= 2;
-                ++lzw.codeSize;
-            }
-        }
-        lzw.oldCode = incoming;
-
-        if (lzw.stackTop > 0)
-            return lzw.stack[--lzw.stackTop];
+// After the string of code: the old string followed by the first index of
+// this one becomes the next free entry (the codes widen when the entries
+// reach their limit), and code becomes the old code.
+inline void GifLzwDecoder::FinishString(int code)
+{
+    const int old = oldCode_;
+    oldCode_ = code;
+    if (nextFree_ >= kTableSize)
+        return;  // full: the table stays as it is until the next clear code
+    prefix_[nextFree_] = static_cast<std::uint16_t>(old);
+    suffix_[nextFree_] = static_cast<std::uint8_t>(firstCode_);
+    length_[nextFree_] = static_cast<std::uint16_t>(length_[old] + 1);
+    ++nextFree_;
+    if (nextFree_ >= codeLimit_ && codeLimit_ < kTableSize) {
+        codeLimit_ *= 2;
+        ++codeSize_;
     }
 }
 
-std::uint32_t GifNextIndices(std::FILE* stream, std::uint8_t* out, std::uint32_t count)
+// The first code of the data or after a clear code: handed out as it is,
+// without a look at the table.
+int GifLzwDecoder::StartString(int code, std::uint8_t* out)
+{
+    if (code < 0)
+        return End();
+    if (code >= clearCode_)
+        regular_ = false;  // not a root: later strings may run through undefined entries
+    firstCode_ = oldCode_ = code;
+    out[0] = static_cast<std::uint8_t>(code);
+    return 1;
+}
+
+// Walks the string of code back into string_, each step checked: the table
+// of an irregular stream may hold chains longer than any string, or loops.
+int GifLzwDecoder::StageString(int code)
+{
+    const int incoming = code;
+    int at = kStringRoom;
+    if (code >= nextFree_) {
+        if (oldCode_ < 0)
+            return End();
+        // Not in the table yet: the old string followed by its own first index.
+        string_[--at] = static_cast<std::uint8_t>(firstCode_);
+        code = oldCode_;
+    }
+    while (code >= clearCode_) {
+        if (at == 0)
+            return End();  // a chain longer than any real string
+        string_[--at] = suffix_[code];
+        if (prefix_[code] == code)
+            return End();  // circular table entry
+        code = prefix_[code];
+    }
+    if (at == 0)
+        return End();
+    firstCode_ = suffix_[code];
+    string_[--at] = static_cast<std::uint8_t>(firstCode_);
+    FinishString(incoming);
+    stringAt_ = at;
+    return 0;
+}
+
+// Decodes the next code: its string goes straight to out when it is known to
+// fit the room there, else to string_. How many indices went to out; -1
+// when the data has ended.
+int GifLzwDecoder::DecodeNextCode(std::uint8_t* out, std::uint32_t room)
+{
+    if (fresh_) {
+        fresh_ = false;
+        int code;
+        do {
+            code = NextCode();
+        } while (code == clearCode_);
+        return StartString(code, out);
+    }
+
+    const int code = NextCode();
+    if (code < 0 || code == endCode_)
+        return End();
+    if (code == clearCode_) {
+        ResetTable();
+        return StartString(NextCode(), out);
+    }
+    if (code > nextFree_)
+        regular_ = false;
+    if (regular_) {
+        // Every prefix is an earlier entry: the walk ends at a root after
+        // exactly the string's length, which is known beforehand.
+        const bool known = code < nextFree_;
+        const std::uint32_t length = known ? length_[code] : length_[oldCode_] + 1u;
+        if (length <= room) {
+            std::uint8_t* at = out + length;
+            int c = code;
+            if (!known) {
+                *--at = static_cast<std::uint8_t>(firstCode_);
+                c = oldCode_;
+            }
+            while (c >= clearCode_) {
+                *--at = suffix_[c];
+                c = prefix_[c];
+            }
+            firstCode_ = suffix_[c];
+            *--at = static_cast<std::uint8_t>(firstCode_);
+            FinishString(code);
+            return static_cast<int>(length);
+        }
+    }
+    return StageString(code);
+}
+
+std::uint32_t GifLzwDecoder::Decode(std::uint8_t* out, std::uint32_t count)
 {
     std::uint32_t n = 0;
     while (n < count) {
-        if (!lzw.fresh) {
-            while (lzw.stackTop > 0 && n < count)
-                out[n++] = static_cast<std::uint8_t>(lzw.stack[--lzw.stackTop]);
-            if (n == count)
-                break;
+        if (stringAt_ < kStringRoom) {
+            // The rest of a string that did not fit the last call's room.
+            const std::uint32_t take = std::min(static_cast<std::uint32_t>(kStringRoom - stringAt_), count - n);
+            std::memcpy(out + n, string_ + stringAt_, take);
+            stringAt_ += static_cast<int>(take);
+            n += take;
+            continue;
         }
-        const int v = GifNextIndex(stream, false, 0);
-        if (v < 0)
+        if (ended_)
             break;
-        out[n++] = static_cast<std::uint8_t>(v);
+        const int written = DecodeNextCode(out + n, count - n);
+        if (written < 0)
+            break;
+        n += static_cast<std::uint32_t>(written);
     }
     return n;
 }

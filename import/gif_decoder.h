@@ -1,32 +1,76 @@
-// The GIF image-data decoder: sub-blocks, variable-length codes and LZW.
-// One decoder exists (static tables); it is set up anew for every image.
+// The GIF image-data decoder: sub-blocks, variable-length codes and LZW, as
+// one object per image over the file's bytes. The string of a code is
+// walked back through the table straight into the caller's row when it fits
+// there, else into a buffer that the next calls empty.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+
+#include "import/byte_source.h"
 
 // Largest initial code size whose clear and end codes still fit the 4096-entry tables.
 inline constexpr int kGifMaxInitialCodeSize = 11;
 
-// Room for one sub-block behind the two bytes the code reader carries over.
-inline constexpr int kGifBlockBufferBytes = 280;
+class GifLzwDecoder {
+public:
+    // source stands at the first sub-block of the image data; initialCodeSize
+    // is 1 to kGifMaxInitialCodeSize. The decoder reads source as it goes.
+    GifLzwDecoder(ByteSource& source, int initialCodeSize);
+    GifLzwDecoder(const GifLzwDecoder&) = delete;
+    GifLzwDecoder& operator=(const GifLzwDecoder&) = delete;
 
-// Reads one sub-block into buffer: its count, 0 at a terminator, -1 when the
-// count byte or the data cannot be read.
-int GifNextSubBlock(std::FILE* stream, std::uint8_t* buffer);
+    // The next count colour indices into out, each kept to its low 8 bits.
+    // Fewer when the image data ends: at the end code, when the sub-blocks or
+    // the file end, or at a corrupt code; the decoder stays ended then.
+    std::uint32_t Decode(std::uint8_t* out, std::uint32_t count);
 
-// The next codeSize-bit code of the image data, least significant bit first,
-// running across sub-blocks; -1 when the data has ended. With initialise set
-// it only resets the reader and returns 0.
-int GifNextCode(std::FILE* stream, int codeSize, bool initialise);
+private:
+    static constexpr int kTableSize = 4096;
+    // No real string is longer than the table; a corrupt chain stops here.
+    static constexpr int kStringRoom = 2 * kTableSize;
+    // One sub-block behind the two bytes carried over from the last one.
+    static constexpr int kBlockBufferBytes = 280;
 
-// The next colour index of the image, one per call; -2 at the end code, -1
-// when the data ends early or is corrupt. With initialise set it resets the
-// tables for the initial code size (1 to kGifMaxInitialCodeSize) and returns 0.
-int GifNextIndex(std::FILE* stream, bool initialise, int initialCodeSize);
+    int NextSubBlock(std::uint8_t* buffer);
+    void FillFromNextSubBlock();
+    bool Refill(int bits);
+    int NextCode();
+    void ResetTable();
+    void FinishString(int code);
+    int DecodeNextCode(std::uint8_t* out, std::uint32_t room);
+    int StartString(int code, std::uint8_t* out);
+    int StageString(int code);
+    int End();
 
-// Up to count indices into out, each what one more GifNextIndex call would
-// give (kept to its low 8 bits); the indices already decoded come off the
-// stack without a call each. Returns how many were stored: fewer than count
-// when the image data ended.
-std::uint32_t GifNextIndices(std::FILE* stream, std::uint8_t* out, std::uint32_t count);
+    ByteSource& source_;
+
+    // Code reader: the bits of the current sub-block, the two bytes before it first.
+    std::uint8_t buffer_[kBlockBufferBytes] = {};
+    int currentBit_ = 0;
+    int lastBit_ = 0;
+    int keptBytes_ = 2;  // bytes of the last fill: its last two are carried over
+    bool done_ = false;
+
+    // LZW table. Only the low 8 bits of an index reach the picture, so that is
+    // all a suffix keeps. While the stream is regular (every code at most the
+    // next free entry, every code after a clear code a root) each entry's
+    // prefix is an earlier entry and length_ is the length of its string.
+    std::uint16_t prefix_[kTableSize];
+    std::uint8_t suffix_[kTableSize];
+    std::uint16_t length_[kTableSize];
+    bool regular_ = true;
+    int initialCodeSize_;
+    int codeSize_ = 0;
+    int clearCode_;
+    int endCode_;
+    int nextFree_ = 0;
+    int codeLimit_ = 0;
+    int firstCode_ = 0;
+    int oldCode_ = 0;
+    bool fresh_ = true;
+    bool ended_ = false;
+
+    // The indices of the last code not handed out yet: string_[stringAt_] onwards.
+    std::uint8_t string_[kStringRoom];
+    int stringAt_ = kStringRoom;
+};

@@ -19,6 +19,10 @@ DecodeResult DecodeAs(FormatCode format, ByteSpan bytes)
         return DecodeTarga(bytes);
     case FORMAT_TIFF:
         return DecodeTiff(bytes);
+    case FORMAT_PNG:
+        return DecodePng(bytes);
+    case FORMAT_JPEG:
+        return DecodeJpeg(bytes);
     default:
         return Refuse("unknown format");
     }

@@ -1,23 +1,21 @@
 // Truevision Targa files: colour-mapped, true-colour and black-and-white
-// images, raw or run-length coded. Pixels are read one at a time from a
-// buffered stream and stored straight into the record's bottom-up rows.
+// images, raw or run-length coded. The pixels of a row are taken a stretch
+// at a time, a stretch being the part of one packet that falls in the row
+// (raw data is one stretch per row), and stored straight into the picture.
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
-#include "image/image_limits.h"
-#include "app/image_record.h"
-#include "import/converter_fail.h"
-#include "import/file_input.h"
-#include "import/readers.h"
+#include "image/picture.h"
+#include "import/decoders.h"
 
 namespace {
 
-constexpr int kHeaderBytes = 18;
+constexpr std::size_t kHeaderBytes = 18;
 // Map entries the reader holds; a map must end below the last one.
 constexpr std::uint32_t kColorMapEntries = 16384;
+constexpr char kPixelsCut[] = "pixel data runs past the end of the file";
 
 struct TgaColor {
     std::uint8_t red = 0;
@@ -25,27 +23,7 @@ struct TgaColor {
     std::uint8_t blue = 0;
 };
 
-// The stream the reader works on. A failed read hands the stream to
-// ConverterFail (which closes it) and leaves failed set; later reads yield 0
-// without touching the file, and the caller stops at its next check.
-struct TgaStream {
-    std::FILE* file = nullptr;
-    bool failed = false;
-
-    ~TgaStream()
-    {
-        if (file)
-            std::fclose(file);
-    }
-    int Fail(const char* message)
-    {
-        if (!failed)
-            ConverterFail(message, file);
-        file = nullptr;
-        failed = true;
-        return -1;
-    }
-};
+using TgaColorMap = std::array<TgaColor, kColorMapEntries>;
 
 // What the reader knows about the file and the pixel it is on.
 struct TgaState {
@@ -65,7 +43,7 @@ struct TgaState {
     bool mapped = false;
     bool runLength = false;
     bool blackAndWhite = false;
-    int depth = 24;  // bit count of the record
+    std::uint32_t depth = 24;  // bit count of the picture
 
     // Run state: pixels left in the current packet, and whether it repeats.
     std::uint32_t packetLeft = 0;
@@ -74,9 +52,6 @@ struct TgaState {
     std::uint32_t value = 0;
     TgaColor color;
 };
-
-// The colour map; cleared for every file so no colours leak from the last one.
-std::array<TgaColor, kColorMapEntries> colorMap;
 
 // 5-bit components of 15- and 16-bit entries and pixels, widened to 8 bits.
 inline std::uint8_t Widen5(unsigned c)
@@ -99,170 +74,163 @@ unsigned BytesPerPixel(unsigned bits)
     return (bits + 7) / 8;
 }
 
-// The next byte of the file; 0 once a read has failed.
-inline unsigned TgaNextByte(TgaStream& stream)
-{
-    if (stream.failed)
-        return 0;
-    const int c = getc_unlocked(stream.file);
-    if (c == EOF) {
-        stream.Fail("EOF / read error");
-        return 0;
-    }
-    return static_cast<unsigned>(c);
-}
-
-// One colour map entry by its size in bits; false for a size no entry has.
-bool TgaReadMapEntry(TgaStream& stream, TgaColor& entry, unsigned entryBits)
+// One colour map entry of a known size from its bytes.
+TgaColor MapEntry(const std::uint8_t* p, unsigned entryBits)
 {
     switch (entryBits) {
-    case 8: {
-        const auto v = static_cast<std::uint8_t>(TgaNextByte(stream));
-        entry = TgaColor{v, v, v};
-        return true;
-    }
+    case 8:
+        return TgaColor{p[0], p[0], p[0]};
     case 15:
-    case 16: {
-        const unsigned lo = TgaNextByte(stream);
-        const unsigned hi = TgaNextByte(stream);
-        entry = FromPacked16(lo, hi);
-        return true;
-    }
-    case 24:
-    case 32: {
-        entry.blue = static_cast<std::uint8_t>(TgaNextByte(stream));
-        entry.green = static_cast<std::uint8_t>(TgaNextByte(stream));
-        entry.red = static_cast<std::uint8_t>(TgaNextByte(stream));
-        if (entryBits == 32)
-            TgaNextByte(stream);  // alpha is dropped
-        return true;
-    }
+    case 16:
+        return FromPacked16(p[0], p[1]);
     default:
-        stream.Fail("unknown colormap pixel size (#2)");
-        return false;
+        return TgaColor{p[2], p[1], p[0]};  // blue, green, red; a fourth byte (alpha) is dropped
     }
 }
 
-// Reads the pixel at column x (or repeats the last one inside a run packet)
-// and stores it in the memory row.
-inline void TgaReadPixel(TgaStream& stream, TgaState& state, std::uint32_t x, std::uint8_t* row)
+// Takes one pixel of a known size from its bytes as the current pixel.
+inline void TakePixel(TgaState& s, const std::uint8_t* p)
 {
-    bool readNew = true;
-    if (state.runLength) {
-        if (state.packetLeft == 0) {
-            const unsigned h = TgaNextByte(stream);
-            state.packetIsRun = (h & 0x80) != 0;
-            state.packetLeft = (h & 0x7F) + 1;
-        } else if (state.packetIsRun) {
-            readNew = false;
-        }
-        --state.packetLeft;
+    switch (s.pixelBits) {
+    case 8:
+        s.value = p[0];
+        s.color = TgaColor{p[0], p[0], p[0]};
+        break;
+    case 15:
+    case 16:
+        s.value = p[1] * 256u + p[0];
+        s.color = FromPacked16(p[0], p[1]);
+        break;
+    default:
+        s.value = 0;
+        s.color = TgaColor{p[2], p[1], p[0]};  // alpha of 32-bit pixels is dropped
+        break;
     }
+}
 
-    if (readNew) {
-        switch (state.pixelBits) {
-        case 8: {
-            const unsigned v = TgaNextByte(stream);
-            state.value = v;
-            state.color = TgaColor{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v),
-                                   static_cast<std::uint8_t>(v)};
-            break;
-        }
-        case 15:
-        case 16: {
-            const unsigned lo = TgaNextByte(stream);
-            const unsigned hi = TgaNextByte(stream);
-            state.value = hi * 256 + lo;
-            state.color = FromPacked16(lo, hi);
-            break;
-        }
-        case 24:
-        case 32:
-            state.value = 0;
-            state.color.blue = static_cast<std::uint8_t>(TgaNextByte(stream));
-            state.color.green = static_cast<std::uint8_t>(TgaNextByte(stream));
-            state.color.red = static_cast<std::uint8_t>(TgaNextByte(stream));
-            if (state.pixelBits == 32)
-                TgaNextByte(stream);  // alpha is dropped
-            break;
-        default:
-            // Refused before the pixel walk; kept so no path stores garbage.
-            stream.Fail("unknown pixel size (#2)");
-            return;
-        }
-    }
-
-    if (state.depth == 8) {
-        if (state.blackAndWhite) {
-            // A grey level; deeper pixels of these types carry it in all three components.
-            const TgaColor& c = state.color;
-            row[x] = state.pixelBits == 8 ? static_cast<std::uint8_t>(state.value)
-                                          : static_cast<std::uint8_t>((30u * c.red + 59u * c.green + 11u * c.blue) / 100);
+// Stores the current pixel at column x of the row.
+inline void StorePixel(const TgaState& s, const TgaColorMap& map, std::uint32_t x, std::uint8_t* row)
+{
+    if (s.depth == 8) {
+        if (s.blackAndWhite && s.pixelBits != 8) {
+            // A grey level that deeper pixels of these types carry in all three components.
+            const TgaColor& c = s.color;
+            row[x] = static_cast<std::uint8_t>((30u * c.red + 59u * c.green + 11u * c.blue) / 100);
         } else {
-            row[x] = static_cast<std::uint8_t>(state.value);
+            row[x] = static_cast<std::uint8_t>(s.value);
         }
         return;
     }
     // A value beyond the colour map shows black.
     static constexpr TgaColor kBlack{};
-    const TgaColor& c = !state.mapped ? state.color : state.value < kColorMapEntries ? colorMap[state.value] : kBlack;
+    const TgaColor& c = !s.mapped ? s.color : s.value < kColorMapEntries ? map[s.value] : kBlack;
     std::uint8_t* p = row + 3 * std::size_t{x};
     p[0] = c.blue;
     p[1] = c.green;
     p[2] = c.red;
 }
 
-// True-colour 24-bit pixels land in the 24-bit rows byte for byte (blue,
-// green, red): such a row is read a packet at a time, walking the same
-// packets, with the same run state, as TgaReadPixel does a pixel at a time.
+// True-colour 24-bit pixels are the row's bytes as they stand (blue, green, red).
 bool IsPlainTrueColor(const TgaState& s)
 {
     return s.pixelBits == 24 && s.depth == 24 && !s.mapped && !s.blackAndWhite;
 }
 
-void TgaReadTrueColorRow(TgaStream& stream, TgaState& s, std::uint32_t width, std::uint8_t* row)
+// The part of the current packet that falls in the next wanted pixels of a
+// row: a run of one pixel repeated, or raw pixels each read. Raw data is all
+// one stretch. fresh tells whether a run's pixel is still to be read.
+struct Stretch {
+    std::uint32_t count = 0;
+    bool repeat = false;
+    bool fresh = true;
+};
+
+// The next stretch; false when the packet header cannot be read.
+bool NextStretch(ByteSource& source, TgaState& s, std::uint32_t wanted, Stretch* stretch)
 {
-    std::uint32_t x = 0;
-    while (x < width && !stream.failed) {
-        bool fresh = true;
-        if (s.runLength) {
-            fresh = s.packetLeft == 0;
-            if (fresh) {
-                const unsigned h = TgaNextByte(stream);
-                s.packetIsRun = (h & 0x80) != 0;
-                s.packetLeft = (h & 0x7F) + 1;
-            }
-        }
-        const std::uint32_t n = s.runLength ? std::min(s.packetLeft, width - x) : width - x;
-        std::uint8_t* p = row + 3 * std::size_t{x};
-        if (s.runLength && s.packetIsRun) {
-            if (fresh) {
-                s.color.blue = static_cast<std::uint8_t>(TgaNextByte(stream));
-                s.color.green = static_cast<std::uint8_t>(TgaNextByte(stream));
-                s.color.red = static_cast<std::uint8_t>(TgaNextByte(stream));
-            }
-            for (std::uint32_t i = 0; i < n; ++i, p += 3) {
-                p[0] = s.color.blue;
-                p[1] = s.color.green;
-                p[2] = s.color.red;
-            }
-        } else if (!stream.failed) {
-            if (std::fread(p, 3, n, stream.file) != n) {
-                stream.Fail("EOF / read error");
-                return;
-            }
-            const std::uint8_t* last = p + 3 * std::size_t{n - 1};
-            s.color = TgaColor{last[2], last[1], last[0]};
-        }
-        s.value = 0;
-        if (s.runLength)
-            s.packetLeft -= n;
-        x += n;
+    if (!s.runLength) {
+        *stretch = Stretch{wanted, false, true};
+        return true;
     }
+    bool fresh = false;
+    if (s.packetLeft == 0) {
+        std::uint8_t h;
+        if (!source.U8(&h))
+            return false;
+        s.packetIsRun = (h & 0x80) != 0;
+        s.packetLeft = (h & 0x7Fu) + 1;
+        fresh = true;
+    }
+    const std::uint32_t n = std::min(s.packetLeft, wanted);
+    s.packetLeft -= n;
+    *stretch = Stretch{n, s.packetIsRun, fresh};
+    return true;
 }
 
-// Checks the header; 0 when the image can be read, else the failure result.
-int CheckHeader(TgaStream& stream, TgaState& s)
+// Reads the pixels of one row; false when the data ends first.
+bool ReadRow(ByteSource& source, TgaState& s, const TgaColorMap& map, std::uint8_t* row)
+{
+    const unsigned pixelBytes = BytesPerPixel(s.pixelBits);
+    const bool plain = IsPlainTrueColor(s);
+    std::uint32_t x = 0;
+    while (x < s.width) {
+        Stretch stretch;
+        if (!NextStretch(source, s, s.width - x, &stretch))
+            return false;
+        const std::uint32_t n = stretch.count;
+        if (stretch.repeat) {
+            // A run read in an earlier row goes on with the pixel it holds.
+            if (stretch.fresh) {
+                const std::uint8_t* p = source.Take(pixelBytes);
+                if (!p)
+                    return false;
+                TakePixel(s, p);
+            }
+            for (std::uint32_t i = 0; i < n; ++i)
+                StorePixel(s, map, x + i, row);
+        } else {
+            const std::uint8_t* p = source.Take(std::uint64_t{n} * pixelBytes);
+            if (!p)
+                return false;
+            if (plain) {
+                std::memcpy(row + 3 * std::size_t{x}, p, 3 * std::size_t{n});
+            } else {
+                for (std::uint32_t i = 0; i < n; ++i, p += pixelBytes) {
+                    TakePixel(s, p);
+                    StorePixel(s, map, x + i, row);
+                }
+            }
+        }
+        x += n;
+    }
+    return true;
+}
+
+// Reads the header and skips the identification field; nullptr, or the
+// reason when the file ends first.
+const char* ReadHeader(ByteSource& source, TgaState& s)
+{
+    const std::uint8_t* h = source.Take(kHeaderBytes);
+    if (!h)
+        return "file ends inside the header";
+    s.idLength = h[0];
+    s.mapType = h[1];
+    s.imageType = h[2];
+    s.mapFirst = GetU16Le(h + 3);
+    s.mapLength = GetU16Le(h + 5);
+    s.mapEntryBits = h[7];
+    // X and Y origin (8 to 11) are not used.
+    s.width = GetU16Le(h + 12);
+    s.height = GetU16Le(h + 14);
+    s.pixelBits = h[16];
+    s.topOrigin = (h[17] & 0x20) != 0;
+    const int interleaveBits = h[17] >> 6;
+    s.interleave = interleaveBits == 3 ? 0 : interleaveBits;
+    return source.Skip(s.idLength) ? nullptr : "file ends inside the identification field";
+}
+
+// Checks the header; nullptr when the image can be read, else the reason.
+const char* CheckHeader(TgaState& s)
 {
     switch (s.imageType) {
     case 1:
@@ -277,151 +245,114 @@ int CheckHeader(TgaStream& stream, TgaState& s)
         s.blackAndWhite = true;
         break;
     default:
-        return stream.Fail("unknown Targa image type");
+        return "unknown Targa image type";
     }
     s.runLength = s.imageType >= 9;
 
     if (s.mapped) {
         if (s.mapType != 1)
-            return stream.Fail("mapped image with color map type != 1");
+            return "mapped image with color map type != 1";
         if (!IsKnownSize(s.mapEntryBits))
-            return stream.Fail("unknown colormap pixel size");
-        // Checked here rather than at the first pixel, so no image is allocated for it.
+            return "unknown colormap pixel size";
         if (!IsKnownSize(s.pixelBits))
-            return stream.Fail("unknown pixel size (#2)");
+            return "unknown pixel size (#2)";
     } else if (!IsKnownSize(s.pixelBits)) {
-        return stream.Fail("unknown pixel size");
+        return "unknown pixel size";
     }
 
     if (s.width == 0 || s.height == 0)
-        return stream.Fail("image has no pixels");
+        return "image has no pixels";
 
     s.depth = (s.mapped && s.pixelBits == 8) || s.blackAndWhite ? 8 : 24;
-    return 0;
+    return nullptr;
 }
 
-// Reads the colour map entries the file gives, at their own indices.
-int ReadColorMap(TgaStream& stream, const TgaState& s)
+// Reads the colour map entries the file gives, at their own indices; the
+// others stay black. nullptr, or the reason of a refusal.
+const char* ReadColorMap(ByteSource& source, const TgaState& s, TgaColorMap& map)
 {
-    colorMap.fill(TgaColor{});
     if (s.mapType == 0)
-        return 0;
+        return nullptr;
     const std::uint32_t end = std::uint32_t{s.mapFirst} + s.mapLength;
     if (end + 1 > kColorMapEntries - 1)
-        return stream.Fail("too many colors");
-    for (std::uint32_t i = s.mapFirst; i < end; ++i) {
-        if (!TgaReadMapEntry(stream, colorMap[i], s.mapEntryBits))
-            return -1;
-    }
-    return stream.failed ? -1 : 0;
+        return "too many colors";
+    if (s.mapLength > 0 && !IsKnownSize(s.mapEntryBits))
+        return "unknown colormap pixel size (#2)";  // only an image that uses no map gets here
+    const unsigned entryBytes = BytesPerPixel(s.mapEntryBits);
+    const std::uint8_t* entries = source.Take(std::uint64_t{s.mapLength} * entryBytes);
+    if (!entries)
+        return "file ends inside the colour map";
+    for (std::uint32_t i = s.mapFirst; i < end; ++i, entries += entryBytes)
+        map[i] = MapEntry(entries, s.mapEntryBits);
+    return nullptr;
 }
 
-// Whether the pixel data the header promises can come from the bytes left in
-// the file: raw data needs every pixel's bytes, run-length data at least one
-// packet of header and pixel for every 128 pixels.
-bool PixelDataFits(std::FILE* file, const TgaState& s)
+// Whether the pixel data the header promises can come from the bytes left:
+// raw data needs every pixel's bytes, run-length data at least one packet
+// of header and pixel for every 128 pixels.
+bool PixelDataFits(const ByteSource& source, const TgaState& s)
 {
-    const std::int64_t length = FileLength(file);
-    const long position = std::ftell(file);
-    if (length < 0 || position < 0 || position > length)
-        return false;
-    const auto left = static_cast<std::uint64_t>(length - position);
     const std::uint64_t pixels = std::uint64_t{s.width} * s.height;
     const unsigned pixelBytes = BytesPerPixel(s.pixelBits);
     if (!s.runLength)
-        return pixels * pixelBytes <= left;
+        return pixels * pixelBytes <= source.remaining();
     const std::uint64_t packets = (pixels + 127) / 128;
-    return packets * (1 + pixelBytes) <= left;
+    return packets * (1 + pixelBytes) <= source.remaining();
 }
 
-// Builds imageHeader and imageInfo and allocates the cleared pixel rows.
-bool BuildRecord(const TgaState& s, ImageSize* size)
+// Refusals once the header, the map and the size of the pixel data have
+// passed name the format.
+DecodeResult RefuseAsTarga(const char* reason)
 {
-    if (!CheckImageSize(s.width, s.height, static_cast<std::uint32_t>(s.depth), size))
-        return false;
-    BITMAPINFOHEADER2 header;
-    header.cx = s.width;
-    header.cy = s.height;
-    header.cBitCount = static_cast<std::uint16_t>(s.depth);
-    header.cbImage = static_cast<std::uint32_t>(size->totalBytes);
-    header.cclrUsed = s.depth == 8 ? 256 : 0;
-    image.imageHeader = NewHeader2(header);
-    image.imageInfo = NewInfo2(header, header.cclrUsed);
-    if (!image.imageHeader || !image.imageInfo)
-        return false;
-    for (std::uint32_t i = 0; i < header.cclrUsed; ++i) {
-        RGB2& entry = image.imageInfo->colors[i];
-        if (s.blackAndWhite) {
-            const auto v = static_cast<std::uint8_t>(i);
-            entry = RGB2{v, v, v, 0};
-        } else {
-            entry = RGB2{colorMap[i].blue, colorMap[i].green, colorMap[i].red, 0};
-        }
-    }
-    return image.imageBits.Allocate(size->totalBytes);
+    DecodeResult result = Refuse(reason);
+    result.formatName = "Targa";
+    return result;
 }
 
 }  // namespace
 
-int ReadTarga(const std::string& path)
+DecodeResult DecodeTarga(ByteSpan bytes)
 {
-    TgaStream stream;
-    stream.file = std::fopen(path.c_str(), "rb");
-    if (!stream.file)
-        return -1;
+    ByteSource source(bytes);
     TgaState s;  // run state starts empty for every file
+    if (const char* reason = ReadHeader(source, s))
+        return Refuse(reason);
+    if (const char* reason = CheckHeader(s))
+        return Refuse(reason);
+    TgaColorMap map{};  // colours a file does not give are black
+    if (const char* reason = ReadColorMap(source, s, map))
+        return Refuse(reason);
+    if (!PixelDataFits(source, s))
+        return Refuse(kPixelsCut);
 
-    std::uint8_t h[kHeaderBytes];
-    for (auto& byte : h)
-        byte = static_cast<std::uint8_t>(TgaNextByte(stream));
-    if (stream.failed)
-        return -1;
-    s.idLength = h[0];
-    s.mapType = h[1];
-    s.imageType = h[2];
-    s.mapFirst = static_cast<std::uint16_t>(h[3] | (h[4] << 8));
-    s.mapLength = static_cast<std::uint16_t>(h[5] | (h[6] << 8));
-    s.mapEntryBits = h[7];
-    s.width = static_cast<std::uint16_t>(h[12] | (h[13] << 8));
-    s.height = static_cast<std::uint16_t>(h[14] | (h[15] << 8));
-    s.pixelBits = h[16];
-    s.topOrigin = (h[17] & 0x20) != 0;
-    const int interleaveBits = h[17] >> 6;
-    s.interleave = interleaveBits == 3 ? 0 : interleaveBits;
-    for (unsigned i = 0; i < s.idLength; ++i)
-        TgaNextByte(stream);
-    if (stream.failed)
-        return -1;
-
-    if (CheckHeader(stream, s) != 0 || ReadColorMap(stream, s) != 0)
-        return -1;
-    if (!PixelDataFits(stream.file, s))
-        return stream.Fail("EOF / read error");
-
-    image.formatName = "Targa";
     ImageSize size;
-    if (!BuildRecord(s, &size))
-        return stream.Fail("out of memory");
+    if (!CheckImageSize(s.width, s.height, s.depth, &size))
+        return RefuseAsTarga("image too large");
+    Picture picture;
+    const std::size_t colorCount = s.depth == 8 ? 256 : 0;
+    if (!MakePicture(s.width, s.height, s.depth, colorCount, &picture))
+        return RefuseAsTarga("out of memory");
+    for (std::size_t i = 0; i < colorCount; ++i) {
+        if (s.blackAndWhite) {
+            const auto v = static_cast<std::uint8_t>(i);
+            picture.colors[i] = RGB2{v, v, v, 0};
+        } else {
+            picture.colors[i] = RGB2{map[i].blue, map[i].green, map[i].red, 0};
+        }
+    }
 
+    // Rows in file order; interleaved files give every second or fourth row
+    // first, counted from the origin.
     const std::uint32_t step = s.interleave == 2 ? 4 : s.interleave == 1 ? 2 : 1;
     std::uint32_t t = 0;
     std::uint32_t base = 0;
     for (std::uint32_t fileRow = 0; fileRow < s.height; ++fileRow) {
         const std::uint32_t fromTop = s.topOrigin ? t : s.height - 1u - t;
-        std::uint8_t* row = image.imageBits.data() + (s.height - 1u - fromTop) * size.rowSize;
-        if (IsPlainTrueColor(s)) {
-            TgaReadTrueColorRow(stream, s, s.width, row);
-        } else {
-            for (std::uint32_t x = 0; x < s.width; ++x)
-                TgaReadPixel(stream, s, x, row);
-        }
-        if (stream.failed)
-            return -1;
+        if (!ReadRow(source, s, map, picture.TopRow(fromTop)))
+            return RefuseAsTarga(kPixelsCut);
         t += step;
         if (t >= s.height)
             t = ++base;
     }
-    std::fclose(stream.file);
-    stream.file = nullptr;
-    return 0;
+    return Decoded(std::move(picture), "Targa");
 }

@@ -1,9 +1,14 @@
 // TIFF files through libtiff. The library handles the directory, byte order,
 // strips, tiles and decompression; this file decides from a few tags what the
 // image becomes in the record and unpacks each decoded row into it:
-//   bilevel grey           -> 1-bit (set bit black)
-//   grey, palette <= 8 bit -> 8-bit with a 256-entry table
-//   RGB, palette 9-10 bit  -> 24-bit
+//   bilevel grey                 -> 1-bit (set bit black)
+//   grey up to 8 and 16 bits     -> 8-bit with a 256-entry table
+//   palette <= 8 bit             -> 8-bit with a 256-entry table
+//   RGB up to 8 and 16 bits,
+//   palette 9-10 bit             -> 24-bit
+//   grey with alpha              -> 8-bit grey over white
+//   anything else libtiff's RGBA interface decodes (alpha, CMYK, YCbCr,
+//   JPEG, LogLuv...)             -> 24-bit over white
 #include <tiffio.h>
 
 #include <algorithm>
@@ -172,6 +177,23 @@ private:
     const std::uint8_t* data_;
 };
 
+// 16-bit samples (in the machine's order once libtiff decoded them), scaled to 8 bits, rounded.
+class WideCursor {
+public:
+    WideCursor(const std::uint8_t* data, unsigned) : data_(data) {}
+    unsigned Next()
+    {
+        std::uint16_t v;
+        std::memcpy(&v, data_, 2);
+        data_ += 2;
+        return (v * 255u + 32767u) / 65535u;
+    }
+    void Skip(unsigned samples) { data_ += 2 * std::size_t{samples}; }
+
+private:
+    const std::uint8_t* data_;
+};
+
 // Stores count pixels of a decoded row, starting at column first of the
 // memory row. plane is the sample a separate-plane row holds, or -1 when the
 // row holds every sample of each pixel.
@@ -234,6 +256,8 @@ void StoreRow(const TiffLayout& t, Picture& picture, const std::uint8_t* source,
     std::uint8_t* row = picture.TopRow(fileRow);
     if (t.bps == 8)
         StorePixels<ByteCursor>(t, source, plane, row, first, count);
+    else if (t.bps == 16)
+        StorePixels<WideCursor>(t, source, plane, row, first, count);
     else
         StorePixels<BitCursor>(t, source, plane, row, first, count);
 }
@@ -411,6 +435,9 @@ int ClassifyImage(TIFF* tif, std::uint16_t photometric, TiffLayout& t, TiffStatu
         return Fail(status, "unknown photometric");
     }
 
+    // 16-bit samples arrive already scaled to 8 bits (WideCursor).
+    if (t.bps == 16 && (t.kind == TiffKind::Grey || t.kind == TiffKind::Rgb))
+        t.sampleMask = 255;
     if (t.kind != TiffKind::Palette && t.kind != TiffKind::DeepPalette && t.sampleMask > 255)
         return Fail(status, "bits/sample is too large - try reconfiguring with PGM_BIGGRAYS or without PPM_PACKCOLORS");
 
@@ -452,6 +479,72 @@ bool MakeTiffPicture(TiffLayout& t, Picture& picture)
     return true;
 }
 
+// The kind of the first extra sample: EXTRASAMPLE_ASSOCALPHA, _UNASSALPHA, or
+// EXTRASAMPLE_UNSPECIFIED when there is none.
+std::uint16_t AlphaKind(TIFF* tif)
+{
+    std::uint16_t count = 0;
+    std::uint16_t* kinds = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &count, &kinds) || count == 0 || !kinds)
+        return EXTRASAMPLE_UNSPECIFIED;
+    return kinds[0];
+}
+
+// Whatever libtiff's RGBA interface decodes, as 24 bits, or as 8-bit grey
+// when grey is set. Its colours come multiplied by alpha already, so over
+// white a channel is c + 255 - a; but grey with unassociated alpha comes as
+// stored, and is composited here: (a·c + (255 - a)·255) / 255, rounded.
+int ReadThroughRgba(TIFF* tif, const TiffLayout& t, bool grey, std::uint16_t alphaKind, Picture& picture,
+                    TiffStatus& status)
+{
+    char message[1024] = "";
+    if (!TIFFRGBAImageOK(tif, message))
+        return Fail(status, message);
+    const std::uint64_t rasterBytes = std::uint64_t{4} * t.width * t.height;
+    if (rasterBytes > ImageByteLimit())
+        return Fail(status, "image has no pixels or is too large");
+    std::unique_ptr<std::uint32_t[]> raster(new (std::nothrow) std::uint32_t[rasterBytes / 4]);
+    if (!raster || !MakePicture(t.width, t.height, grey ? 8 : 24, grey ? 256 : 0, &picture))
+        return Fail(status, "out of memory");
+    if (!TIFFReadRGBAImageOriented(tif, t.width, t.height, raster.get(), ORIENTATION_TOPLEFT, 0))
+        return Fail(status, "bad image data");
+    for (unsigned i = 0; i < picture.colors.size(); ++i) {
+        const auto v = static_cast<std::uint8_t>(i);
+        picture.colors[i] = RGB2{v, v, v, 0};
+    }
+    const bool premultiplied = !(grey && alphaKind == EXTRASAMPLE_UNASSALPHA);
+    auto overWhite = [premultiplied](std::uint32_t c, std::uint32_t a) {
+        if (!premultiplied)
+            return static_cast<std::uint8_t>((a * c + (255 - a) * 255 + 127) / 255);
+        return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, c + 255 - a));
+    };
+    for (std::uint32_t y = 0; y < t.height; ++y) {
+        const std::uint32_t* in = raster.get() + std::size_t{y} * t.width;
+        std::uint8_t* out = picture.TopRow(y);
+        for (std::uint32_t x = 0; x < t.width; ++x) {
+            const std::uint32_t a = TIFFGetA(in[x]);
+            if (grey) {
+                out[x] = overWhite(TIFFGetR(in[x]), a);
+            } else {
+                out[3 * std::size_t{x}] = overWhite(TIFFGetB(in[x]), a);
+                out[3 * std::size_t{x} + 1] = overWhite(TIFFGetG(in[x]), a);
+                out[3 * std::size_t{x} + 2] = overWhite(TIFFGetR(in[x]), a);
+            }
+        }
+    }
+    return 0;
+}
+
+// Images the row unpacker does not take go through libtiff's RGBA interface.
+// (Transparency masks and depth maps keep their refusals from the unpacker.)
+bool NeedsRgbaInterface(std::uint16_t photometric, bool alpha)
+{
+    const bool unpacked = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK ||
+                          photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_PALETTE ||
+                          photometric == PHOTOMETRIC_MASK || photometric == 32768;
+    return alpha || !unpacked;
+}
+
 int ReadOpenTiff(TIFF* tif, std::uint64_t fileBytes, Picture& picture, TiffStatus& status)
 {
     auto layout = std::make_unique<TiffLayout>();
@@ -466,18 +559,30 @@ int ReadOpenTiff(TIFF* tif, std::uint64_t fileBytes, Picture& picture, TiffStatu
         spp = 1;
     if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
         return Fail(status, "error getting photometric");
-    if (spp != 1 && spp != 3 && spp != 4)
-        return Fail(status, "can only handle 1-channel gray scale or 1- or 3-channel color");
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &t.width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &t.height))
         return Fail(status, "error getting image size");
     if (bps == 0)
         return Fail(status, "bits/sample is zero");
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     TIFFGetField(tif, TIFFTAG_PLANARCONFIG, &planar);
+    t.separatePlanes = planar == PLANARCONFIG_SEPARATE && spp > 1;
+    const std::uint16_t alphaKind = AlphaKind(tif);
+    const bool alpha = alphaKind == EXTRASAMPLE_ASSOCALPHA || alphaKind == EXTRASAMPLE_UNASSALPHA;
+    if (NeedsRgbaInterface(photometric, alpha)) {
+        t.bps = bps;
+        t.spp = spp;
+        if (!CheckImageSize(t.width, t.height, 24, nullptr))
+            return Fail(status, "image has no pixels or is too large");
+        if (!UncompressedDataFits(tif, t, fileBytes))
+            return Fail(status, "pixel data runs past the end of the file");
+        const bool grey = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
+        return ReadThroughRgba(tif, t, grey, alphaKind, picture, status);
+    }
+    if (spp != 1 && spp != 3 && spp != 4)
+        return Fail(status, "can only handle 1-channel gray scale or 1- or 3-channel color");
 
     t.bps = bps;
     t.spp = spp;
-    t.separatePlanes = planar == PLANARCONFIG_SEPARATE && spp > 1;
     // Masks of more than 16 bits are refused below either way; keep the shift defined.
     t.sampleMask = bps >= 16 ? 0xFFFFu : (1u << bps) - 1;
     if (bps > 16 && photometric == PHOTOMETRIC_PALETTE)

@@ -34,9 +34,11 @@ constexpr HelpPanel panels[] = {
      "File > Save As; change it with the commands of the Edit menu; choose how it is fitted to the "
      "window in the Window menu."},
     {2210, "File menu", "Open, save and print pictures, and leave the program."},
-    {2220, "Open", "Chooses a picture file and shows it. BMP, GIF, PCX, Targa, TIFF and Sun PM files are read."},
+    {2220, "Open",
+     "Chooses a picture file and shows it. BMP, GIF, PCX, Targa, TIFF, Sun PM, PNG and JPEG files are read."},
     {2230, "Save As",
-     "Writes the picture as CompuServe GIF, OS/2 1.x BMP, Sun Release 4.0 PM, Windows 3.x BMP or ZSoft PCX."},
+     "Writes the picture as CompuServe GIF, JPEG, OS/2 1.x BMP, PNG, Sun Release 4.0 PM, Windows 3.x BMP or "
+     "ZSoft PCX."},
     {2240, "Print", "Prints the picture on the default printer at the size and position you set."},
     {2290, "Exit", "Ends the program. Settings are kept only when you chose Window > Save options."},
     {2310, "Edit menu", "Copy, paste and change the whole picture. Nothing can be undone."},

@@ -7,12 +7,14 @@
 // File menu.
 inline constexpr std::uint16_t IDM_FILE = 100;
 inline constexpr std::uint16_t IDM_OPEN = 101;
-inline constexpr std::uint16_t IDM_SAVE_AS = 102;  // the submenu of the five formats
+inline constexpr std::uint16_t IDM_SAVE_AS = 102;  // the submenu of the seven formats
 inline constexpr std::uint16_t IDM_SAVE_OS2_BMP = 103;
 inline constexpr std::uint16_t IDM_SAVE_SUN_PM = 104;
 inline constexpr std::uint16_t IDM_SAVE_WIN_BMP = 105;
 inline constexpr std::uint16_t IDM_SAVE_PCX = 106;
 inline constexpr std::uint16_t IDM_SAVE_GIF = 107;
+inline constexpr std::uint16_t IDM_SAVE_JPEG = 108;
+inline constexpr std::uint16_t IDM_SAVE_PNG = 110;
 inline constexpr std::uint16_t IDM_PRINT = 109;
 
 // Edit menu.

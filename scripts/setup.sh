@@ -4,6 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libtiff-dev libnetpbm-dev libgtest-dev libbenchmark-dev
+          libpng-dev libjpeg62-turbo-dev libjpeg-turbo-progs
           imagemagick python3-pil netpbm libtiff-tools xvfb xauth libcups2-dev clang libclang-rt-14-dev
           fonts-dejavu-core time
           cups-daemon cups-client printer-driver-cups-pdf poppler-utils xclip)

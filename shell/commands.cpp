@@ -122,6 +122,8 @@ constexpr Command commands[] = {
     {IDM_SAVE_WIN_BMP, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_WIN_BMP); }},
     {IDM_SAVE_PCX, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_PCX); }},
     {IDM_SAVE_GIF, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_GIF); }},
+    {IDM_SAVE_JPEG, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_JPEG); }},
+    {IDM_SAVE_PNG, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_PNG); }},
     {IDM_PRINT, CommandWait::AfterDialog, Print},
     {IDM_GRAY, CommandWait::Yes, [](pf::Window c) { commandHooks.convertToGray(c); }},
     {IDM_IMAGE_INFO, CommandWait::No,

@@ -85,6 +85,11 @@ std::vector<DetectCase> DetectCases()
         {"Targa RLE colour-mapped without map", MakeHead({{0, {0, 0, 9}}}), FORMAT_UNKNOWN},
         {"Targa type 33 with map", MakeHead({{0, {0, 1, 33}}}), FORMAT_TARGA},
         {"Targa type 4 is unknown", MakeHead({{0, {0x7E, 0x7E, 4}}}), FORMAT_UNKNOWN},
+        {"PNG signature", MakeHead({{0, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}}}), FORMAT_PNG},
+        {"PNG signature with a text-mode line end is unknown",
+         MakeHead({{0, {0x89, 'P', 'N', 'G', '\n', 0x1A, '\n', 0x7E}}}), FORMAT_UNKNOWN},
+        {"JPEG start of image and a marker", MakeHead({{0, {0xFF, 0xD8, 0xFF, 0xE0}}}), FORMAT_JPEG},
+        {"JPEG start of image without a marker is unknown", MakeHead({{0, {0xFF, 0xD8, 0x7E}}}), FORMAT_UNKNOWN},
     };
 }
 

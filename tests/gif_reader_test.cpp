@@ -11,6 +11,7 @@
 
 #include "image/image_limits.h"
 #include "app/image_record.h"
+#include "import/decoders.h"
 #include "import/readers.h"
 #include "tests/test_support.h"
 
@@ -688,6 +689,142 @@ TEST_F(GifReaderTest, InfoReportsTheFormat)
     ASSERT_EQ(test::Run(std::string(LUMY_CONVERT_PATH) + " --info '" + gif89 + "'", &out), 0);
     EXPECT_NE(out.find("GIF 89a"), std::string::npos) << out;
     EXPECT_NE(out.find("bits: 8"), std::string::npos) << out;
+}
+
+// ---- The decoder over bytes ---------------------------------------------------
+
+// Colour index of pixel (x, y), y = 0 at the top, of a decoded 8-bit picture.
+Bytes PictureIndices(const Picture& picture)
+{
+    Bytes out;
+    for (std::uint32_t y = 0; y < picture.height(); ++y)
+        out.insert(out.end(), picture.TopRow(y), picture.TopRow(y) + picture.width());
+    return out;
+}
+
+TEST(DecodeGif, BytesInPictureOut)
+{
+    const Bytes indices{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const Bytes file = SimpleGif(5, 2, indices, 0);
+    const DecodeResult result = DecodeGif(file);
+    ASSERT_TRUE(result.ok()) << result.reason;
+    EXPECT_EQ(result.formatName, "GIF 89a");
+    const Picture& picture = result.picture;
+    EXPECT_EQ(picture.width(), 5u);
+    EXPECT_EQ(picture.height(), 2u);
+    EXPECT_EQ(picture.bitCount(), 8u);
+    EXPECT_EQ(picture.header.cclrUsed, 256u);
+    ASSERT_EQ(picture.colors.size(), 256u);
+    EXPECT_EQ(picture.colors[5], (RGB2{15, 10, 5, 0}));
+    EXPECT_EQ(PictureIndices(picture), indices);
+    // Rows padded to 8 bytes, bottom row first.
+    ASSERT_EQ(picture.bits.size(), 16u);
+    EXPECT_EQ(Bytes(picture.bits.data(), picture.bits.data() + 5), (Bytes{6, 7, 8, 9, 10}));
+}
+
+TEST(DecodeGif, DecodesNothingBehindTheFirstImage)
+{
+    // The first image, then bytes that are no blocks at all: they are never read.
+    Bytes file = SimpleGif(3, 2, {1, 2, 3, 4, 5, 6});
+    file.pop_back();
+    Append(file, Bytes(5000, 0x2C));
+    const DecodeResult result = DecodeGif(file);
+    ASSERT_TRUE(result.ok()) << result.reason;
+    EXPECT_EQ(PictureIndices(result.picture), (Bytes{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(DecodeGif, TruncatedFilesGiveTheirReasons)
+{
+    // 100 x 100 indices behind a global table of 256 entries and a comment.
+    Bytes indices(100 * 100);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<std::uint8_t>(i % 7 + 1);
+    const Bytes file = SimpleGif(100, 100, indices);
+    const std::size_t screenEnd = 13;
+    const std::size_t tableEnd = screenEnd + 768;
+    const std::size_t descriptorAt = tableEnd + 64;
+    const std::size_t dataAt = descriptorAt + 10;  // the code size byte
+    struct Case {
+        const char* name;
+        std::size_t length;
+        const char* reason;  // empty: the picture loads
+    };
+    const Case cases[] = {
+        {"empty", 0, "file ends inside the screen descriptor"},
+        {"inside the header", 4, "file ends inside the screen descriptor"},
+        {"inside the screen descriptor", 12, "file ends inside the screen descriptor"},
+        {"inside the global table", screenEnd + 300, "no image in the file"},
+        {"before the image descriptor", descriptorAt, "no image in the file"},
+        {"inside the image descriptor", descriptorAt + 5, "file ends inside the image descriptor"},
+        {"before the code size", dataAt, "file ends before the image data"},
+        {"after the code size", dataAt + 1, "LZW data too short for the image size"},
+        {"inside the first sub-block", dataAt + 100, ""},
+        {"half the data", dataAt + (file.size() - dataAt) / 2, ""},
+        {"without the trailer", file.size() - 1, ""},
+        {"whole", file.size(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodeResult result = DecodeGif(ByteSpan(file.data(), c.length));
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(result.ok(), c.reason[0] == 0);
+        if (!result.ok()) {
+            EXPECT_FALSE(result.picture);
+            EXPECT_EQ(result.formatName, "GIF 89a");  // a refusal still names the format
+            continue;
+        }
+        // The rows the data reached hold their indices; the rest stay 0.
+        const Bytes loaded = PictureIndices(result.picture);
+        const auto reached = static_cast<std::size_t>(
+            std::mismatch(loaded.begin(), loaded.end(), indices.begin()).first - loaded.begin());
+        EXPECT_TRUE(std::all_of(loaded.begin() + static_cast<std::ptrdiff_t>(reached), loaded.end(),
+                                [](std::uint8_t v) { return v == 0; }));
+        if (c.length >= file.size() - 1) {
+            EXPECT_EQ(loaded, indices);
+        }
+    }
+}
+
+TEST(DecodeGif, RefusalsNameTheFault)
+{
+    auto withImage = [](unsigned width, unsigned height, int codeSize) {
+        Bytes file = Head("87a", 4, 4, true, 7);
+        Append(file, Descriptor(width, height));
+        Append(file, ImageData(codeSize, EncodeAsRoots(Bytes(16, 1), 8)));
+        file.push_back(0x3B);
+        return file;
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* reason;
+    };
+    Bytes onlyExtensions = Head("89a", 4, 4, false);
+    Append(onlyExtensions, {0x21, 0xFE, 2, 'h', 'i', 0, 0x21, 0xF9, 4, 0, 0, 0, 0, 0, 0x3B});
+    Bytes extensionCut = Head("89a", 4, 4, false);
+    Append(extensionCut, {0x21, 0xFE, 200, 'h', 'i'});
+    const Case cases[] = {
+        {"code size 12", withImage(4, 4, 12), "LZW code size above 11"},
+        {"width 0", withImage(0, 4, 8), "image has no pixels"},
+        {"height 0", withImage(4, 0, 8), "image has no pixels"},
+        {"65535 x 65535 from a few bytes", withImage(65535, 65535, 8), "LZW data too short for the image size"},
+        {"extensions and the trailer", onlyExtensions, "no image in the file"},
+        {"extension cut short", extensionCut, "no image in the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodeResult result = DecodeGif(c.file);
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.reason, c.reason);
+    }
+
+    // Over the size limit, with data enough to be believed.
+    SetImageByteLimit(1 << 20);
+    Bytes big = Head("89a", 4, 4, true, 7);
+    Append(big, Descriptor(2000, 1000));
+    Append(big, ImageData(8, Bytes(100, 0)));
+    EXPECT_EQ(DecodeGif(big).reason, "image too large");
+    SetImageByteLimit(kMaxImageBytes);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "image/image_limits.h"
 #include "app/image_record.h"
+#include "import/decoders.h"
 #include "import/pcx_reader.h"
 #include "import/readers.h"
 #include "tests/test_support.h"
@@ -167,6 +168,110 @@ TEST_F(PcxReaderTest, PeerFilesMatchThePeersDecode)
     }
 }
 
+// A Python that has Pillow, or empty.
+std::string PillowPython()
+{
+    for (const char* python : {"python3", "/usr/bin/python3"}) {
+        if (test::Run(std::string(python) + " -c 'import PIL' 2>/dev/null") == 0)
+            return python;
+    }
+    return {};
+}
+
+TEST_F(PcxReaderTest, TrueColourFilesMatchThePeersDecode)
+{
+    if (!test::HaveImageMagick())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string im = test::ImageMagick();
+    const bool haveNetpbm = test::Run("command -v ppmtopcx >/dev/null && command -v pcxtoppm >/dev/null") == 0;
+    struct Case {
+        const char* name;
+        const char* source;  // ImageMagick arguments making the source picture
+        const char* write;   // %IN the source (PPM), %OUT the PCX
+        bool netpbm;
+    };
+    // ImageMagick writes odd line lengths for odd widths; netpbm pads them to even.
+    const Case cases[] = {
+        {"ImageMagick", "-seed 3 -size 37x23 plasma:fractal", "%IM %IN PCX:%OUT", false},
+        {"ImageMagick, flat areas", "-size 61x20 xc:navy -size 61x9 gradient:red-yellow -append", "%IM %IN PCX:%OUT",
+         false},
+        {"ImageMagick, large", "-seed 4 -size 900x700 plasma:fractal", "%IM %IN PCX:%OUT", false},
+        {"netpbm", "-seed 5 -size 37x23 plasma:fractal", "ppmtopcx -24bit %IN > %OUT", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.netpbm && !haveNetpbm) {
+            ADD_FAILURE() << "netpbm is not installed";
+            continue;
+        }
+        const auto source = dir_.File(std::string(c.name) + ".ppm");
+        const auto pcx = dir_.File(std::string(c.name) + ".pcx");
+        ASSERT_EQ(test::Run(im + " " + c.source + " -depth 8 'ppm:" + source.string() + "'"), 0);
+        std::string command = c.write;
+        auto replace = [&](const std::string& key, const std::string& value) {
+            if (const std::size_t at = command.find(key); at != std::string::npos)
+                command.replace(at, key.size(), value);
+        };
+        replace("%IM", im);
+        replace("%IN", "'" + source.string() + "'");
+        replace("%OUT", "'" + pcx.string() + "'");
+        ASSERT_EQ(test::Run(command + " 2>/dev/null"), 0);
+        const Bytes file = test::ReadFile(pcx);
+        ASSERT_GT(file.size(), 128u);
+        ASSERT_EQ(file[1], 5) << "version";
+        ASSERT_EQ(file[3], 8) << "bits per pixel";
+        ASSERT_EQ(file[65], 3) << "planes";
+
+        ASSERT_TRUE(test::LoadLikeViewer(pcx.string()));
+        EXPECT_EQ(image.formatName, "PCX");
+        EXPECT_EQ(image.imageHeader->cBitCount, 24);
+        EXPECT_EQ(image.imageHeader->cclrUsed, 0u);
+        int width = 0, height = 0;
+        const Bytes expected = test::PeerRgb(source, &width, &height);
+        ASSERT_EQ(image.imageHeader->cx, static_cast<std::uint32_t>(width));
+        ASSERT_EQ(image.imageHeader->cy, static_cast<std::uint32_t>(height));
+        EXPECT_EQ(test::DisplayRgb(), expected);
+        EXPECT_EQ(test::DisplayRgb(), test::PeerRgb(pcx, &width, &height));
+        if (haveNetpbm) {
+            const auto decoded = dir_.File(std::string(c.name) + " decoded.ppm");
+            ASSERT_EQ(test::Run("pcxtoppm '" + pcx.string() + "' > '" + decoded.string() + "' 2>/dev/null"), 0);
+            EXPECT_EQ(test::DisplayRgb(), test::PeerRgb(decoded, &width, &height));
+        }
+    }
+
+    std::string info;
+    ASSERT_EQ(test::Run(std::string(LUMY_CONVERT_PATH) + " --info '" + dir_.File("netpbm.pcx").string() + "'", &info),
+              0);
+    EXPECT_NE(info.find("bits: 24"), std::string::npos) << info;
+}
+
+TEST_F(PcxReaderTest, PillowTrueColourFileMatchesItsPixels)
+{
+    const std::string python = PillowPython();
+    if (python.empty())
+        GTEST_SKIP() << "Pillow is not installed";
+    // Random pixels, odd width (Pillow pads the lines to an even length); the
+    // pixels go out as raw RGB beside the file.
+    const auto pcx = dir_.File("pillow.pcx");
+    const auto raw = dir_.File("pillow.rgb");
+    const auto script = dir_.File("make.py");
+    const std::string body = "from PIL import Image; import random, sys\n"
+                             "r = random.Random(3); im = Image.new('RGB', (41, 17))\n"
+                             "im.putdata([(r.randrange(256), r.randrange(256), r.randrange(256)) for _ in range(41 * 17)])\n"
+                             "im.save(sys.argv[1]); open(sys.argv[2], 'wb').write(im.tobytes())\n";
+    test::WriteFile(script, Bytes(body.begin(), body.end()));
+    ASSERT_EQ(test::Run(python + " '" + script.string() + "' '" + pcx.string() + "' '" + raw.string() + "' 2>&1"), 0);
+    const Bytes file = test::ReadFile(pcx);
+    ASSERT_GT(file.size(), 128u);
+    ASSERT_EQ(file[65], 3) << "planes";
+
+    ASSERT_TRUE(test::LoadLikeViewer(pcx.string()));
+    EXPECT_EQ(image.imageHeader->cBitCount, 24);
+    EXPECT_EQ(image.imageHeader->cx, 41u);
+    EXPECT_EQ(image.imageHeader->cy, 17u);
+    EXPECT_EQ(test::DisplayRgb(), test::ReadFile(raw));
+}
+
 // ---- Hand-made files ----------------------------------------------------------
 
 TEST_F(PcxReaderTest, EightBitImageTakesThePaletteBehindTheData)
@@ -258,6 +363,68 @@ TEST_F(PcxReaderTest, PlanesAndPackedFieldsGiveFourBitIndices)
     }
 }
 
+TEST_F(PcxReaderTest, FourBitsInOnePlane)
+{
+    // Width 5 from Xmin 2 to Xmax 6, three lines of 4 bytes (the last one
+    // slack), each byte two pixels, high nibble first.
+    PcxFields f;
+    f.bitsPerPixel = 4, f.xMin = 2, f.xMax = 6, f.yMax = 2, f.bytesPerLine = 4;
+    const Bytes data = {
+        0x01, 0x23, 0x4F,  // line 0: pixels 0 to 4, and a sixth past the width
+        0xC2, 0xEE,        // a run of two: the slack byte of line 0 and the first byte of line 1
+        0xC1, 0xDC, 0xBA, 0x99,  // 0xDC only as a run of one: its top bits mark a run
+        0xC2, 0x77, 0x7F, 0x00,
+    };
+    const std::string path = Write("packed4.pcx", Concat({Header(f), data}));
+    ASSERT_TRUE(test::LoadLikeViewer(path));
+    EXPECT_EQ(image.formatName, "PCX");
+    const BITMAPINFOHEADER2& h = *image.imageHeader;
+    EXPECT_EQ(h.cx, 5u);
+    EXPECT_EQ(h.cy, 3u);
+    EXPECT_EQ(h.cBitCount, 4);
+    EXPECT_EQ(h.cclrUsed, 16u);
+    ASSERT_EQ(image.imageInfo->colors.size(), 16u);
+    for (std::uint8_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(image.imageInfo->colors[i],
+                  (RGB2{static_cast<std::uint8_t>(16 * i + 2), static_cast<std::uint8_t>(16 * i + 1),
+                        static_cast<std::uint8_t>(16 * i), 0}));
+    }
+    // Rows of 4 bytes; the nibble past the width and the padding stay 0.
+    EXPECT_EQ(Bytes(Row(0), Row(0) + 4), (Bytes{0x01, 0x23, 0x40, 0}));
+    EXPECT_EQ(Bytes(Row(1), Row(1) + 4), (Bytes{0xEE, 0xDC, 0xB0, 0}));
+    EXPECT_EQ(Bytes(Row(2), Row(2) + 4), (Bytes{0x77, 0x77, 0x70, 0}));
+    // Pixel (4, 1) has index 0xB: header entry 11.
+    const Bytes rgb = test::DisplayRgb();
+    EXPECT_EQ(Bytes(rgb.begin() + 3 * (5 + 4), rgb.begin() + 3 * (5 + 5)), (Bytes{176, 177, 178}));
+    std::string info;
+    ASSERT_EQ(test::Run(std::string(LUMY_CONVERT_PATH) + " --info '" + path + "'", &info), 0);
+    EXPECT_NE(info.find("bits: 4"), std::string::npos) << info;
+}
+
+TEST_F(PcxReaderTest, TrueColourPlanesAreRedGreenBlue)
+{
+    // 3 x 2, lines of 4 bytes a plane; the padding byte of each plane is
+    // dropped, and no palette follows the data.
+    PcxFields f;
+    f.planes = 3, f.xMax = 2, f.yMax = 1, f.bytesPerLine = 4;
+    const Bytes data = Literal({
+        10, 11, 12, 99, 20, 21, 22, 99, 30, 31, 32, 99,  // line 0: red, green, blue planes
+        40, 41, 42, 99, 50, 51, 52, 99, 60, 61, 62, 99,  // line 1
+    });
+    const DecodeResult result = DecodePcx(Concat({Header(f), data}));
+    ASSERT_TRUE(result.ok()) << result.reason;
+    const Picture& picture = result.picture;
+    EXPECT_EQ(picture.bitCount(), 24u);
+    EXPECT_TRUE(picture.colors.empty());
+    EXPECT_EQ(picture.header.cbImage, 24u);
+    EXPECT_EQ(Bytes(picture.TopRow(0), picture.TopRow(0) + 12), (Bytes{30, 20, 10, 31, 21, 11, 32, 22, 12, 0, 0, 0}));
+    EXPECT_EQ(Bytes(picture.TopRow(1), picture.TopRow(1) + 9), (Bytes{60, 50, 40, 61, 51, 41, 62, 52, 42}));
+
+    // Cut inside the last plane: refused.
+    const Bytes cut = Concat({Header(f), Bytes(data.begin(), data.end() - 1)});
+    EXPECT_EQ(DecodePcx(cut).reason, "image data runs past the end of the file");
+}
+
 TEST_F(PcxReaderTest, UnpackersFollowTheBitOrder)
 {
     std::uint8_t indices[16];
@@ -307,7 +474,8 @@ TEST_F(PcxReaderTest, RefusedFilesFailWithoutAnImage)
         {"encoding 0", Concat({Header(with(eight, [](PcxFields& f) { f.encoding = 0; })), eightData, GreyPalette()})},
         {"1 bit, 5 planes", Concat({Header(with(eight, [](PcxFields& f) { f.bitsPerPixel = 1, f.planes = 5; })),
                                     Bytes(100, 0)})},
-        {"8 bits, 3 planes", Concat({Header(with(eight, [](PcxFields& f) { f.planes = 3; })), Bytes(100, 0)})},
+        {"8 bits, 2 planes", Concat({Header(with(eight, [](PcxFields& f) { f.planes = 2; })), Bytes(100, 0)})},
+        {"8 bits, 4 planes", Concat({Header(with(eight, [](PcxFields& f) { f.planes = 4; })), Bytes(100, 0)})},
         {"4 bits, 2 planes",
          Concat({Header(with(eight, [](PcxFields& f) { f.bitsPerPixel = 4, f.planes = 2; })), Bytes(100, 0)})},
         {"3 bits", Concat({Header(with(eight, [](PcxFields& f) { f.bitsPerPixel = 3; })), Bytes(100, 0)})},
@@ -369,6 +537,121 @@ TEST_F(PcxReaderTest, InfoReportsTheFormat)
     EXPECT_NE(out.find("width: 7"), std::string::npos) << out;
     EXPECT_NE(out.find("height: 3"), std::string::npos) << out;
     EXPECT_NE(out.find("bits: 4"), std::string::npos) << out;
+}
+
+// ---- The decoder over bytes ---------------------------------------------------
+
+TEST(DecodePcx, BytesInPictureOut)
+{
+    PcxFields f;
+    f.xMax = 2, f.yMax = 1, f.bytesPerLine = 4;
+    const Bytes file = Concat({Header(f), Literal({1, 2, 3, 0, 200, 201, 202, 0}), GreyPalette()});
+    const DecodeResult result = DecodePcx(file);
+    ASSERT_TRUE(result.ok()) << result.reason;
+    EXPECT_EQ(result.formatName, "PCX");
+    const Picture& picture = result.picture;
+    EXPECT_EQ(picture.width(), 3u);
+    EXPECT_EQ(picture.height(), 2u);
+    EXPECT_EQ(picture.bitCount(), 8u);
+    ASSERT_EQ(picture.colors.size(), 256u);
+    EXPECT_EQ(picture.colors[201], (RGB2{7, 54, 201, 0}));
+    EXPECT_EQ(Bytes(picture.TopRow(0), picture.TopRow(0) + 3), (Bytes{1, 2, 3}));
+    EXPECT_EQ(Bytes(picture.TopRow(1), picture.TopRow(1) + 3), (Bytes{200, 201, 202}));
+}
+
+TEST(DecodePcx, TruncatedFilesGiveTheirReasons)
+{
+    PcxFields f;
+    f.xMax = 3, f.yMax = 1, f.bytesPerLine = 4;
+    const Bytes data = Literal({1, 2, 3, 4, 5, 6, 7, 8});
+    const Bytes file = Concat({Header(f), data, GreyPalette()});
+    const std::size_t paletteAt = 128 + data.size();
+    struct Case {
+        const char* name;
+        std::size_t length;
+        const char* reason;  // empty: the picture loads
+    };
+    const Case cases[] = {
+        {"empty", 0, "file ends inside the header"},
+        {"manufacturer only", 1, "file ends inside the header"},
+        {"before the sizes", 8, "file ends inside the header"},
+        {"before the planes", 64, "file ends inside the header"},
+        {"no image data", 128, "image data runs past the end of the file"},
+        {"inside the image data", 128 + 5, "image data runs past the end of the file"},
+        {"before the palette", paletteAt, "file ends before the 256-colour palette"},
+        {"inside the palette", file.size() - 1, "file ends inside the 256-colour palette"},
+        {"whole", file.size(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodeResult result = DecodePcx(ByteSpan(file.data(), c.length));
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(result.ok(), c.reason[0] == 0);
+        EXPECT_EQ(static_cast<bool>(result.picture), c.reason[0] == 0);
+    }
+}
+
+TEST(DecodePcx, RefusalsNameTheFault)
+{
+    PcxFields eight;
+    eight.xMax = 3, eight.yMax = 1, eight.bytesPerLine = 4;
+    const Bytes eightData = Literal({1, 2, 3, 4, 5, 6, 7, 8});
+    auto with = [&](auto change) {
+        PcxFields f = eight;
+        change(f);
+        return Concat({Header(f), Bytes(100, 0), GreyPalette()});
+    };
+    Bytes notPcx = Concat({Header(eight), eightData, GreyPalette()});
+    notPcx[0] = 11;
+    Bytes badSignature = Concat({Header(eight), eightData, GreyPalette()});
+    badSignature[128 + eightData.size()] = 13;
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"manufacturer 11", notPcx, "not a PCX file"},
+        {"encoding 0", with([](PcxFields& f) { f.encoding = 0; }), "unknown encoding scheme"},
+        {"Xmax below Xmin", with([](PcxFields& f) { f.xMin = 5, f.xMax = 4; }), "image has no pixels"},
+        {"1 bit, 5 planes", with([](PcxFields& f) { f.bitsPerPixel = 1, f.planes = 5; }),
+         "can't handle image with more than 4 planes"},
+        {"3 bits", with([](PcxFields& f) { f.bitsPerPixel = 3; }), "can't handle 3 bits per pixel image with 1 planes"},
+        {"4 bits, 2 planes", with([](PcxFields& f) { f.bitsPerPixel = 4, f.planes = 2; }),
+         "can't handle 4 bits per pixel image with 2 planes"},
+        {"0 planes", with([](PcxFields& f) { f.bitsPerPixel = 1, f.planes = 0; }), "can't handle image with no planes"},
+        {"line too short", with([](PcxFields& f) { f.bytesPerLine = 3; }),
+         "bytes per line too few for the image width"},
+        {"65535 x 65536", with([](PcxFields& f) { f.xMax = 65534, f.yMax = 65535, f.bytesPerLine = 65535; }),
+         "image too large"},
+        {"16 MB of runs from a tiny file",
+         with([](PcxFields& f) { f.xMax = 4095, f.yMax = 4095, f.bytesPerLine = 4096; }),
+         "image data runs past the end of the file"},
+        {"run past the end", Concat({Header(eight), Literal({1, 2, 3, 4, 5, 6}), {0xC3, 9}, GreyPalette()}),
+         "repeat count spans end of image, count = 3, nbytes = 2"},
+        {"bad colour map signature", badSignature, "bad color map signature"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodeResult result = DecodePcx(c.file);
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.reason, c.reason);
+        // Once the image's size is read, a refusal names the format.
+        const bool beforeTheSize = c.file[0] != 10 || c.file[2] != 1;
+        EXPECT_EQ(result.formatName, beforeTheSize ? "" : "PCX");
+    }
+}
+
+TEST(DecodePcx, RunsCarryOverFromLineToLineAndPlane)
+{
+    // Four planes of one byte: one run of 0xFF covers planes 0 to 2 of line 0,
+    // then plane 3 and all of line 1 are one run of 0.
+    PcxFields f;
+    f.bitsPerPixel = 1, f.planes = 4, f.xMax = 7, f.yMax = 1, f.bytesPerLine = 1;
+    const DecodeResult result = DecodePcx(Concat({Header(f), {0xC3, 0xFF, 0xC5, 0x00}}));
+    ASSERT_TRUE(result.ok()) << result.reason;
+    EXPECT_EQ(Bytes(result.picture.TopRow(0), result.picture.TopRow(0) + 4), (Bytes{0x77, 0x77, 0x77, 0x77}));
+    EXPECT_EQ(Bytes(result.picture.TopRow(1), result.picture.TopRow(1) + 4), (Bytes{0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // the Sun PM format's gray conversion.
 #include <filesystem>
 
+#include "app/image_record.h"
 #include "app/save_as.h"
+#include "export/writers.h"
 #include "resources/resources.h"
 #include "tests/wiring_fixtures.h"
 
@@ -25,7 +27,8 @@ TEST_F(WiringTest, EachCommandAsksWithItsPatternAndACancelWritesNothing)
     const struct {
         std::uint16_t command;
         const char* pattern;
-    } cases[] = {{103, "*.BMP"}, {104, "*.PM"}, {105, "*.BMP"}, {106, "*.PCX"}, {107, "*.GIF"}};
+    } cases[] = {{103, "*.BMP"}, {104, "*.PM"},  {105, "*.BMP"},         {106, "*.PCX"},
+                 {107, "*.GIF"}, {110, "*.png"}, {108, "*.jpg *.jpeg"}};
     for (const auto& c : cases) {
         const std::size_t asked = hl().fileDialogRequests.size();
         Command(c.command);  // no answer queued: the user cancels
@@ -67,6 +70,32 @@ TEST_F(WiringTest, AWrittenFileLoadsBackAsTheDisplayShowsIt)
     ASSERT_TRUE(test::LoadLikeViewer(path));
     EXPECT_EQ(image.dispHeader->cx, 3u);
     EXPECT_EQ(test::DisplayRgb(), shown);
+}
+
+TEST_F(WiringTest, PngKeepsWhatTheDisplayShowsAndJpegIsWrittenAtQuality90)
+{
+    OpenColourful(5, 3);
+    Command(156);  // rotate left
+    const std::vector<std::uint8_t> shown = test::DisplayRgb();
+    const std::string png = cwd.dir().File("out.png").string();
+    AnswerFileDialog(png);
+    Command(110);
+    EXPECT_TRUE(hl().messageBoxes.empty());
+    const std::string jpeg = cwd.dir().File("out.jpg").string();
+    AnswerFileDialog(jpeg);
+    Command(108);
+    EXPECT_TRUE(hl().messageBoxes.empty());
+    const std::string ninety = cwd.dir().File("ninety.jpg").string();
+    ASSERT_EQ(WriteJpeg(ImageSideView(), ninety, 90), kSaveOk);
+    EXPECT_EQ(test::ReadFile(jpeg), test::ReadFile(ninety));
+
+    ASSERT_TRUE(test::LoadLikeViewer(png));
+    EXPECT_EQ(image.formatName, "PNG");
+    EXPECT_EQ(image.dispHeader->cx, 3u);
+    EXPECT_EQ(test::DisplayRgb(), shown);
+    ASSERT_TRUE(test::LoadLikeViewer(jpeg));
+    EXPECT_EQ(image.formatName, "JPEG");
+    EXPECT_EQ(image.dispHeader->cx, 3u);
 }
 
 TEST_F(WiringTest, ReplacingAskedFirstNoKeepsTheFileYesReplacesIt)

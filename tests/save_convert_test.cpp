@@ -47,7 +47,8 @@ TEST_F(SaveConvertTest, EveryFormatByNameAndByExtension)
     for (const Case c : {Case{"a.bmp", "", 'B'}, Case{"b.BMP", "", 'B'}, Case{"c.gif", "", 'G'},
                          Case{"d.pcx", "", 10}, Case{"e.pm", "", 'V'}, Case{"f.img", "-f os2-bmp", 'B'},
                          Case{"g.bmp", "-f gif", 'G'}, Case{"h.x", "-f win-bmp", 'B'}, Case{"i", "-f sun-pm", 'V'},
-                         Case{"j.dat", "-f pcx", 10}}) {
+                         Case{"j.dat", "-f pcx", 10}, Case{"k.png", "", 0x89}, Case{"l.jpg", "", 0xFF},
+                         Case{"m.JPEG", "", 0xFF}, Case{"n.x", "-f png", 0x89}, Case{"o.y", "-f jpeg", 0xFF}}) {
         SCOPED_TRACE(c.output);
         std::string err;
         EXPECT_EQ(Convert(std::string(c.format) + " " + P("rose4.bmp") + " " + P(c.output), &err), 0);
@@ -60,6 +61,7 @@ TEST_F(SaveConvertTest, EveryFormatByNameAndByExtension)
     EXPECT_EQ(test::ReadFile(dir.File("f.img"))[14], 12);  // os2-bmp
     EXPECT_EQ(test::PeerRgb(dir.File("c.gif"), &w, &h), original);
     EXPECT_EQ(test::PeerRgb(dir.File("f.img"), &w, &h), original);
+    EXPECT_EQ(test::PeerRgb(dir.File("k.png"), &w, &h), original);
     if (test::HaveTool("pcxtoppm")) {
         EXPECT_EQ(test::NetpbmRgb("pcxtoppm", dir.File("d.pcx"), &w, &h), original);
     }
@@ -68,11 +70,11 @@ TEST_F(SaveConvertTest, EveryFormatByNameAndByExtension)
 TEST_F(SaveConvertTest, UnknownExtensionOrFormatIsAUsageErrorNamingTheChoices)
 {
     std::string err;
-    EXPECT_EQ(Convert(P("rose4.bmp") + " " + P("out.png"), &err), 64);
-    EXPECT_NE(err.find("win-bmp, os2-bmp, sun-pm, gif or pcx"), std::string::npos) << err;
-    EXPECT_EQ(Convert("-f jpeg " + P("rose4.bmp") + " " + P("out.gif"), &err), 64);
-    EXPECT_NE(err.find("win-bmp, os2-bmp, sun-pm, gif or pcx"), std::string::npos) << err;
-    EXPECT_FALSE(std::filesystem::exists(dir.File("out.png")));
+    EXPECT_EQ(Convert(P("rose4.bmp") + " " + P("out.webp"), &err), 64);
+    EXPECT_NE(err.find("win-bmp, os2-bmp, sun-pm, gif, pcx, png or jpeg"), std::string::npos) << err;
+    EXPECT_EQ(Convert("-f webp " + P("rose4.bmp") + " " + P("out.gif"), &err), 64);
+    EXPECT_NE(err.find("win-bmp, os2-bmp, sun-pm, gif, pcx, png or jpeg"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.webp")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.gif")));
 }
 

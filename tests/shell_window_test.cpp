@@ -293,7 +293,8 @@ TEST_F(ShellTest, CommandTableWaitsAndEffects)
     };
     const Case cases[] = {
         {103, true, 0, "save 103"},    {104, true, 0, "save 104"},  {105, true, 0, "save 105"},
-        {106, true, 0, "save 106"},    {107, true, 0, "save 107"},  {109, true, 120, "print"},
+        {106, true, 0, "save 106"},    {107, true, 0, "save 107"},  {108, true, 0, "save 108"},
+        {110, true, 0, "save 110"},    {109, true, 120, "print"},
         {151, true, 0, "gray"},        {153, false, 170, ""},       {154, true, 0, "mirror 1"},
         {155, true, 0, "mirror 0"},    {156, true, 0, "rotate 0"},  {157, true, 0, "rotate 1"},
         {158, true, 0, "invert"},      {160, true, 320, "resize 325 1.500000"},

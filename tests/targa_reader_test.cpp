@@ -9,6 +9,7 @@
 
 #include "image/image_limits.h"
 #include "app/image_record.h"
+#include "import/decoders.h"
 #include "import/readers.h"
 #include "shell/pointer.h"
 #include "tests/test_support.h"
@@ -369,6 +370,137 @@ TEST_F(TargaReader, InfoReportsTheFormat)
     EXPECT_NE(info.find("width: 3"), std::string::npos) << info;
     EXPECT_NE(info.find("height: 2"), std::string::npos) << info;
     EXPECT_NE(info.find("bits: 8"), std::string::npos) << info;
+}
+
+// ---- The decoder over bytes ----
+
+TEST(DecodeTarga, BytesInPictureOut)
+{
+    // 2 x 2 colour-mapped, top origin, with an identification field of 3 bytes.
+    const Bytes file = Header({.idLength = 3, .mapType = 1, .type = 1, .mapLength = 2, .mapBits = 24, .width = 2,
+                               .height = 2, .pixelBits = 8, .descriptor = 0x20}) +
+                       Bytes{'a', 'b', 'c'} + Bytes{1, 2, 3, 4, 5, 6} + Bytes{0, 1, 1, 0};
+    const DecodeResult result = DecodeTarga(file);
+    ASSERT_TRUE(result.ok()) << result.reason;
+    EXPECT_EQ(result.formatName, "Targa");
+    const Picture& picture = result.picture;
+    EXPECT_EQ(picture.width(), 2u);
+    EXPECT_EQ(picture.height(), 2u);
+    EXPECT_EQ(picture.bitCount(), 8u);
+    ASSERT_EQ(picture.colors.size(), 256u);
+    EXPECT_EQ(picture.colors[1], (RGB2{4, 5, 6, 0}));
+    EXPECT_EQ(picture.colors[2], RGB2{});
+    EXPECT_EQ(Bytes(picture.TopRow(0), picture.TopRow(0) + 2), (Bytes{0, 1}));
+    EXPECT_EQ(Bytes(picture.TopRow(1), picture.TopRow(1) + 2), (Bytes{1, 0}));
+}
+
+TEST(DecodeTarga, TruncatedFilesGiveTheirReasons)
+{
+    const Bytes mapped = Header({.idLength = 3, .mapType = 1, .type = 1, .mapLength = 2, .mapBits = 24, .width = 4,
+                                 .height = 2, .pixelBits = 8}) +
+                         Bytes{'a', 'b', 'c'} + Bytes{1, 2, 3, 4, 5, 6} + Bytes{0, 1, 1, 0, 1, 1, 0, 0};
+    // 4 x 4 run-length: the stream passes the size check and ends in its second packet.
+    const Bytes runs = Header({.type = 10, .width = 4, .height = 4}) + Bytes{0x83, 1, 2, 3, 0x8F};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* reason;  // empty: the picture loads
+    };
+    const Case cases[] = {
+        {"empty", {}, "file ends inside the header"},
+        {"inside the header", Bytes(mapped.begin(), mapped.begin() + 17), "file ends inside the header"},
+        {"inside the identification field", Bytes(mapped.begin(), mapped.begin() + 20),
+         "file ends inside the identification field"},
+        {"inside the colour map", Bytes(mapped.begin(), mapped.begin() + 25), "file ends inside the colour map"},
+        {"inside the pixels", Bytes(mapped.begin(), mapped.end() - 1), "pixel data runs past the end of the file"},
+        {"inside a run-length stream", runs, "pixel data runs past the end of the file"},
+        {"whole", mapped, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodeResult result = DecodeTarga(c.bytes);
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(result.ok(), c.reason[0] == 0);
+        EXPECT_EQ(static_cast<bool>(result.picture), c.reason[0] == 0);
+    }
+}
+
+TEST(DecodeTarga, RefusalsNameTheFault)
+{
+    const Bytes pixel{1, 2, 3};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"image type 32", Header({.mapType = 1, .type = 32, .pixelBits = 8}) + pixel, "unknown Targa image type"},
+        {"mapped without map", Header({.mapType = 0, .type = 1, .pixelBits = 8}) + pixel,
+         "mapped image with color map type != 1"},
+        {"unknown map entry size", Header({.mapType = 1, .type = 1, .mapLength = 1, .mapBits = 12, .pixelBits = 8}) +
+                                       pixel + pixel,
+         "unknown colormap pixel size"},
+        {"unknown pixel size", Header({.type = 2, .pixelBits = 12}) + pixel, "unknown pixel size"},
+        {"unknown mapped pixel size",
+         Header({.mapType = 1, .type = 1, .mapLength = 1, .mapBits = 24, .pixelBits = 12}) + pixel + pixel,
+         "unknown pixel size (#2)"},
+        {"unknown map size in a true-colour file",
+         Header({.mapType = 1, .type = 2, .mapLength = 1, .mapBits = 7}) + pixel + pixel,
+         "unknown colormap pixel size (#2)"},
+        {"too many colours",
+         Header({.mapType = 1, .type = 1, .mapFirst = 16000, .mapLength = 400, .mapBits = 8, .pixelBits = 8}) +
+             Bytes(401, 0),
+         "too many colors"},
+        {"width 0", Header({.type = 2, .width = 0}) + pixel, "image has no pixels"},
+        {"raw image larger than the file", Header({.type = 2, .width = 16000, .height = 16000}) + Bytes(100, 0),
+         "pixel data runs past the end of the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodeResult result = DecodeTarga(c.bytes);
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.reason, c.reason);
+    }
+    // An empty map of an unknown entry size in a true-colour file is no fault.
+    EXPECT_TRUE(DecodeTarga(Header({.mapType = 1, .type = 2, .mapBits = 7}) + pixel).ok());
+
+    // Over the size limit, with pixel data enough to be believed.
+    SetImageByteLimit(1 << 10);
+    const DecodeResult large = DecodeTarga(Header({.type = 3, .width = 64, .height = 32, .pixelBits = 8}) + Bytes(2048, 0));
+    EXPECT_EQ(large.reason, "image too large");
+    EXPECT_EQ(large.formatName, "Targa");  // refused past the header checks: the format is named
+    SetImageByteLimit(kMaxImageBytes);
+}
+
+TEST(DecodeTarga, RunsCarryOverRowEndsInEveryPixelForm)
+{
+    // 3 x 2, run-length, bottom origin: a run of 4 and a raw packet of 2, in
+    // 8-bit grey, 16-bit and 24-bit true colour; the run crosses the row end.
+    struct Case {
+        const char* name;
+        std::uint8_t type;
+        std::uint8_t pixelBits;
+        Bytes stream;
+        Bytes bottomUp;  // the two rows of the display, bottom row first, as grey levels or blue bytes
+    };
+    const Case cases[] = {
+        {"grey", 11, 8, {0x83, 9, 0x01, 5, 6}, {9, 9, 9, 9, 5, 6}},
+        {"16-bit", 10, 16, {0x83, 0x1F, 0x00, 0x01, 0x01, 0x00, 0x02, 0x00}, {255, 255, 255, 255, 8, 16}},
+        {"24-bit", 10, 24, {0x83, 9, 0, 0, 0x01, 5, 0, 0, 6, 0, 0}, {9, 9, 9, 9, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DecodeResult result =
+            DecodeTarga(Header({.type = c.type, .width = 3, .height = 2, .pixelBits = c.pixelBits}) + c.stream);
+        ASSERT_TRUE(result.ok()) << result.reason;
+        const Picture& picture = result.picture;
+        const unsigned step = picture.bitCount() / 8;
+        Bytes firstBytes;
+        for (std::uint32_t y = 0; y < 2; ++y)
+            for (std::uint32_t x = 0; x < 3; ++x)
+                firstBytes.push_back(picture.Row(y)[step * x]);
+        EXPECT_EQ(firstBytes, c.bottomUp);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ int MaxDifference(const Bytes& a, const Bytes& b)
 }
 
 // ---- Files written by peers, pixels compared with the peer's decode ----
+
+std::string tiffcp()
+{
+    return "tiffcp ";
+}
 
 struct PeerCase {
     const char* name;
@@ -262,13 +268,9 @@ TEST_F(TiffFixture, RefusedFiles)
     };
     const std::vector<Case> cases = {
         {"grey and alpha", {.bps = 8, .spp = 2, .rows = {1, 2}}},
-        {"16-bit grey", {.bps = 16, .rows = {1, 2}}},
         {"12-bit palette", {.bps = 12, .photometric = PHOTOMETRIC_PALETTE, .colorMap = true, .rows = {1, 2}}},
         {"transparency mask", {.bps = 1, .photometric = PHOTOMETRIC_MASK, .rows = {0x80}}},
         {"depth photometric", {.bps = 8, .photometric = 32768, .rows = {1}}},
-        {"CMYK", {.bps = 8, .spp = 4, .photometric = PHOTOMETRIC_SEPARATED, .rows = {1, 2, 3, 4}}},
-        {"YCbCr", {.bps = 8, .spp = 3, .photometric = PHOTOMETRIC_YCBCR, .rows = {1, 2, 3}}},
-        {"CIELab", {.bps = 8, .spp = 3, .photometric = PHOTOMETRIC_CIELAB, .rows = {1, 2, 3}}},
         {"RGB of one sample", {.bps = 8, .spp = 1, .photometric = PHOTOMETRIC_RGB, .rows = {1}}},
         // (libtiff itself reads an 8-bit palette image without a map as grey.)
         {"palette without a colour map", {.bps = 4, .photometric = PHOTOMETRIC_PALETTE, .rows = {1}}},
@@ -284,6 +286,71 @@ TEST_F(TiffFixture, RefusedFiles)
     }
     ReleaseImage();
     EXPECT_EQ(ReadTiff(dir.File("missing.tif").string()), -1);
+}
+
+// What the row unpacker leaves to libtiff's RGBA interface, and 16-bit samples.
+TEST_F(TiffFixture, SixteenBitAndOtherColourModelsLoad)
+{
+    // 16-bit grey 0x0000, 0x8080 and 0xFFFF, stored in the machine's order: v·255/65535, rounded.
+    Bytes grey16(6);
+    const std::uint16_t levels[3] = {0, 0x8080, 0xFFFF};
+    std::memcpy(grey16.data(), levels, sizeof levels);
+    ASSERT_TRUE(Load({.width = 3, .bps = 16, .rows = grey16}));
+    EXPECT_EQ(image.imageHeader->cBitCount, 8);
+    EXPECT_EQ(Bytes(image.imageBits.data(), image.imageBits.data() + 3), (Bytes{0, 128, 255}));
+
+    // CMYK: cyan 255 on no black is red 0, green and blue 255.
+    ASSERT_TRUE(Load({.bps = 8, .spp = 4, .photometric = PHOTOMETRIC_SEPARATED, .rows = {255, 0, 0, 0}}));
+    EXPECT_EQ(image.imageHeader->cBitCount, 24);
+    EXPECT_EQ(test::DisplayRgb(), (Bytes{0, 255, 255}));
+
+    // CIELab: L* full is a light colour; libtiff's display model decides which.
+    ASSERT_TRUE(Load({.bps = 8, .spp = 3, .photometric = PHOTOMETRIC_CIELAB, .rows = {255, 0, 0}}));
+    EXPECT_EQ(image.imageHeader->cBitCount, 24);
+    const Bytes lab = test::DisplayRgb();
+    ASSERT_EQ(lab.size(), 3u);
+    EXPECT_GE(lab[0], 200);
+}
+
+TEST_F(TiffReader, PeerFilesBeyondGreyPaletteAndRgbLoadOverWhite)
+{
+    if (!test::HaveImageMagick())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string im = test::ImageMagick();
+    const auto source = dir.File("source.png");
+    ASSERT_EQ(test::Run(im + " -seed 5 -size 29x17 plasma:fractal -depth 8 '" + source.string() + "'"), 0);
+    const std::string translucent = " -alpha set -channel A -fx 'i/w' +channel";
+    const auto rgb = dir.File("rgb.tif");
+    ASSERT_EQ(test::Run(im + " '" + source.string() + "' -compress none '" + rgb.string() + "'"), 0);
+    const std::vector<PeerCase> cases = {
+        {"grey 16 bits", im + " %s -colorspace gray -depth 16 %o", 8, 1},
+        {"RGB 16 bits", im + " %s -depth 16 %o", 24, 1},
+        {"RGB 16 bits, separate planes", im + " %s -depth 16 -interlace plane %o", 24, 1},
+        {"grey with alpha", im + " %s -colorspace gray" + translucent + " %o", 8, 1},
+        {"RGBA, unassociated", im + " %s" + translucent + " %o", 24, 1},
+        {"RGBA, associated", im + " %s" + translucent + " -define tiff:alpha=associated %o", 24, 1},
+        {"CMYK", im + " %s -colorspace cmyk %o", 24, 2},
+        {"JPEG-compressed YCbCr", tiffcp() + "-c jpeg:r " + rgb.string() + " %o # %s", 24, 3},
+    };
+    for (const PeerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir.File("peer.tif");
+        std::filesystem::remove(file);
+        if (test::Run(Fill(c.command, source.string(), file.string()) + " 2>/dev/null") != 0 ||
+            !std::filesystem::exists(file)) {
+            ADD_FAILURE() << "peer could not write the file";
+            continue;
+        }
+        ASSERT_TRUE(test::LoadLikeViewer(file.string()));
+        EXPECT_EQ(image.formatName, "TIFF");
+        EXPECT_EQ(image.dispHeader->cBitCount, c.depth);
+        std::string size;
+        test::Run(im + " '" + file.string() + "' -format '%w %h' info:", &size);
+        const auto raw = dir.File("peer.rgb");
+        test::Run(im + " '" + file.string() + "' -background white -flatten -depth 8 rgb:'" + raw.string() + "'");
+        EXPECT_EQ(size, "29 17");
+        EXPECT_LE(MaxDifference(test::DisplayRgb(), test::ReadFile(raw)), c.tolerance);
+    }
 }
 
 TEST_F(TiffFixture, DamagedFilesFailWithoutHarm)

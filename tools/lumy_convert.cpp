@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -31,8 +32,12 @@ struct OutputFormat {
 
 constexpr OutputFormat kOutputFormats[] = {
     {"win-bmp", FORMAT_WIN3_BMP, ".bmp"}, {"os2-bmp", FORMAT_OS2_BMP, ".bmp"}, {"sun-pm", FORMAT_SUN_PM, ".pm"},
-    {"gif", FORMAT_GIF, ".gif"},          {"pcx", FORMAT_PCX, ".pcx"},
+    {"gif", FORMAT_GIF, ".gif"},          {"pcx", FORMAT_PCX, ".pcx"},       {"png", FORMAT_PNG, ".png"},
+    {"jpeg", FORMAT_JPEG, ".jpg"},
 };
+
+// JPEG quality of the converter's saves (--quality).
+int jpegQuality = kDefaultJpegQuality;
 
 void PrintUsage(std::FILE* out)
 {
@@ -41,13 +46,14 @@ void PrintUsage(std::FILE* out)
                  "       lumy-convert [EDIT...] [-f FORMAT] INPUT OUTPUT\n"
                  "       lumy-convert [EDIT...] -f FORMAT -o DIRECTORY INPUT...\n"
                  "\n"
-                 "Reads OS/2 and Windows BMP, GIF, PCX, Targa, TIFF and Sun PM files.\n"
-                 "FORMAT is one of win-bmp, os2-bmp, sun-pm, gif, pcx; without -f it follows\n"
-                 "OUTPUT's extension (.bmp Windows BMP, .pm, .gif, .pcx).\n"
+                 "Reads OS/2 and Windows BMP, GIF, PCX, Targa, TIFF, Sun PM, PNG and JPEG files.\n"
+                 "FORMAT is one of win-bmp, os2-bmp, sun-pm, gif, pcx, png, jpeg; without -f it\n"
+                 "follows OUTPUT's extension (.bmp Windows BMP, .pm, .gif, .pcx, .png, .jpg or .jpeg).\n"
                  "\n"
                  "  --info FILE      print the format, size, planes, depth and colours of FILE\n"
                  "  -f FORMAT        the format to write\n"
                  "  -o DIRECTORY     convert each INPUT into DIRECTORY under its own name\n"
+                 "  --quality N      JPEG quality, 1 to 100 (default 90)\n"
                  "  --help           show this text\n"
                  "%s"
                  "\n"
@@ -85,6 +91,8 @@ const OutputFormat* FormatByExtension(const std::string& path)
     const std::string extension = LowerCase(std::filesystem::path(path).extension().string());
     if (extension == ".bmp")
         return FormatByName("win-bmp");
+    if (extension == ".jpeg")
+        return FormatByName("jpeg");
     for (const OutputFormat& format : kOutputFormats) {
         if (extension == format.extension)
             return &format;
@@ -135,7 +143,9 @@ int ConvertOne(const std::string& input, const std::string& output, const Output
         std::fprintf(stderr, "lumy-convert: an edit could not be applied to %s\n", input.c_str());
         return kExitSaveFailed;
     }
-    if (WritePicture(loaded.picture.View(), output, format.code) != kSaveOk) {
+    const int written = format.code == FORMAT_JPEG ? WriteJpeg(loaded.picture.View(), output, jpegQuality)
+                                                   : WritePicture(loaded.picture.View(), output, format.code);
+    if (written != kSaveOk) {
         std::fprintf(stderr, "%s\n%s\n", SAVE_FAILED_TEXT, output.c_str());
         return kExitSaveFailed;
     }
@@ -191,6 +201,17 @@ int main(int argc, char** argv)
             infoFile = argv[++i];
             continue;
         }
+        if (arg == "--quality") {
+            if (i + 1 >= argc)
+                return UsageError("--quality needs a value");
+            const std::string value = argv[++i];
+            char* end = nullptr;
+            const long quality = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || quality < 1 || quality > 100)
+                return UsageError("--quality takes a number from 1 to 100");
+            jpegQuality = static_cast<int>(quality);
+            continue;
+        }
         if (arg == "-f" || arg == "-o") {
             if (i + 1 >= argc)
                 return UsageError(arg + " needs a value");
@@ -223,7 +244,8 @@ int main(int argc, char** argv)
     if (!formatName.empty()) {
         format = FormatByName(formatName);
         if (!format)
-            return UsageError("unknown format " + formatName + " (choose win-bmp, os2-bmp, sun-pm, gif or pcx)");
+            return UsageError("unknown format " + formatName +
+                              " (choose win-bmp, os2-bmp, sun-pm, gif, pcx, png or jpeg)");
     }
 
     if (!outputDirectory.empty()) {
@@ -240,7 +262,8 @@ int main(int argc, char** argv)
         format = FormatByExtension(operands[1]);
         if (!format)
             return UsageError("cannot tell the format from " + operands[1] +
-                              " (use .bmp, .pm, .gif or .pcx, or -f win-bmp, os2-bmp, sun-pm, gif or pcx)");
+                              " (use .bmp, .pm, .gif, .pcx, .png, .jpg or .jpeg, or -f win-bmp, os2-bmp, sun-pm, "
+                              "gif, pcx, png or jpeg)");
     }
     return ConvertOne(operands[0], operands[1], *format);
 }

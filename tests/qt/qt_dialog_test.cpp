@@ -241,6 +241,9 @@ TEST(QtMessageBoxes, ShownWithIconButtonsAndTheAnswer)
 TEST(QtFileDialog, PatternsBecomeFilters)
 {
     EXPECT_EQ(QtFileDialogFilter("*.BMP"), QString("*.BMP (*.BMP);;All files (*)"));
+    // Two patterns for one format: the dialog shows files that match either.
+    EXPECT_EQ(QtFileDialogFilter("*.jpg *.jpeg"), QString("*.jpg *.jpeg (*.jpg *.jpeg);;All files (*)"));
+    EXPECT_EQ(QtFileDialogFilter("*.png"), QString("*.png (*.png);;All files (*)"));
     EXPECT_EQ(QtFileDialogFilter(""), QString("All files (*)"));
     EXPECT_EQ(QtFileDialogFilter("cat.gif"), QString("All files (*)"));
 }

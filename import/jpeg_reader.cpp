@@ -1,0 +1,231 @@
+// JPEG through libjpeg(-turbo), read from memory. The library's default
+// error handler exits the process; ours keeps the message and jumps back to
+// the one setjmp in ReadJpegRows. Nothing with a destructor lives in that
+// frame or between it and the library, so the jump skips no cleanup; the
+// pictures belong to the caller and the decompressor is destroyed there.
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "import/decoders.h"
+#include "import/exif_orientation.h"
+#include "import/pixel_rows.h"
+
+namespace {
+
+// A progressive file may hold any number of scans, each a pass over all of
+// its coefficients: past this many the file is refused rather than decoded for minutes.
+constexpr int kMaxScans = 1000;
+
+struct JpegErrorContext {
+    jpeg_error_mgr manager;  // first, so the library's pointer to it is a pointer to this
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr info)
+{
+    auto* context = reinterpret_cast<JpegErrorContext*>(info->err);
+    (*info->err->format_message)(info, context->message);
+    std::longjmp(context->jump, 1);
+}
+
+// The warnings that mean damaged data: the library would go on and fill in
+// grey or garbage, and such a file is refused instead. Other warnings (stray
+// bytes between segments, odd scan scripts) are harmless and silent.
+bool IsDamageWarning(int code)
+{
+    switch (code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void OnJpegMessage(j_common_ptr info, int level)
+{
+    if (level == -1 && IsDamageWarning(info->err->msg_code))
+        OnJpegError(info);
+}
+
+void OnJpegProgress(j_common_ptr info)
+{
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxScans) {
+        auto* context = reinterpret_cast<JpegErrorContext*>(info->err);
+        std::snprintf(context->message, sizeof context->message, "too many scans");
+        std::longjmp(context->jump, 1);
+    }
+}
+
+// The orientation of the first Exif APP1 segment, 1 when there is none.
+int FindOrientation(j_decompress_ptr decompress)
+{
+    for (jpeg_saved_marker_ptr marker = decompress->marker_list; marker; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1)
+            return ExifOrientation(ByteSpan(marker->data, marker->data_length));
+    }
+    return 1;
+}
+
+// CMYK as stored, 4 bytes a pixel, to blue, green, red. Adobe's files store
+// the inks inverted (0 full ink), others as they are.
+void CmykToBgr(const std::uint8_t* in, std::uint8_t* out, bool inverted)
+{
+    const unsigned k = inverted ? in[3] : 255u - in[3];
+    for (int c = 0; c < 3; ++c) {
+        const unsigned ink = inverted ? in[2 - c] : 255u - in[2 - c];
+        out[c] = static_cast<std::uint8_t>((ink * k + 127u) / 255u);
+    }
+}
+
+// The pixel of the stored picture (width w, height h) that shows at (x, y)
+// of the displayed one, for each Exif orientation.
+void SourcePixel(int orientation, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h,
+                 std::uint32_t* sx, std::uint32_t* sy)
+{
+    switch (orientation) {
+    case 2: *sx = w - 1 - x; *sy = y; break;              // mirrored
+    case 3: *sx = w - 1 - x; *sy = h - 1 - y; break;      // turned half round
+    case 4: *sx = x; *sy = h - 1 - y; break;              // flipped
+    case 5: *sx = y; *sy = x; break;                      // transposed
+    case 6: *sx = y; *sy = h - 1 - x; break;              // to be turned right
+    case 7: *sx = w - 1 - y; *sy = h - 1 - x; break;      // transversed
+    case 8: *sx = w - 1 - y; *sy = x; break;              // to be turned left
+    default: *sx = x; *sy = y; break;
+    }
+}
+
+// The picture as shown: stored's rows (8, 24 or 32-bit CMYK) turned as the
+// orientation says and brought to 8 or 24 bits.
+bool Orient(const Picture& stored, int orientation, bool cmyk, bool inverted, Picture* picture)
+{
+    const std::uint32_t w = stored.width();
+    const std::uint32_t h = stored.height();
+    const bool turned = orientation >= 5;
+    const std::uint32_t bits = stored.bitCount() == 8 ? 8 : 24;
+    if (!MakePicture(turned ? h : w, turned ? w : h, bits, bits == 8 ? 256 : 0, picture))
+        return false;
+    picture->colors = stored.colors;
+    const unsigned inBytes = stored.bitCount() / 8;
+    const unsigned outBytes = bits / 8;
+    for (std::uint32_t y = 0; y < picture->height(); ++y) {
+        std::uint8_t* out = picture->TopRow(y);
+        for (std::uint32_t x = 0; x < picture->width(); ++x, out += outBytes) {
+            std::uint32_t sx = 0;
+            std::uint32_t sy = 0;
+            SourcePixel(orientation, x, y, w, h, &sx, &sy);
+            const std::uint8_t* in = stored.TopRow(sy) + std::size_t{sx} * inBytes;
+            if (cmyk)
+                CmykToBgr(in, out, inverted);
+            else
+                for (unsigned c = 0; c < outBytes; ++c)
+                    out[c] = in[c];
+        }
+    }
+    return true;
+}
+
+// The decode proper; the library may jump back here from any call below.
+// False with the reason in context->message.
+bool ReadJpegRows(jpeg_decompress_struct* decompress, JpegErrorContext* context, jpeg_progress_mgr* progress,
+                  ByteSpan bytes, Picture* stored, Picture* picture)
+{
+    if (setjmp(context->jump))
+        return false;
+
+    jpeg_create_decompress(decompress);  // clears every field but the error manager
+    decompress->progress = progress;
+    jpeg_mem_src(decompress, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_save_markers(decompress, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(decompress, TRUE);
+
+    bool cmyk = false;
+    switch (decompress->jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        decompress->out_color_space = JCS_GRAYSCALE;
+        break;
+    case JCS_YCbCr:
+    case JCS_RGB:
+        decompress->out_color_space = JCS_EXT_BGR;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        decompress->out_color_space = JCS_CMYK;
+        cmyk = true;
+        break;
+    default:
+        std::snprintf(context->message, sizeof context->message, "unsupported colour space");
+        return false;
+    }
+    const std::uint32_t bits = decompress->out_color_space == JCS_GRAYSCALE ? 8 : 24;
+    ImageSize size;
+    if (!CheckImageSize(decompress->image_width, decompress->image_height, cmyk ? 32 : bits, &size)) {
+        std::snprintf(context->message, sizeof context->message, "image too large");
+        return false;
+    }
+    // The library's own buffers (whole coefficient arrays for progressive
+    // files) are bounded in proportion to the pixels the limit allows.
+    decompress->mem->max_memory_to_use = static_cast<long>(3 * ImageByteLimit());
+
+    const int orientation = FindOrientation(decompress);
+    const bool direct = orientation == 1 && !cmyk;
+    Picture* rows = direct ? picture : stored;
+    if (!MakePicture(decompress->image_width, decompress->image_height, cmyk ? 32 : bits, bits == 8 ? 256 : 0,
+                     rows)) {
+        std::snprintf(context->message, sizeof context->message, "image too large");
+        return false;
+    }
+    if (bits == 8)
+        FillGreyRamp(rows);
+
+    jpeg_start_decompress(decompress);
+    if (decompress->output_width != rows->width() || decompress->output_height != rows->height() ||
+        std::uint64_t{decompress->output_width} * decompress->output_components > rows->rowSize()) {
+        std::snprintf(context->message, sizeof context->message, "unexpected output size");
+        return false;
+    }
+    while (decompress->output_scanline < decompress->output_height) {
+        JSAMPROW row = rows->TopRow(decompress->output_scanline);
+        jpeg_read_scanlines(decompress, &row, 1);
+    }
+    jpeg_finish_decompress(decompress);
+    if (direct)
+        return true;
+    if (!Orient(*stored, orientation, cmyk, decompress->saw_Adobe_marker, picture)) {
+        std::snprintf(context->message, sizeof context->message, "image too large");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+DecodeResult DecodeJpeg(ByteSpan bytes)
+{
+    if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
+        return Refuse("not a JPEG file");
+    jpeg_decompress_struct decompress{};
+    JpegErrorContext context{};
+    decompress.err = jpeg_std_error(&context.manager);
+    context.manager.error_exit = OnJpegError;
+    context.manager.emit_message = OnJpegMessage;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = OnJpegProgress;
+
+    Picture stored;
+    Picture picture;
+    const bool ok = ReadJpegRows(&decompress, &context, &progress, bytes, &stored, &picture);
+    jpeg_destroy_decompress(&decompress);
+    if (!ok)
+        return Refuse(context.message);
+    return Decoded(std::move(picture), "JPEG");
+}
