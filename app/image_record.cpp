@@ -1,6 +1,7 @@
 #include "app/image_record.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "shell/display.h"
 #include "shell/pointer.h"
@@ -19,6 +20,29 @@ bool InstallPicture(Picture picture, const std::string& formatName)
     }
     image.imageInfo->colors = std::move(picture.colors);
     image.imageBits.Swap(picture.bits);
+    return true;
+}
+
+bool CommitDisplayPicture(pf::Window client, Picture picture)
+{
+    if (!image.imageLoaded || !picture)
+        return false;
+    // Every block exists before the display side is touched.
+    auto header = NewHeader2(picture.header);
+    auto info = NewInfo2(picture.header, 0);
+    if (!header || !info)
+        return false;
+    info->colors = std::move(picture.colors);
+    {
+        // Painting and the information box read the display side from the
+        // window's thread while the dithering job commits from its own.
+        std::lock_guard lock(displayMutex);
+        image.dispHeader = std::move(header);
+        image.dispInfo = std::move(info);
+        image.imageBits.Swap(picture.bits);
+        RebuildDisplayBitmap(client);
+    }
+    pf::InvalidateWindow(client);
     return true;
 }
 
@@ -77,6 +101,8 @@ void CreateDisplayBitmap(pf::Window client)
         image.imageLoaded = 0;
         return;
     }
+    // The info block's header copy is the display header too, as after every commit.
+    image.dispInfo->header = *image.dispHeader;
     MakeDisplayBitmap(client);
     image.dispFormatName = image.formatName;
     pf::InvalidateWindow(client);

@@ -1,6 +1,9 @@
 // The one current image: the image side the readers fill and the writers
 // read, and the display side the display, the operations, printing and the
-// clipboard work on. Both sides share the pixel rows in imageBits.
+// clipboard work on. Both sides share the pixel rows in imageBits. Two
+// transitions change the pictures: InstallPicture (a loaded picture becomes
+// the image side) and CommitDisplayPicture (an edited picture becomes the
+// display side).
 #pragma once
 
 #include <cstdint>
@@ -35,6 +38,14 @@ extern ImageRecord image;
 // format name; the display side is made from it by CreateDisplayBitmap.
 // False (image side released) when memory is short.
 bool InstallPicture(Picture picture, const std::string& formatName);
+
+// Makes picture the display side after an edit: dispHeader and dispInfo's
+// header become its header (the copies in step), dispInfo its table,
+// imageBits its rows; the display bitmap is rebuilt under the display lock
+// and the window invalidated. The image side stays until a save syncs it.
+// False (the record unchanged) when nothing is loaded, the picture is empty
+// or memory is short.
+bool CommitDisplayPicture(pf::Window client, Picture picture);
 
 // Frees the image side; the display side and dispBitmap stay.
 void ReleaseImage();

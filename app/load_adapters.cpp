@@ -7,7 +7,7 @@
 #include "app/image_record.h"
 #include "import/decoders.h"
 #include "import/file_bytes.h"
-#include "import/readers.h"
+#include "app/readers.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <system_error>
 
+#include "app/edit_commands.h"
 #include "app/image_record.h"
 #include "app/save_as.h"
 #include "app/save_image.h"
-#include "ops/gray_invert.h"
 #include "resources/ids.h"
 #include "shell/commands.h"
 #include "shell/help.h"

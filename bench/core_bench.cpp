@@ -1,5 +1,5 @@
-// The core functions on the benchmark pictures: LoadPicture on every file of
-// the directory given by LUMY_BENCH_DIR, WritePicture in every format and
+// The core functions on the benchmark pictures: LoadImageFile on every file
+// of the directory given by LUMY_BENCH_DIR, SaveImageFile in every format and
 // each operation on p24.bmp, p8.bmp and p1.bmp. Besides the time, each
 // benchmark reports added_MiB, how far the process's peak resident size rose
 // above what it held before the step (the kernel's high-water mark is reset
@@ -15,10 +15,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "app/image_record.h"
 #include "export/writers.h"
 #include "import/decoders.h"
 #include "ops/dither.h"
@@ -29,8 +27,7 @@
 namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
-// Each operation run starts from a fresh copy of the picture (untimed): keep
-// the runs few.
+// Loads and big operations take long: keep the runs few.
 constexpr double kMinSeconds = 0.2;
 
 // Resets the peak resident size to the current one (Linux 4.0 and later).
@@ -64,13 +61,6 @@ double AddedMiB(double start)
     return StatusMiB("VmHWM:") - start;
 }
 
-void Forget()
-{
-    ReleaseImage();
-    pf::DeleteBitmap(image.dispBitmap);
-    image = ImageRecord{};
-}
-
 // The picture as the converter loads it: decoded, the colour count of its depth.
 bool LoadAsDisplayed(const std::string& path, DecodeResult* loaded)
 {
@@ -78,61 +68,14 @@ bool LoadAsDisplayed(const std::string& path, DecodeResult* loaded)
     return loaded->ok() && AsDisplayed(&loaded->picture);
 }
 
-// The picture installed as the record's image with its display side, for the
-// operations that still run on the record.
-bool Load(const std::string& path)
-{
-    Forget();
-    DecodeResult loaded;
-    if (!LoadAsDisplayed(path, &loaded) || !InstallPicture(std::move(loaded.picture), loaded.formatName))
-        return false;
-    image.imageLoaded = 1;
-    CreateDisplayBitmap(0);
-    return image.imageLoaded != 0;
-}
-
-// The display side and pixel rows of a loaded picture, put back before each
-// run of an operation (outside the timing).
-struct Snapshot {
-    BITMAPINFOHEADER2 header{};
-    BITMAPINFO2 info{};
-    std::vector<std::uint8_t> bits;
-    std::string formatName;
-
-    void Take()
-    {
-        header = *image.dispHeader;
-        info = *image.dispInfo;
-        bits.assign(image.imageBits.data(), image.imageBits.data() + image.imageBits.size());
-        formatName = image.formatName;
-    }
-    void Restore() const
-    {
-        Forget();
-        image.imageHeader = std::make_unique<BITMAPINFOHEADER2>(header);
-        image.imageInfo = std::make_unique<BITMAPINFO2>(info);
-        image.imageBits.Allocate(bits.size());
-        std::memcpy(image.imageBits.data(), bits.data(), bits.size());
-        image.formatName = formatName;
-        image.imageLoaded = 1;
-        CreateDisplayBitmap(0);
-    }
-};
-
 void Report(benchmark::State& state, double added, std::uint64_t heldBytes)
 {
     state.counters["added_MiB"] = added;
     state.counters["held_MiB"] = heldBytes / kMiB;
 }
 
-void Report(benchmark::State& state, double added)
-{
-    Report(state, added, image.imageBits.size());
-}
-
 void BenchLoad(benchmark::State& state, const std::string& path)
 {
-    Forget();
     std::uint64_t held = 0;
     const double start = StartMemory();
     for (auto _ : state) {
@@ -165,31 +108,45 @@ void BenchSave(benchmark::State& state, const std::string& source, FormatCode fo
     std::remove(out.c_str());
 }
 
-void BenchOperation(benchmark::State& state, const std::string& source, const std::function<bool()>& operation)
+// An operation kernel: the loaded picture in, the edited one out.
+using Operation = std::function<bool(const PictureView&, Picture*)>;
+
+// Each run reads the loaded picture and makes a new one, freed within the
+// timing as a commit frees the picture it replaces.
+void BenchOperation(benchmark::State& state, const std::string& source, const Operation& operation)
 {
-    if (!Load(source)) {
+    DecodeResult loaded;
+    if (!LoadAsDisplayed(source, &loaded)) {
         state.SkipWithError("load failed");
         return;
     }
-    Snapshot snapshot;
-    snapshot.Take();
+    const PictureView view = loaded.picture.View();
+    // One run first, untimed: the timed runs find the allocator holding a
+    // block of the result's size, as a viewer does from its second edit on.
+    {
+        Picture warmUp;
+        if (!operation(view, &warmUp)) {
+            state.SkipWithError("operation failed");
+            return;
+        }
+    }
     double added = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        snapshot.Restore();
         const double start = StartMemory();
         state.ResumeTiming();
-        if (!operation()) {
-            state.SkipWithError("operation failed");
-            break;
+        {
+            Picture edited;
+            if (!operation(view, &edited)) {
+                state.SkipWithError("operation failed");
+                break;
+            }
+            state.PauseTiming();
+            added = std::max(added, AddedMiB(start));
+            state.ResumeTiming();
         }
-        state.PauseTiming();
-        added = std::max(added, AddedMiB(start));
-        state.ResumeTiming();
     }
-    snapshot.Restore();
-    Report(state, added);
-    Forget();
+    Report(state, added, loaded.picture.bits.size());
 }
 
 void RegisterAll(const std::string& dir)
@@ -220,27 +177,35 @@ void RegisterAll(const std::string& dir)
                     {"pcx", FORMAT_PCX, ".pcx"}};
 
     const auto dither = [](std::uint16_t algorithm) {
-        return [algorithm] {
+        return [algorithm](const PictureView& source, Picture* edited) {
             DitherSettings settings;
             settings.algorithm = algorithm;
-            return DitherImage(0, settings);
+            return DitherPicture(source, settings, edited);
         };
     };
     const auto resize = [](float factor) {
-        return [factor] {
+        return [factor](const PictureView& source, Picture* edited) {
             ResizeRequest request;
             request.choice = RESIZE_FACTOR;
             request.factor = factor;
-            return ResizeImage(0, request);
+            return ResizePicture(source, request, edited);
         };
     };
-    const std::vector<std::pair<std::string, std::function<bool()>>> operations = {
-        {"--gray", [] { return ConvertToGray(0); }},
-        {"--invert", [] { return InvertImage(0); }},
-        {"--mirror-horizontal", [] { return MirrorImage(0, 1); }},
-        {"--mirror-vertical", [] { return MirrorImage(0, 0); }},
-        {"--rotate-left", [] { return RotateImage(0, 0); }},
-        {"--rotate-right", [] { return RotateImage(0, 1); }},
+    const auto mirror = [](int horizontal) {
+        return [horizontal](const PictureView& source, Picture* edited) {
+            return MirrorPicture(source, horizontal, edited);
+        };
+    };
+    const auto rotate = [](int right) {
+        return [right](const PictureView& source, Picture* edited) { return RotatePicture(source, right, edited); };
+    };
+    const std::vector<std::pair<std::string, Operation>> operations = {
+        {"--gray", GrayPicture},
+        {"--invert", InvertPicture},
+        {"--mirror-horizontal", mirror(1)},
+        {"--mirror-vertical", mirror(0)},
+        {"--rotate-left", rotate(0)},
+        {"--rotate-right", rotate(1)},
         {"--resize 50%", resize(0.5f)},
         {"--resize 200%", resize(2.0f)},
         {"--dither 0", dither(0)},
@@ -255,27 +220,17 @@ void RegisterAll(const std::string& dir)
         const std::string source = dir + "/p" + depth + ".bmp";
         if (!fs::exists(source))
             continue;
-        // Labels are appended piece by piece: GCC 12 warns falsely about
-        // "text" + std::string(...) when it optimises.
         for (const auto& format : kFormats) {
             if (std::strcmp(depth, "24") == 0 && format.code == FORMAT_GIF)
                 continue;  // more than 256 colours
-            std::string label = "save p";
-            label += depth;
-            label += " as ";
-            label += format.name;
-            benchmark::RegisterBenchmark(label.c_str(), BenchSave, source, format.code,
-                                         dir + "/core-out" + format.extension)
+            benchmark::RegisterBenchmark(("save p" + std::string(depth) + " as " + format.name).c_str(), BenchSave,
+                                         source, format.code, dir + "/core-out" + format.extension)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(kMinSeconds)
                 ->UseRealTime();
         }
         for (const auto& [name, operation] : operations) {
-            std::string label = "p";
-            label += depth;
-            label += ' ';
-            label += name;
-            benchmark::RegisterBenchmark(label.c_str(), BenchOperation, source,
+            benchmark::RegisterBenchmark(("p" + std::string(depth) + " " + name).c_str(), BenchOperation, source,
                                          operation)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(kMinSeconds)

@@ -7,9 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/save_image.h"
+#include "export/writers.h"
 #include "fuzz/fuzz_input.h"
-#include "app/image_record.h"
 #include "import/decoders.h"
 #include "import/detect_format.h"
 #include "ops/dither.h"
@@ -21,30 +20,26 @@ namespace {
 
 constexpr FormatCode kOutputFormats[] = {FORMAT_WIN3_BMP, FORMAT_OS2_BMP, FORMAT_SUN_PM, FORMAT_GIF, FORMAT_PCX};
 
-void RunOperation(std::uint8_t choice, std::uint8_t setting)
+// The chosen operation on source; false for none or when it refused.
+bool RunOperation(const PictureView& source, std::uint8_t choice, std::uint8_t setting, Picture* edited)
 {
     switch (choice % 9) {
     case 0:
-        break;  // none: the loaded image as it is
+        return false;  // none: the loaded image as it is
     case 1:
-        ConvertToGray(0);
-        break;
+        return GrayPicture(source, edited);
     case 2:
-        InvertImage(0);
-        break;
+        return InvertPicture(source, edited);
     case 3:
-        MirrorImage(0, setting & 1);
-        break;
+        return MirrorPicture(source, setting & 1, edited);
     case 4:
-        RotateImage(0, setting & 1);
-        break;
+        return RotatePicture(source, setting & 1, edited);
     case 5: {
         // Factors from 0.05 to about 2.6: small inputs stay small.
         ResizeRequest request;
         request.choice = RESIZE_FACTOR;
         request.factor = 0.05f + static_cast<float>(setting) / 100.0f;
-        ResizeImage(0, request);
-        break;
+        return ResizePicture(source, request, edited);
     }
     case 6: {
         ResizeRequest request;
@@ -52,16 +47,14 @@ void RunOperation(std::uint8_t choice, std::uint8_t setting)
         request.customWidth = 1 + (setting & 15) * 5;
         request.customHeight = 1 + (setting >> 4) * 5;
         request.keepAspect = setting & 1;
-        ResizeImage(0, request);
-        break;
+        return ResizePicture(source, request, edited);
     }
     default: {
         DitherSettings settings;
         settings.algorithm = static_cast<std::uint16_t>(setting % 6);
         settings.destination = (setting & 0x80) ? DITHER_TO_SCREEN : DITHER_TO_PRINTER;
         settings.whiteLightGrey = (setting >> 6) & 1;
-        DitherImage(0, settings);
-        break;
+        return DitherPicture(source, settings, edited);
     }
     }
 }
@@ -92,21 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t setting = data[1];
     const ByteSpan bytes = fuzz::Bytes(data + 2, size - 2);
     DecodeResult decoded = DecodeAs(DetectFormatFromBytes(bytes), bytes);
-    if (decoded.ok() && InstallPicture(std::move(decoded.picture), decoded.formatName)) {
-        image.imageLoaded = 1;
-        CreateDisplayBitmap(0);
-        if (image.imageLoaded) {
-            RunOperation(choice, setting);
-            const std::string& output = OutputPath();
-            for (FormatCode format : kOutputFormats) {
-                if (SyncImageFromDisplay())
-                    SaveImageFile(output, format);
-            }
-            std::remove(output.c_str());
-        }
+    // As the converter runs it: the picture as displayed, one edit, every writer.
+    if (decoded.ok() && AsDisplayed(&decoded.picture)) {
+        Picture edited;
+        const bool changed = RunOperation(decoded.picture.View(), choice, setting, &edited);
+        const PictureView view = changed ? edited.View() : decoded.picture.View();
+        const std::string& output = OutputPath();
+        for (FormatCode format : kOutputFormats)
+            WritePicture(view, output, format);
+        std::remove(output.c_str());
     }
-    ReleaseImage();
-    pf::DeleteBitmap(image.dispBitmap);
-    image = ImageRecord{};
     return 0;
 }

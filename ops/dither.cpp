@@ -178,18 +178,12 @@ void RunDither(const DitherJob& job, const DitherSettings& settings)
 
 }  // namespace
 
-bool DitherImage(pf::Window window, const DitherSettings& settings, std::mutex* displayLock)
+bool DitherPicture(const PictureView& source, const DitherSettings& settings, Picture* dithered)
 {
-    if (!ops::DisplaySideReady())
-        return false;
-    const std::uint32_t width = image.dispHeader->cx;
-    const std::uint32_t height = image.dispHeader->cy;
-
-    // Everything is allocated before the gray conversion, so a shortage
-    // leaves the image as it was.
-    ImageSize resultSize;
-    PixelBuffer result;
-    if (!CheckImageSize(width, height, 1, &resultSize) || !result.Allocate(resultSize.totalBytes))
+    const std::uint32_t width = source.cx;
+    const std::uint32_t height = source.cy;
+    Picture result;
+    if (!MakePicture(width, height, 1, 2, &result))
         return false;
     std::unique_ptr<float[]> errorRows;
     if (settings.algorithm == DITHER_FLOYD_STEINBERG) {
@@ -197,44 +191,23 @@ bool DitherImage(pf::Window window, const DitherSettings& settings, std::mutex* 
         if (!errorRows)
             return false;
     }
-    auto twoColors = NewInfo2(BITMAPINFOHEADER2{}, 2);
-    if (!twoColors)
+    Picture gray;
+    if (!GrayPicture(source, &gray))
         return false;
 
-    {
-        std::unique_lock<std::mutex> lock;
-        if (displayLock)
-            lock = std::unique_lock(*displayLock);
-        if (!ConvertToGray(window))
-            return false;
-    }
-
-    BITMAPINFOHEADER2& header = *image.dispHeader;
-    const DitherJob job{image.imageBits.data(),
-                        RowSize(width, 8),
-                        result.data(),
-                        resultSize.rowSize,
-                        width,
-                        height,
-                        errorRows.get()};
+    const DitherJob job{gray.bits.data(), gray.rowSize(), result.bits.data(), result.rowSize(),
+                        width,            height,         errorRows.get()};
     RunDither(job, settings);
 
-    std::unique_lock<std::mutex> lock;
-    if (displayLock)
-        lock = std::unique_lock(*displayLock);
-    header.cBitCount = 1;
-    header.cclrUsed = 2;
-    header.cclrImportant = 2;
-    header.cbImage = static_cast<std::uint32_t>(resultSize.totalBytes);
+    const std::uint32_t cbImage = result.header.cbImage;
+    result.header = gray.header;
+    result.header.cBitCount = 1;
+    result.header.cclrUsed = 2;
+    result.header.cclrImportant = 2;
+    result.header.cbImage = cbImage;
     // The 1-bit table of the program: entry 0 white, entry 1 black.
-    twoColors->header = header;
-    twoColors->colors[0] = RGB2{255, 255, 255, 0};
-    twoColors->colors[1] = RGB2{0, 0, 0, 0};
-    image.dispInfo = std::move(twoColors);
-    image.imageBits.Swap(result);
-    RebuildDisplayBitmap(window);
-    if (lock)
-        lock.unlock();
-    pf::InvalidateWindow(window);
+    result.colors[0] = RGB2{255, 255, 255, 0};
+    result.colors[1] = RGB2{0, 0, 0, 0};
+    *dithered = std::move(result);
     return true;
 }

@@ -1,12 +1,11 @@
-// Dithering the display image to black and white, 1 bit per pixel, by one of
-// six algorithms. In the viewer the job runs off the window's thread
-// (DitherThread, ops/dither_job.cpp); the converter runs it in line.
+// Dithering a picture to black and white, 1 bit per pixel, by one of six
+// algorithms. In the viewer the job runs off the window's thread
+// (DitherThread); the converter runs it in line.
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
-#include "shell/platform.h"
+#include "image/picture.h"
 
 enum DitherAlgorithm : std::uint16_t {
     DITHER_CONSTANT_THRESHOLD = 0,
@@ -56,10 +55,8 @@ private:
     std::uint32_t state_;
 };
 
-// Converts the image to gray, dithers it and makes it the 1-bit image (entry 0
-// white, entry 1 black, a set bit a black dot). False (the image unchanged)
-// when no image is loaded or memory is short. A run off the window's thread
-// passes the lock that painting holds: it is taken while the gray image and
-// then the 1-bit image replace the display side, and the dithering between
-// only reads.
-bool DitherImage(pf::Window window, const DitherSettings& settings, std::mutex* displayLock = nullptr);
+// The source converted to gray (GrayPicture) and dithered: the 1-bit picture
+// with entry 0 white and entry 1 black (a set bit a black dot), cclrUsed and
+// cclrImportant 2, the rest of the header kept. False when the size limit
+// refuses the gray or the 1-bit rows or memory is short.
+bool DitherPicture(const PictureView& source, const DitherSettings& settings, Picture* dithered);

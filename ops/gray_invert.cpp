@@ -1,9 +1,9 @@
 #include "ops/gray_invert.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ops/pixel_access.h"
-#include "shell/pointer.h"
 
 std::uint8_t GrayLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
@@ -45,56 +45,48 @@ void GrayFromRgb(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t
 
 }  // namespace
 
-bool ConvertToGray(pf::Window window)
+bool GrayPicture(const PictureView& source, Picture* gray)
 {
-    SetWaitPointer(window);
-    if (!ops::DisplaySideReady()) {
-        pf::InvalidateWindow(window);
+    const std::uint32_t width = source.cx;
+    const std::uint32_t height = source.cy;
+    Picture result;
+    if (!MakePicture(width, height, 8, 256, &result))
         return false;
-    }
-    BITMAPINFOHEADER2& header = *image.dispHeader;
-    const std::uint32_t width = header.cx;
-    const std::uint32_t height = header.cy;
-    ImageSize graySize;
-    PixelBuffer gray;
-    if (!CheckImageSize(width, height, 8, &graySize) || !gray.Allocate(graySize.totalBytes))
-        return false;
-    BITMAPINFOHEADER2 grayHeader = header;
-    grayHeader.cBitCount = 8;
-    grayHeader.cclrUsed = 256;
-    grayHeader.cclrImportant = 64;
-    grayHeader.cbImage = static_cast<std::uint32_t>(graySize.totalBytes);
-    auto grayInfo = NewInfo2(grayHeader, 256);
-    if (!grayInfo)
-        return false;
+    const std::uint32_t cbImage = result.header.cbImage;
+    result.header = *source.header;
+    result.header.cBitCount = 8;
+    result.header.cclrUsed = 256;
+    result.header.cclrImportant = 64;
+    result.header.cbImage = cbImage;
 
     // 1-bit images ignore their table: a clear bit is white, a set bit black.
     std::uint8_t levels[256] = {};
-    if (header.cBitCount == 1) {
+    if (source.bitCount == 1) {
         levels[0] = 255;
         levels[1] = 0;
-    } else if (header.cBitCount == 4 || header.cBitCount == 8) {
-        const auto& colors = image.dispInfo->colors;
-        const std::size_t count = std::min<std::size_t>(colors.size(), std::size_t{1} << header.cBitCount);
+    } else if (source.bitCount == 4 || source.bitCount == 8) {
+        const auto& colors = *source.colors;
+        const std::size_t count = std::min<std::size_t>(colors.size(), std::size_t{1} << source.bitCount);
         for (std::size_t i = 0; i < count; ++i)
             levels[i] = GrayLevel(colors[i].bRed, colors[i].bGreen, colors[i].bBlue);
     }
 
-    const std::uint8_t* src = image.imageBits.data();
-    const std::uint64_t srcRowSize = ops::DisplayRowSize();
-    std::uint8_t* dst = gray.data();
-    switch (header.cBitCount) {
+    const std::uint8_t* src = source.bits;
+    const std::uint64_t srcRowSize = source.rowSize;
+    std::uint8_t* dst = result.bits.data();
+    const std::uint64_t dstRowSize = result.rowSize();
+    switch (source.bitCount) {
     case 1:
-        GrayFromIndices<1>(src, srcRowSize, dst, graySize.rowSize, width, height, levels);
+        GrayFromIndices<1>(src, srcRowSize, dst, dstRowSize, width, height, levels);
         break;
     case 4:
-        GrayFromIndices<4>(src, srcRowSize, dst, graySize.rowSize, width, height, levels);
+        GrayFromIndices<4>(src, srcRowSize, dst, dstRowSize, width, height, levels);
         break;
     case 8:
-        GrayFromIndices<8>(src, srcRowSize, dst, graySize.rowSize, width, height, levels);
+        GrayFromIndices<8>(src, srcRowSize, dst, dstRowSize, width, height, levels);
         break;
     case 24:
-        GrayFromRgb(src, srcRowSize, dst, graySize.rowSize, width, height);
+        GrayFromRgb(src, srcRowSize, dst, dstRowSize, width, height);
         break;
     default:
         break;  // other depths: the rows stay zero
@@ -102,40 +94,35 @@ bool ConvertToGray(pf::Window window)
 
     for (int i = 0; i < 256; ++i) {
         const auto level = static_cast<std::uint8_t>(i);
-        grayInfo->colors[i] = RGB2{level, level, level, 0};
+        result.colors[i] = RGB2{level, level, level, 0};
     }
-    header = grayHeader;
-    image.dispInfo = std::move(grayInfo);
-    image.imageBits.Swap(gray);
-    RebuildDisplayBitmap(window);
-    pf::InvalidateWindow(window);
+    *gray = std::move(result);
     return true;
 }
 
-bool InvertImage(pf::Window window)
+bool InvertPicture(const PictureView& source, Picture* inverted)
 {
-    SetWaitPointer(window);
-    if (!ops::DisplaySideReady()) {
-        pf::InvalidateWindow(window);
+    Picture result;
+    if (!ops::MakeResultPicture(source, source.cx, source.cy, source.bitCount, &result))
         return false;
-    }
-    const BITMAPINFOHEADER2& header = *image.dispHeader;
-    if (header.cBitCount == 1 || header.cBitCount == 24) {
+    result.header.cbImage = source.header->cbImage;  // the header stays as it was
+    const std::uint64_t bytes = source.rowSize * source.cy;
+    const std::uint8_t* src = source.bits;
+    std::uint8_t* dst = result.bits.data();
+    if (source.bitCount == 1 || source.bitCount == 24) {
         // Every byte, the pad bytes of the rows included.
-        const std::uint64_t bytes = ops::DisplayRowSize() * header.cy;
-        std::uint8_t* bits = image.imageBits.data();
         for (std::uint64_t i = 0; i < bytes; ++i)
-            bits[i] = static_cast<std::uint8_t>(~bits[i]);
+            dst[i] = static_cast<std::uint8_t>(~src[i]);
     } else {
-        auto& colors = image.dispInfo->colors;
-        const std::size_t count = std::min<std::size_t>(colors.size(), header.cBitCount == 4 ? 16 : 256);
+        std::memcpy(dst, src, bytes);
+        auto& colors = result.colors;
+        const std::size_t count = std::min<std::size_t>(colors.size(), source.bitCount == 4 ? 16 : 256);
         for (std::size_t i = 0; i < count; ++i) {
             colors[i].bBlue = static_cast<std::uint8_t>(255 - colors[i].bBlue);
             colors[i].bGreen = static_cast<std::uint8_t>(255 - colors[i].bGreen);
             colors[i].bRed = static_cast<std::uint8_t>(255 - colors[i].bRed);
         }
     }
-    RebuildDisplayBitmap(window);
-    pf::InvalidateWindow(window);
+    *inverted = std::move(result);
     return true;
 }

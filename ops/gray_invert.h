@@ -1,21 +1,21 @@
-// Convert to gray and invert: two whole-image edits of the display side.
-// Both end by remaking the display bitmap and invalidating the window; the
-// command handler sizes the window to the image afterwards when the
-// "Adjust window size" option asks for it.
+// Convert to gray and invert: two whole-picture edits, each computing a new
+// picture from a source it only reads.
 #pragma once
 
 #include <cstdint>
 
-#include "shell/platform.h"
+#include "image/picture.h"
 
 // Gray level of a colour: 0.30 red + 0.59 green + 0.11 blue in double
 // precision, rounded to single precision, then truncated.
 std::uint8_t GrayLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
-// Makes the image 8 bits per pixel with the 256-step gray table. False (the
-// image unchanged) when no image is loaded or memory is short.
-bool ConvertToGray(pf::Window window);
+// The source at 8 bits per pixel with the 256-step gray table (cclrUsed 256,
+// cclrImportant 64; the other header fields kept). Depths other than 1, 4, 8
+// and 24 give zero rows. False when the size limit refuses the rows or
+// memory is short.
+bool GrayPicture(const PictureView& source, Picture* gray);
 
-// Makes the image its negative: the pixel bytes of 1- and 24-bit images, the
-// colour table of the others. False when no image is loaded.
-bool InvertImage(pf::Window window);
+// The source's negative: every byte of the rows (pad bytes too) of 1- and
+// 24-bit pictures, the colour table of the others. False when memory is short.
+bool InvertPicture(const PictureView& source, Picture* inverted);

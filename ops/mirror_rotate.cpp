@@ -7,31 +7,27 @@
 #include <new>
 
 #include "ops/pixel_access.h"
-#include "shell/pointer.h"
 
 namespace {
 
-// Rows in reverse order, swapped in place with their pad bytes.
-void ReverseRows(std::uint8_t* bits, std::uint64_t rowSize, std::uint32_t height)
+// Rows in reverse order, copied with their pad bytes.
+void ReverseRows(const std::uint8_t* src, std::uint8_t* dst, std::uint64_t rowSize, std::uint32_t height)
 {
-    if (height < 2)
-        return;
-    for (std::uint32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(bits + top * rowSize, bits + (top + 1) * rowSize, bits + bottom * rowSize);
+    for (std::uint32_t y = 0; y < height; ++y)
+        std::memcpy(dst + y * rowSize, src + (height - 1 - y) * rowSize, rowSize);
 }
 
-// Each row reversed left to right through a spare copy of the row; the pad
-// bits and bytes come out zero.
+// Each row reversed left to right into rows that start out zero; the pad
+// bits and bytes stay zero.
 template <int Depth>
-void ReverseColumns(std::uint8_t* bits, std::uint64_t rowSize, std::uint32_t width, std::uint32_t height,
-                    std::uint8_t* spare)
+void ReverseColumns(const std::uint8_t* src, std::uint8_t* dst, std::uint64_t rowSize, std::uint32_t width,
+                    std::uint32_t height)
 {
     for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* row = bits + y * rowSize;
-        std::memcpy(spare, row, rowSize);
-        std::memset(row, 0, rowSize);
+        const std::uint8_t* srcRow = src + y * rowSize;
+        std::uint8_t* row = dst + y * rowSize;
         for (std::uint32_t x = 0; x < width; ++x)
-            ops::CopyPixel<Depth>(spare, x, row, width - 1 - x);
+            ops::CopyPixel<Depth>(srcRow, x, row, width - 1 - x);
     }
 }
 
@@ -46,8 +42,8 @@ constexpr std::uint8_t ReverseBits(std::uint8_t b)
 // 1-bit rows reversed a byte at a time: the used bytes in reverse order with
 // their bits reversed, then shifted left over the pad bits that came first;
 // the pad bits and bytes come out zero.
-void ReverseBitRows(std::uint8_t* bits, std::uint64_t rowSize, std::uint32_t width, std::uint32_t height,
-                    std::uint8_t* spare)
+void ReverseBitRows(const std::uint8_t* src, std::uint8_t* dst, std::uint64_t rowSize, std::uint32_t width,
+                    std::uint32_t height, std::uint8_t* spare)
 {
     static constexpr auto kReversed = [] {
         std::array<std::uint8_t, 256> table{};
@@ -58,31 +54,32 @@ void ReverseBitRows(std::uint8_t* bits, std::uint64_t rowSize, std::uint32_t wid
     const std::uint64_t used = (std::uint64_t{width} + 7) / 8;
     const unsigned shift = static_cast<unsigned>(used * 8 - width);
     for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* row = bits + y * rowSize;
+        const std::uint8_t* srcRow = src + y * rowSize;
+        std::uint8_t* row = dst + y * rowSize;
         for (std::uint64_t i = 0; i < used; ++i)
-            spare[i] = kReversed[row[used - 1 - i]];
+            spare[i] = kReversed[srcRow[used - 1 - i]];
         for (std::uint64_t i = 0; i + 1 < used; ++i)
             row[i] = static_cast<std::uint8_t>((spare[i] << shift) | (shift ? spare[i + 1] >> (8 - shift) : 0));
         row[used - 1] = static_cast<std::uint8_t>(spare[used - 1] << shift);
-        std::memset(row + used, 0, rowSize - used);
     }
 }
 
-// Byte pixels reversed in place; the pad bytes set to zero.
+// Byte pixels reversed into rows that start out zero; the pad bytes stay zero.
 template <int BytesPerPixel>
-void ReverseBytePixels(std::uint8_t* bits, std::uint64_t rowSize, std::uint32_t width, std::uint32_t height)
+void ReverseBytePixels(const std::uint8_t* src, std::uint8_t* dst, std::uint64_t rowSize, std::uint32_t width,
+                       std::uint32_t height)
 {
-    const std::uint64_t used = std::uint64_t{BytesPerPixel} * width;
     for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* row = bits + y * rowSize;
+        const std::uint8_t* srcRow = src + y * rowSize;
+        std::uint8_t* row = dst + y * rowSize;
         if constexpr (BytesPerPixel == 1) {
+            // Copied, then reversed in place: std::reverse runs whole vectors at a time.
+            std::memcpy(row, srcRow, width);
             std::reverse(row, row + width);
         } else {
-            for (std::uint32_t left = 0, right = width - 1; left < right; ++left, --right)
-                std::swap_ranges(row + 3 * std::uint64_t{left}, row + 3 * std::uint64_t{left} + 3,
-                                 row + 3 * std::uint64_t{right});
+            for (std::uint32_t x = 0; x < width; ++x)
+                std::memcpy(row + 3 * std::uint64_t{width - 1 - x}, srcRow + 3 * std::uint64_t{x}, 3);
         }
-        std::memset(row + used, 0, rowSize - used);
     }
 }
 
@@ -154,89 +151,75 @@ void RotateBits(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t*
 
 }  // namespace
 
-bool MirrorImage(pf::Window window, int horizontal)
+bool MirrorPicture(const PictureView& source, int horizontal, Picture* mirrored)
 {
-    if (!ops::DisplaySideReady())
+    Picture result;
+    if (!ops::MakeResultPicture(source, source.cx, source.cy, source.bitCount, &result))
         return false;
-    SetWaitPointer(window);
-    const BITMAPINFOHEADER2& header = *image.dispHeader;
-    const std::uint32_t width = header.cx;
-    const std::uint32_t height = header.cy;
-    const std::uint64_t rowSize = ops::DisplayRowSize();
-    std::uint8_t* bits = image.imageBits.data();
+    result.header.cbImage = source.header->cbImage;  // the header stays as it was
+    const std::uint32_t width = source.cx;
+    const std::uint32_t height = source.cy;
+    const std::uint64_t rowSize = source.rowSize;
+    const std::uint8_t* src = source.bits;
+    std::uint8_t* dst = result.bits.data();
 
     if (horizontal) {
-        ReverseRows(bits, rowSize, height);
+        ReverseRows(src, dst, rowSize, height);
     } else {
-        switch (header.cBitCount) {
-        case 1:
-        case 4: {
+        switch (source.bitCount) {
+        case 1: {
             std::unique_ptr<std::uint8_t[]> spare(new (std::nothrow) std::uint8_t[rowSize]);
             if (!spare)
                 return false;
-            if (header.cBitCount == 1)
-                ReverseBitRows(bits, rowSize, width, height, spare.get());
-            else
-                ReverseColumns<4>(bits, rowSize, width, height, spare.get());
+            ReverseBitRows(src, dst, rowSize, width, height, spare.get());
             break;
         }
+        case 4:
+            ReverseColumns<4>(src, dst, rowSize, width, height);
+            break;
         case 8:
-            ReverseBytePixels<1>(bits, rowSize, width, height);
+            ReverseBytePixels<1>(src, dst, rowSize, width, height);
             break;
         case 24:
-            ReverseBytePixels<3>(bits, rowSize, width, height);
+            ReverseBytePixels<3>(src, dst, rowSize, width, height);
             break;
         default:
-            std::memset(bits, 0, rowSize * height);  // pixels of other depths are not moved
-            break;
+            break;  // pixels of other depths are not moved: the rows stay zero
         }
     }
-    RebuildDisplayBitmap(window);
-    pf::InvalidateWindow(window);
+    *mirrored = std::move(result);
     return true;
 }
 
-bool RotateImage(pf::Window window, int right)
+bool RotatePicture(const PictureView& source, int right, Picture* rotated)
 {
-    SetWaitPointer(window);
-    if (!ops::DisplaySideReady()) {
-        pf::InvalidateWindow(window);
-        return false;
-    }
-    BITMAPINFOHEADER2& header = *image.dispHeader;
-    const std::uint32_t width = header.cx;
-    const std::uint32_t height = header.cy;
-    // The new image is W rows of H pixels.
-    ImageSize newSize;
-    PixelBuffer rotated;
-    if (!CheckImageSize(height, width, header.cBitCount, &newSize) || !rotated.Allocate(newSize.totalBytes))
+    const std::uint32_t width = source.cx;
+    const std::uint32_t height = source.cy;
+    // The new picture is W rows of H pixels.
+    Picture result;
+    if (!ops::MakeResultPicture(source, height, width, source.bitCount, &result))
         return false;
 
-    const std::uint8_t* src = image.imageBits.data();
-    const std::uint64_t srcRowSize = ops::DisplayRowSize();
-    std::uint8_t* dst = rotated.data();
-    switch (header.cBitCount) {
+    const std::uint8_t* src = source.bits;
+    const std::uint64_t srcRowSize = source.rowSize;
+    std::uint8_t* dst = result.bits.data();
+    const std::uint64_t dstRowSize = result.rowSize();
+    switch (source.bitCount) {
     case 1:
-        RotateBits(src, srcRowSize, dst, newSize.rowSize, width, height, right != 0);
+        RotateBits(src, srcRowSize, dst, dstRowSize, width, height, right != 0);
         break;
     case 4:
-        RotatePixels<4>(src, srcRowSize, dst, newSize.rowSize, width, height, right != 0);
+        RotatePixels<4>(src, srcRowSize, dst, dstRowSize, width, height, right != 0);
         break;
     case 8:
-        RotatePixels<8>(src, srcRowSize, dst, newSize.rowSize, width, height, right != 0);
+        RotatePixels<8>(src, srcRowSize, dst, dstRowSize, width, height, right != 0);
         break;
     case 24:
-        RotatePixels<24>(src, srcRowSize, dst, newSize.rowSize, width, height, right != 0);
+        RotatePixels<24>(src, srcRowSize, dst, dstRowSize, width, height, right != 0);
         break;
     default:
         break;  // other depths: the new rows stay zero
     }
-
-    image.imageBits.Swap(rotated);
-    std::swap(header.cx, header.cy);
-    header.cbImage = static_cast<std::uint32_t>(newSize.totalBytes);
-    image.dispInfo->header = header;
-    RebuildDisplayBitmap(window);
-    pf::InvalidateWindow(window);
+    *rotated = std::move(result);
     return true;
 }

@@ -1,13 +1,14 @@
 // Pixel addressing shared by the whole-image edits: reading one pixel value of
-// a row and placing it into a row that started out as zero bytes, by depth.
+// a row and placing it into a row that started out as zero bytes, by depth;
+// and the result picture an edit writes into.
 // 1-bit pixels are read as bits (set = black) whatever the colour table says.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
-#include "image/image_limits.h"
-#include "app/image_record.h"
+#include "image/picture.h"
 
 namespace ops {
 
@@ -35,21 +36,27 @@ inline void CopyPixel(const std::uint8_t* src, std::uint32_t sx, std::uint8_t* d
     }
 }
 
-// True when the record holds a display side the edits can work on: loaded,
-// both display blocks present and imageBits as large as the header says.
-inline bool DisplaySideReady()
+// A picture of cx × cy at bitCount bits with source's header fields and
+// colour table; the header's size fields follow the new rows. The rows are
+// zero. False when the size limit refuses it or memory is short.
+inline bool MakeResultPicture(const PictureView& source, std::uint32_t cx, std::uint32_t cy, std::uint32_t bitCount,
+                              Picture* result)
 {
-    if (!image.imageLoaded || !image.dispHeader || !image.dispInfo || !image.imageBits)
+    if (!MakePicture(cx, cy, bitCount, 0, result))
         return false;
-    const BITMAPINFOHEADER2& header = *image.dispHeader;
-    ImageSize size;
-    return CheckImageSize(header.cx, header.cy, header.cBitCount, &size) && image.imageBits.size() >= size.totalBytes;
-}
-
-// Bytes of one row of the display image.
-inline std::uint64_t DisplayRowSize()
-{
-    return RowSize(image.dispHeader->cx, image.dispHeader->cBitCount);
+    const std::uint32_t cbImage = result->header.cbImage;
+    result->header = *source.header;
+    result->header.cx = cx;
+    result->header.cy = cy;
+    result->header.cBitCount = static_cast<std::uint16_t>(bitCount);
+    result->header.cbImage = cbImage;
+    try {
+        result->colors = *source.colors;
+    } catch (const std::bad_alloc&) {
+        *result = Picture{};
+        return false;
+    }
+    return true;
 }
 
 }  // namespace ops

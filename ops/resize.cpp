@@ -7,7 +7,6 @@
 #include <new>
 
 #include "ops/pixel_access.h"
-#include "shell/pointer.h"
 
 namespace {
 
@@ -93,24 +92,18 @@ bool ResizeTargetSize(std::uint32_t width, std::uint32_t height, const ResizeReq
     return true;
 }
 
-bool ResizeImage(pf::Window window, const ResizeRequest& request)
+bool ResizePicture(const PictureView& source, const ResizeRequest& request, Picture* resized)
 {
-    if (!ops::DisplaySideReady())
-        return false;
-    SetWaitPointer(window);
-    BITMAPINFOHEADER2& header = *image.dispHeader;
-    const std::uint32_t width = header.cx;
-    const std::uint32_t height = header.cy;
+    const std::uint32_t width = source.cx;
+    const std::uint32_t height = source.cy;
     ResizeTarget target;
     if (!ResizeTargetSize(width, height, request, &target))
         return false;
-    ImageSize newSize;
-    PixelBuffer resized;
-    if (!CheckImageSize(target.width, target.height, header.cBitCount, &newSize) ||
-        !resized.Allocate(newSize.totalBytes))
+    Picture result;
+    if (!ops::MakeResultPicture(source, target.width, target.height, source.bitCount, &result))
         return false;
 
-    if (ops::IsConvertedDepth(header.cBitCount)) {
+    if (ops::IsConvertedDepth(source.bitCount)) {
         // The source column of every new column, worked out once.
         std::unique_ptr<std::uint32_t[]> sourceColumn(new (std::nothrow) std::uint32_t[target.width]);
         if (!sourceColumn)
@@ -120,38 +113,30 @@ bool ResizeImage(pf::Window window, const ResizeRequest& request)
         for (std::uint32_t i = 0; i < target.width; ++i)
             sourceColumn[i] = std::min(static_cast<std::uint32_t>(sx * i), width - 1);
 
-        const std::uint8_t* src = image.imageBits.data();
-        const std::uint64_t srcRowSize = ops::DisplayRowSize();
-        std::uint8_t* dst = resized.data();
-        switch (header.cBitCount) {
+        const std::uint8_t* src = source.bits;
+        const std::uint64_t srcRowSize = source.rowSize;
+        std::uint8_t* dst = result.bits.data();
+        const std::uint64_t dstRowSize = result.rowSize();
+        switch (source.bitCount) {
         case 1:
-            SampleRows<1>(src, srcRowSize, dst, newSize.rowSize, target.width, target.height, sourceColumn.get(), sy,
+            SampleRows<1>(src, srcRowSize, dst, dstRowSize, target.width, target.height, sourceColumn.get(), sy,
                           height);
             break;
         case 4:
-            SampleRows<4>(src, srcRowSize, dst, newSize.rowSize, target.width, target.height, sourceColumn.get(), sy,
+            SampleRows<4>(src, srcRowSize, dst, dstRowSize, target.width, target.height, sourceColumn.get(), sy,
                           height);
             break;
         case 8:
-            SampleRows<8>(src, srcRowSize, dst, newSize.rowSize, target.width, target.height, sourceColumn.get(), sy,
+            SampleRows<8>(src, srcRowSize, dst, dstRowSize, target.width, target.height, sourceColumn.get(), sy,
                           height);
             break;
         default:
-            SampleRows<24>(src, srcRowSize, dst, newSize.rowSize, target.width, target.height, sourceColumn.get(), sy,
-                          height);
+            SampleRows<24>(src, srcRowSize, dst, dstRowSize, target.width, target.height, sourceColumn.get(), sy,
+                           height);
             break;
         }
     }
-
-    image.imageBits.Swap(resized);
-    header.cx = target.width;
-    header.cy = target.height;
-    header.cbImage = static_cast<std::uint32_t>(newSize.totalBytes);
-    image.dispInfo->header.cx = header.cx;
-    image.dispInfo->header.cy = header.cy;
-    image.dispInfo->header.cbImage = header.cbImage;
-    RebuildDisplayBitmap(window);
-    pf::InvalidateWindow(window);
+    *resized = std::move(result);
     return true;
 }
 

@@ -1,11 +1,10 @@
-// Nearest-neighbour resize of the display image. Ends by remaking the display
-// bitmap and invalidating the window; the command handler sizes the window
-// to the image afterwards when "Adjust window size" is on.
+// Nearest-neighbour resize: the size a request asks for, and the new picture
+// computed from a source it only reads.
 #pragma once
 
 #include <cstdint>
 
-#include "shell/platform.h"
+#include "image/picture.h"
 
 // Ids of the New size choices of the Resize image dialog.
 enum ResizeChoice : std::uint16_t {
@@ -41,10 +40,11 @@ struct ResizeTarget {
 // 323 to 329 or a size beyond 32 bits.
 bool ResizeTargetSize(std::uint32_t width, std::uint32_t height, const ResizeRequest& request, ResizeTarget* target);
 
-// Scales the image to the target size. False (the image unchanged) when no
-// image is loaded, the choice is unknown, the new image would exceed the size
-// limit or memory is short.
-bool ResizeImage(pf::Window window, const ResizeRequest& request);
+// The source scaled to the size the request gives (ResizeTargetSize); cx, cy
+// and cbImage follow the new rows, the rest of the header and the table stay.
+// Depths other than 1, 4, 8 and 24 give zero rows. False when the choice is
+// unknown, the new picture would exceed the size limit or memory is short.
+bool ResizePicture(const PictureView& source, const ResizeRequest& request, Picture* resized);
 
 // The factor stored from the dialog's per-cent field: percent / 100 when it
 // lies strictly between 5 and 500, else 1.0.

@@ -1,8 +1,10 @@
 // Reading a bitmap into the image side of the record.
 #include <memory>
+#include <string>
 
 #include "image/image_limits.h"
 #include "app/image_record.h"
+#include "image/picture.h"
 #include "output/clipboard.h"
 
 int BitmapToImage(pf::Bitmap bitmap)
@@ -27,23 +29,18 @@ int BitmapToImage(pf::Bitmap bitmap)
     const std::uint32_t colors = ColorCountForDepth(parameters.cBitCount);
     header.cclrUsed = colors;
 
-    // The new image is built beside the current one, which is replaced only
-    // once every block exists and the rows were read.
-    std::unique_ptr<BITMAPINFOHEADER2> newHeader;
-    std::unique_ptr<BITMAPINFO2> newInfo;
-    PixelBuffer newBits;
-    bool ok = known && (newHeader = NewHeader2(header)) && (newInfo = NewInfo2(header, colors)) &&
-              newBits.Allocate(size.totalBytes) && pf::QueryBitmapBits(copy, newBits.data(), newInfo.get());
+    // The new picture is built beside the current image, which is replaced
+    // (InstallPicture) only once the rows were read.
+    Picture picture;
+    std::unique_ptr<BITMAPINFO2> info;
+    const bool ok = known && MakePicture(header.cx, header.cy, header.cBitCount, 0, &picture) &&
+                    (info = NewInfo2(header, colors)) && pf::QueryBitmapBits(copy, picture.bits.data(), info.get());
     pf::DeleteBitmap(copy);
     if (!ok)
         return 0;
-
-    if (image.imageLoaded) {
-        ReleaseImage();
-        image.imageLoaded = 0;
-    }
-    image.imageHeader = std::move(newHeader);
-    image.imageInfo = std::move(newInfo);
-    image.imageBits.Swap(newBits);
-    return 1;
+    picture.header = header;
+    picture.colors = std::move(info->colors);
+    // A pasted image keeps the format name the record had.
+    const std::string formatName = image.formatName;
+    return InstallPicture(std::move(picture), formatName) ? 1 : 0;
 }

@@ -6,7 +6,7 @@
 
 #include "shell/platform.h"
 
-// The jobs themselves, provided by export/, ops/ and output/.
+// The jobs themselves, provided by app/, export/ and output/.
 void SaveImageAs(pf::Window owner, int commandId);
 pf::Param PrintDialogProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf::Param mp2);
 bool PrintImage();

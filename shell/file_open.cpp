@@ -2,7 +2,7 @@
 #include <system_error>
 
 #include "app/image_record.h"
-#include "import/readers.h"
+#include "app/readers.h"
 #include "resources/ids.h"
 #include "shell/display.h"
 #include "shell/options.h"

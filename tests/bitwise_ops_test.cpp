@@ -3,6 +3,7 @@
 // sides, and every pixel is checked against the picture before the edit.
 #include <gtest/gtest.h>
 
+#include "app/edit_commands.h"
 #include "ops/mirror_rotate.h"
 #include "tests/ops_fixtures.h"
 

@@ -5,7 +5,7 @@
 
 #include "image/endian.h"
 #include "app/image_record.h"
-#include "import/readers.h"
+#include "app/readers.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "app/image_record.h"
 #include "import/decoders.h"
 #include "import/detect_format.h"
-#include "import/readers.h"
+#include "app/readers.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -3,12 +3,23 @@
 #include <string>
 #include <vector>
 
+#include "app/edit_commands.h"
 #include "app/image_record.h"
 #include "ops/gray_invert.h"
 #include "tests/test_support.h"
 #include "tools/convert_edits.h"
 
 namespace {
+
+// The converter's edits on the loaded record's display side, committed once,
+// so the result is read back as the viewer shows it.
+bool ApplyEditsToRecord()
+{
+    PictureView view;
+    Picture edited;
+    return DisplayPictureView(&view) && CopyPicture(view, &edited) && ApplyEdits(&edited) &&
+           CommitDisplayPicture(0, std::move(edited));
+}
 
 // Feeds one command line to the parser; the result of the last option and its error.
 int Parse(std::vector<std::string> args, std::string* error = nullptr)
@@ -105,7 +116,7 @@ TEST(ApplyEdits, MatchImageMagick)
         test::ResetProgramState();
         ASSERT_TRUE(test::LoadLikeViewer(source));
         ASSERT_EQ(Parse(c.edits), 1);
-        ASSERT_TRUE(ApplyEdits());
+        ASSERT_TRUE(ApplyEditsToRecord());
         EXPECT_EQ(image.dispHeader->cx, std::uint32_t(width));
         EXPECT_EQ(image.dispHeader->cy, std::uint32_t(height));
         EXPECT_EQ(test::DisplayRgb(), expected);
@@ -125,7 +136,7 @@ TEST(ApplyEdits, GrayThenDitherInOrder)
     test::ResetProgramState();
     ASSERT_TRUE(test::LoadLikeViewer(source));
     ASSERT_EQ(Parse({"--gray"}), 1);
-    ASSERT_TRUE(ApplyEdits());
+    ASSERT_TRUE(ApplyEditsToRecord());
     const std::vector<std::uint8_t> shown = test::DisplayRgb();
     ASSERT_EQ(shown.size(), rgb.size());
     for (std::size_t i = 0; i < rgb.size(); i += 3)
@@ -135,7 +146,7 @@ TEST(ApplyEdits, GrayThenDitherInOrder)
     test::ResetProgramState();
     ASSERT_TRUE(test::LoadLikeViewer(source));
     ASSERT_EQ(Parse({"--dither", "0", "--destination", "screen"}), 1);
-    ASSERT_TRUE(ApplyEdits());
+    ASSERT_TRUE(ApplyEditsToRecord());
     EXPECT_EQ(image.dispHeader->cBitCount, 1);
     const std::vector<std::uint8_t> dots = test::DisplayRgb();
     for (std::size_t i = 0; i < rgb.size(); i += 3) {

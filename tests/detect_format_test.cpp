@@ -9,7 +9,7 @@
 
 #include "app/image_record.h"
 #include "import/detect_format.h"
-#include "import/readers.h"
+#include "app/readers.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // wait for it, and painting while it runs.
 #include <thread>
 
+#include "app/edit_commands.h"
 #include "ops/dither.h"
 #include "ops/mirror_rotate.h"
 #include "shell/display.h"
@@ -63,6 +64,24 @@ TEST_F(WiringTest, JobGivesWhatAnInlineRunGivesAndPostsIdleSem)
         ASSERT_TRUE(DitherImage(client, SettingsOf(params)));
         EXPECT_EQ(opsfix::TakeSnapshot(), threaded) << c.algorithm;
     }
+}
+
+TEST_F(WiringTest, JobCommitsOnce)
+{
+    // The gray picture stays the job's own: the display gets one new bitmap,
+    // the 1-bit one, and one repaint.
+    OpenColourful(21, 13);
+    const int created = hl().bitmapsCreated;
+    const int invalidations = hl().invalidations;
+    DitherParams params{client, DITHER_FLOYD_STEINBERG, 127.5f, 10.0f, DITHER_TO_SCREEN, 1};
+    RunJob(&params);
+    pf::WaitEventSem(idleSem);
+    EXPECT_EQ(hl().bitmapsCreated, created + 1);
+    EXPECT_EQ(hl().invalidations, invalidations + 1);
+    ASSERT_EQ(hl().bitmaps.size(), 1u);
+    EXPECT_EQ(hl().bitmaps.begin()->second.format.cBitCount, 1);
+    EXPECT_EQ(hl().bitmaps.begin()->first, image.dispBitmap);
+    EXPECT_EQ(image.dispInfo->header, *image.dispHeader);
 }
 
 TEST_F(WiringTest, JobPostsIdleSemWhenItFails)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/edit_commands.h"
 #include "ops/gray_invert.h"
 #include "shell/headless/headless.h"
 #include "tests/ops_fixtures.h"

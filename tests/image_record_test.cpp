@@ -5,6 +5,7 @@
 
 #include "image/image_limits.h"
 #include "app/image_record.h"
+#include "image/picture.h"
 #include "shell/headless/headless.h"
 #include "tests/test_support.h"
 
@@ -49,8 +50,8 @@ TEST_F(ImageRecordTest, EightBitsWithSixteenColoursGrowToTheFullTable)
     EXPECT_EQ(image.dispInfo->colors[15], (RGB2{15, 1, 2, 0}));
     for (std::size_t i = 16; i < 256; ++i)
         EXPECT_EQ(image.dispInfo->colors[i], RGB2{}) << i;
-    // The info block's own header copy still carries the reader's count.
-    EXPECT_EQ(image.dispInfo->header.cclrUsed, 16u);
+    // The info block's header copy is kept in step with the display header.
+    EXPECT_EQ(image.dispInfo->header, *image.dispHeader);
     EXPECT_NE(image.dispBitmap, 0u);
     EXPECT_EQ(image.dispFormatName, "Windows BMP");
 
@@ -124,6 +125,77 @@ TEST_F(ImageRecordTest, FailedBitmapLeavesANullHandle)
     Show();
     EXPECT_EQ(image.dispBitmap, 0u);
     EXPECT_TRUE(image.dispHeader);
+}
+
+// A cx × cy picture at bitCount bits whose rows, table and header fields
+// all differ from what FillImageSide gives.
+Picture EditedPicture(std::uint32_t cx, std::uint32_t cy, std::uint16_t bitCount)
+{
+    Picture picture;
+    const std::size_t colors = bitCount <= 8 ? std::size_t{1} << bitCount : 0;
+    EXPECT_TRUE(MakePicture(cx, cy, bitCount, colors, &picture));
+    for (std::size_t i = 0; i < colors; ++i)
+        picture.colors[i] = RGB2{static_cast<std::uint8_t>(255 - i), 9, 8, 0};
+    for (std::uint64_t i = 0; i < picture.bits.size(); ++i)
+        picture.bits.data()[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    picture.header.cclrImportant = 2;
+    picture.header.cPlanes = 1;
+    return picture;
+}
+
+TEST_F(ImageRecordTest, CommitMakesThePictureTheDisplaySideAtEveryDepth)
+{
+    for (const std::uint16_t bitCount : {1, 4, 8, 24}) {
+        SCOPED_TRACE(bitCount);
+        test::ResetProgramState();
+        FillImageSide(5, 3, 8, 16);
+        Show();
+        const BITMAPINFOHEADER2 imageHeader = *image.imageHeader;
+        const pf::Bitmap before = image.dispBitmap;
+        const int invalidations = headless::Current().invalidations;
+
+        // Turned: 3 × 5 at the new depth.
+        Picture picture = EditedPicture(3, 5, bitCount);
+        const BITMAPINFOHEADER2 header = picture.header;
+        const std::vector<RGB2> colors = picture.colors;
+        const std::vector<std::uint8_t> bits(picture.bits.data(), picture.bits.data() + picture.bits.size());
+        ASSERT_TRUE(CommitDisplayPicture(0, std::move(picture)));
+
+        EXPECT_EQ(*image.dispHeader, header);
+        EXPECT_EQ(image.dispInfo->header, header);
+        EXPECT_EQ(image.dispHeader->cbImage, RowSize(3, bitCount) * 5);
+        EXPECT_EQ(image.dispInfo->colors, colors);
+        ASSERT_EQ(image.imageBits.size(), bits.size());
+        EXPECT_EQ(std::memcmp(image.imageBits.data(), bits.data(), bits.size()), 0);
+        // A new bitmap of the new rows, the old one gone; the window repaints.
+        EXPECT_NE(image.dispBitmap, before);
+        ASSERT_EQ(headless::Current().bitmaps.size(), 1u);
+        EXPECT_EQ(headless::Current().bitmaps.begin()->second.format, header);
+        EXPECT_EQ(headless::Current().bitmaps.begin()->second.info.colors, colors);
+        EXPECT_GT(headless::Current().invalidations, invalidations);
+        // The image side waits for a save to sync it; the format stays.
+        EXPECT_EQ(*image.imageHeader, imageHeader);
+        EXPECT_EQ(image.dispFormatName, "Windows BMP");
+        ASSERT_TRUE(SyncImageFromDisplay());
+        EXPECT_EQ(*image.imageHeader, header);
+        EXPECT_EQ(image.imageInfo->header, header);
+    }
+}
+
+TEST_F(ImageRecordTest, RefusedCommitLeavesTheDisplaySide)
+{
+    FillImageSide(4, 2, 24, 0);
+    // Nothing loaded: nothing to commit to.
+    EXPECT_FALSE(CommitDisplayPicture(0, EditedPicture(2, 2, 8)));
+    EXPECT_FALSE(image.dispHeader);
+
+    Show();
+    const BITMAPINFOHEADER2 header = *image.dispHeader;
+    const pf::Bitmap bitmap = image.dispBitmap;
+    EXPECT_FALSE(CommitDisplayPicture(0, Picture{}));  // an empty picture
+    EXPECT_EQ(*image.dispHeader, header);
+    EXPECT_EQ(image.dispBitmap, bitmap);
+    EXPECT_EQ(image.imageBits.size(), RowSize(4, 24) * 2);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "app/image_record.h"
 #include "import/decoders.h"
 #include "import/exif_orientation.h"
-#include "import/readers.h"
+#include "app/readers.h"
 #include "tests/png_jpeg_support.h"
 #include "tests/test_support.h"
 

@@ -10,7 +10,7 @@
 #include "app/image_record.h"
 #include "import/decoders.h"
 #include "import/pcx_reader.h"
-#include "import/readers.h"
+#include "app/readers.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/edit_commands.h"
 #include "ops/resize.h"
 #include "shell/headless/headless.h"
 #include "tests/ops_fixtures.h"
@@ -33,7 +34,7 @@ TEST(ResizeImage, RowsDoubledAndHalved)
         SCOPED_TRACE(c.name);
         opsfix::LoadImage(static_cast<std::uint32_t>(c.row.size()), 2, 8, {c.row, c.row}, std::vector<RGB2>(256));
         const std::uint32_t height = static_cast<std::uint32_t>(2 * c.factor);
-        ASSERT_TRUE(ResizeImage(0, ByFactor(c.factor)));
+        ASSERT_TRUE(ResizeDisplayImage(0, ByFactor(c.factor)));
         EXPECT_EQ(image.dispHeader->cy, height);
         for (std::uint32_t y = 0; y < height; ++y)
             EXPECT_EQ(opsfix::MemoryRow(y), c.resized);
@@ -44,7 +45,7 @@ TEST(ResizeImage, RowsDoubledAndHalved)
 TEST(ResizeImage, SourceRowsAreSampledBottomFirst)
 {
     opsfix::LoadImage(1, 3, 8, {{1}, {2}, {3}}, std::vector<RGB2>(256));
-    ASSERT_TRUE(ResizeImage(0, ByFactor(2.0f)));
+    ASSERT_TRUE(ResizeDisplayImage(0, ByFactor(2.0f)));
     const Bytes column = {1, 1, 2, 2, 3, 3};
     for (std::uint32_t y = 0; y < 6; ++y)
         EXPECT_EQ(opsfix::MemoryRow(y)[0], column[y]);
@@ -66,7 +67,7 @@ TEST(ResizeImage, EveryDepthCopiesPixels)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         opsfix::LoadImage(c.width, 1, c.bitCount, {c.row});
-        ASSERT_TRUE(ResizeImage(0, ByFactor(2.0f)));
+        ASSERT_TRUE(ResizeDisplayImage(0, ByFactor(2.0f)));
         EXPECT_EQ(image.dispHeader->cx, 2 * c.width);
         EXPECT_EQ(opsfix::MemoryRow(0), c.doubled);
         EXPECT_EQ(opsfix::MemoryRow(1), c.doubled);
@@ -79,7 +80,7 @@ TEST(ResizeImage, HeaderAndTable)
     std::vector<RGB2> colors(16, RGB2{1, 2, 3, 0});
     opsfix::LoadImage(3, 5, 4, {}, colors);
     const BITMAPINFOHEADER2 before = *image.dispHeader;
-    ASSERT_TRUE(ResizeImage(0, ByFactor(2.0f)));
+    ASSERT_TRUE(ResizeDisplayImage(0, ByFactor(2.0f)));
     BITMAPINFOHEADER2 expected = before;
     expected.cx = 6;
     expected.cy = 10;
@@ -145,7 +146,7 @@ TEST(ResizeImage, RefusalsLeaveImageWhole)
     for (const ResizeRequest& request : {damaged, huge}) {
         opsfix::LoadRandomImage(5, 4, 24, 9);
         const opsfix::Snapshot before = opsfix::TakeSnapshot();
-        EXPECT_FALSE(ResizeImage(0, request));
+        EXPECT_FALSE(ResizeDisplayImage(0, request));
         EXPECT_EQ(opsfix::TakeSnapshot(), before);
         EXPECT_NE(image.dispBitmap, 0u);
     }
@@ -154,7 +155,7 @@ TEST(ResizeImage, RefusalsLeaveImageWhole)
 TEST(ResizeImage, WithoutImageNothingHappens)
 {
     test::ResetProgramState();
-    EXPECT_FALSE(ResizeImage(0, ByFactor(2.0f)));
+    EXPECT_FALSE(ResizeDisplayImage(0, ByFactor(2.0f)));
     EXPECT_EQ(headless::Current().invalidations, 0);
 }
 

@@ -10,7 +10,7 @@
 #include "image/image_limits.h"
 #include "app/image_record.h"
 #include "import/decoders.h"
-#include "import/readers.h"
+#include "app/readers.h"
 #include "shell/pointer.h"
 #include "tests/test_support.h"
 

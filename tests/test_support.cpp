@@ -11,7 +11,7 @@
 
 #include "image/image_limits.h"
 #include "app/image_record.h"
-#include "import/readers.h"
+#include "app/readers.h"
 #include "shell/headless/headless.h"
 #include "shell/pointer.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/image_record.h"
-#include "import/readers.h"
+#include "app/readers.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "ops/gray_invert.h"
 #include "ops/mirror_rotate.h"
 #include "ops/resize.h"
-#include "shell/pointer.h"
 
 namespace {
 
@@ -137,34 +136,48 @@ int ParseValueOption(const std::string& option, const char* value, std::string& 
     return 1;
 }
 
-bool ApplyEdit(const Edit& edit)
+bool ApplyEdit(const Edit& edit, const PictureView& source, Picture* edited)
 {
     switch (edit.kind) {
     case EditKind::Gray:
-        return ConvertToGray(0);
+        return GrayPicture(source, edited);
     case EditKind::Invert:
-        return InvertImage(0);
+        return InvertPicture(source, edited);
     case EditKind::MirrorHorizontal:
-        return MirrorImage(0, 1);
+        return MirrorPicture(source, 1, edited);
     case EditKind::MirrorVertical:
-        return MirrorImage(0, 0);
+        return MirrorPicture(source, 0, edited);
     case EditKind::RotateLeft:
-        return RotateImage(0, 0);
+        return RotatePicture(source, 0, edited);
     case EditKind::RotateRight:
-        return RotateImage(0, 1);
+        return RotatePicture(source, 1, edited);
     case EditKind::Resize: {
         ResizeRequest request = edit.resize;
         request.keepAspect = settings.keepAspect ? 1 : 0;
-        return ResizeImage(0, request);
+        return ResizePicture(source, request, edited);
     }
     case EditKind::Dither: {
         DitherSettings dither = settings.dither;
         dither.algorithm = edit.algorithm;
-        // The converter has no window to keep alive: the job runs in line.
-        return DitherImage(0, dither);
+        return DitherPicture(source, dither, edited);
     }
     }
     return false;
+}
+
+// Every edit in turn, the first reading source and each next one the
+// picture the one before made. Needs at least one edit.
+bool ApplyEditsFrom(const PictureView& source, Picture* edited)
+{
+    Picture current;
+    for (const Edit& edit : edits) {
+        Picture next;
+        if (!ApplyEdit(edit, current ? current.View() : source, &next))
+            return false;
+        current = std::move(next);
+    }
+    *edited = std::move(current);
+    return true;
 }
 
 }  // namespace
@@ -205,22 +218,20 @@ int ParseEditOption(int argc, char** argv, int& i, std::string& error)
     return 0;
 }
 
+bool ApplyEdits(Picture* picture)
+{
+    if (edits.empty())
+        return true;
+    Picture edited;
+    if (!ApplyEditsFrom(picture->View(), &edited))
+        return false;
+    *picture = std::move(edited);
+    return true;
+}
+
 bool HasEdits()
 {
     return !edits.empty();
-}
-
-bool ApplyEdits()
-{
-    bool ok = true;
-    for (const Edit& edit : edits) {
-        if (!ApplyEdit(edit)) {
-            ok = false;
-            break;
-        }
-    }
-    RestorePointer();
-    return ok;
 }
 
 const char* EditUsage()

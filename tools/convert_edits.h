@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "image/picture.h"
+
 // Looks at argv[i]. Returns 1 when it was an edit option (i is left on its
 // last argument), 0 when it is not an edit option, -1 on a bad value
 // (error says why).
@@ -11,8 +13,10 @@ int ParseEditOption(int argc, char** argv, int& i, std::string& error);
 // True when the command line asked for an edit.
 bool HasEdits();
 
-// Applies the parsed edits to the loaded image; false when one failed.
-bool ApplyEdits();
+// Applies the parsed edits in order to picture; false (picture unchanged)
+// when one failed.
+bool ApplyEdits(Picture* picture);
+
 
 // Lines for the usage text, one per option.
 const char* EditUsage();

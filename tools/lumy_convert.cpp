@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/image_record.h"
 #include "export/writers.h"
 #include "import/decoders.h"
 #include "resources/message_texts.h"
-#include "shell/pointer.h"
 #include "tools/convert_edits.h"
 
 namespace {
@@ -124,25 +122,6 @@ int ReportLoadFailure(const std::string& path, const std::string& reason)
     return kExitLoadFailed;
 }
 
-// The edits run on the viewer's record (install, operations on the display
-// side, image side synced) until they work on pictures; picture is replaced
-// by the edited image side.
-bool ApplyEditsToPicture(DecodeResult* loaded)
-{
-    ReleaseImage();
-    image.imageFileName.clear();
-    if (!InstallPicture(std::move(loaded->picture), loaded->formatName))
-        return false;
-    image.imageLoaded = 1;
-    CreateDisplayBitmap(0);
-    RestorePointer();
-    const bool edited = image.imageLoaded && ApplyEdits() && SyncImageFromDisplay() &&
-                        CopyPicture(ImageSideView(), &loaded->picture);
-    ReleaseImage();
-    image.imageLoaded = 0;
-    return edited;
-}
-
 int ShowInfo(const std::string& path)
 {
     DecodeResult loaded;
@@ -160,7 +139,7 @@ int ConvertOne(const std::string& input, const std::string& output, const Output
     DecodeResult loaded;
     if (!Load(input, &loaded))
         return ReportLoadFailure(input, loaded.reason);
-    if (HasEdits() && !ApplyEditsToPicture(&loaded)) {
+    if (!ApplyEdits(&loaded.picture)) {
         std::fprintf(stderr, "lumy-convert: an edit could not be applied to %s\n", input.c_str());
         return kExitSaveFailed;
     }

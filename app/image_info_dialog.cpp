@@ -3,8 +3,8 @@
 #include <mutex>
 #include <string>
 
+#include "app/dialog_fields.h"
 #include "app/image_record.h"
-#include "ops/dialog_fields.h"
 #include "shell/commands.h"
 #include "shell/display.h"
 

@@ -1,4 +1,4 @@
-#include "ops/dialog_fields.h"
+#include "app/dialog_fields.h"
 
 #include <locale.h>
 

@@ -2,8 +2,8 @@
 // the factor in per cent and Keep aspect ratio, kept in the options block.
 #include <mutex>
 
+#include "app/dialog_fields.h"
 #include "app/image_record.h"
-#include "ops/dialog_fields.h"
 #include "ops/resize.h"
 #include "shell/commands.h"
 #include "shell/display.h"

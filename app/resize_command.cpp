@@ -1,6 +1,6 @@
 // The Resize commands' entry: the request from the options block and the
 // screen, then the window sized to the new image.
-#include "ops/resize.h"
+#include "app/edit_commands.h"
 #include "shell/commands.h"
 #include "shell/display.h"
 #include "shell/options.h"
@@ -16,6 +16,6 @@ void ResizeImage(pf::Window client, std::int16_t choice, float factor)
     request.keepAspect = viewerOptions.resizeKeepAspect;
     request.screenWidth = pf::ScreenWidth();
     request.screenHeight = pf::ScreenHeight();
-    if (ResizeImage(client, request) && viewerOptions.adjustWindowSize)
+    if (ResizeDisplayImage(client, request) && viewerOptions.adjustWindowSize)
         SizeWindowToImage(client, 1.0f);
 }

@@ -1,6 +1,6 @@
 // The Dither image dialog (dialog 300): algorithm, threshold, random factor,
 // destination and "Let white be light grey", kept in the options block.
-#include "ops/dialog_fields.h"
+#include "app/dialog_fields.h"
 #include "ops/dither.h"
 #include "shell/commands.h"
 #include "shell/options.h"

@@ -1,0 +1,44 @@
+// The Dither command's job: the display side converted to gray and dithered
+// on a picture of its own, committed once; in the viewer off the window's
+// thread (DitherThread).
+#include "app/edit_commands.h"
+#include "app/image_record.h"
+#include "shell/commands.h"
+#include "shell/pointer.h"
+#include "shell/shell.h"
+
+bool DitherImage(pf::Window window, const DitherSettings& settings)
+{
+    // The job only reads the display side until it commits: the commands
+    // that change it wait for idleSem, and painting only reads it too.
+    PictureView view;
+    if (!DisplayPictureView(&view))
+        return false;
+    SetWaitPointer(window);
+    Picture dithered;
+    return DitherPicture(view, settings, &dithered) && CommitDisplayPicture(window, std::move(dithered));
+}
+
+void DitherThread(void* block)
+{
+    // Everything is taken out of the block first: once idleSem is posted the
+    // window thread may fill it again for the next run.
+    const auto* params = static_cast<const DitherParams*>(block);
+    const pf::Window window = params->window;
+    DitherSettings settings;
+    settings.algorithm = params->algorithm;
+    settings.threshold = params->threshold;
+    settings.randomFactor = params->randomFactor;
+    settings.destination = params->destination;
+    settings.whiteLightGrey = params->whiteLightGrey;
+
+    // Painting goes on while the job runs; the commit takes the display lock
+    // so a paint never sees the display side half replaced. A failed run
+    // leaves the image as it was.
+    DitherImage(window, settings);
+    // The job showed the wait pointer; it is not the window's wait once the job ends.
+    RestorePointer();
+
+    // The job is over, whatever its outcome: waiting commands and exit go on.
+    pf::PostEventSem(idleSem);
+}

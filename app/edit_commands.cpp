@@ -1,0 +1,73 @@
+#include "app/edit_commands.h"
+
+#include "image/image_limits.h"
+#include "app/image_record.h"
+#include "ops/gray_invert.h"
+#include "ops/mirror_rotate.h"
+#include "shell/pointer.h"
+
+bool DisplayPictureView(PictureView* view)
+{
+    if (!image.imageLoaded || !image.dispHeader || !image.dispInfo || !image.imageBits)
+        return false;
+    const BITMAPINFOHEADER2& header = *image.dispHeader;
+    ImageSize size;
+    return CheckImageSize(header.cx, header.cy, header.cBitCount, &size) &&
+           MakePictureView(header, image.dispInfo->colors, image.imageBits.data(), image.imageBits.size(), view);
+}
+
+bool ConvertToGray(pf::Window window)
+{
+    SetWaitPointer(window);
+    PictureView view;
+    if (!DisplayPictureView(&view)) {
+        pf::InvalidateWindow(window);
+        return false;
+    }
+    Picture gray;
+    return GrayPicture(view, &gray) && CommitDisplayPicture(window, std::move(gray));
+}
+
+bool InvertImage(pf::Window window)
+{
+    SetWaitPointer(window);
+    PictureView view;
+    if (!DisplayPictureView(&view)) {
+        pf::InvalidateWindow(window);
+        return false;
+    }
+    Picture inverted;
+    return InvertPicture(view, &inverted) && CommitDisplayPicture(window, std::move(inverted));
+}
+
+bool MirrorImage(pf::Window window, int horizontal)
+{
+    PictureView view;
+    if (!DisplayPictureView(&view))
+        return false;
+    SetWaitPointer(window);
+    Picture mirrored;
+    return MirrorPicture(view, horizontal, &mirrored) && CommitDisplayPicture(window, std::move(mirrored));
+}
+
+bool RotateImage(pf::Window window, int right)
+{
+    SetWaitPointer(window);
+    PictureView view;
+    if (!DisplayPictureView(&view)) {
+        pf::InvalidateWindow(window);
+        return false;
+    }
+    Picture rotated;
+    return RotatePicture(view, right, &rotated) && CommitDisplayPicture(window, std::move(rotated));
+}
+
+bool ResizeDisplayImage(pf::Window window, const ResizeRequest& request)
+{
+    PictureView view;
+    if (!DisplayPictureView(&view))
+        return false;
+    SetWaitPointer(window);
+    Picture resized;
+    return ResizePicture(view, request, &resized) && CommitDisplayPicture(window, std::move(resized));
+}
