@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <mutex>
 
 #include <netpbm/pm.h>
 #include <netpbm/ppm.h>  // brings in ppmcmap.h, whose guard cannot take a second include
@@ -20,20 +21,25 @@ constexpr int kMaxColors = 256;
 // The library's error exit: pm_error prints and exits unless a jump buffer is
 // set. Each call that can reach it runs in one of the small functions below,
 // which set the buffer around it and hold no object that a jump would skip.
+// The jump buffer and the message hook are the library's process-wide
+// globals, so these calls are serialised: the converter saves several files
+// at once, and one thread's error must not jump into another's stack. The
+// lock is taken before setjmp, so the jump back never passes over it.
+std::mutex libraryMutex;
 
 void DropLibraryMessage(const char*) {}
 
 void PrepareLibrary()
 {
-    static bool prepared = false;
-    if (!prepared) {
+    static std::once_flag prepared;
+    std::call_once(prepared, [] {
         pm_init("lumy", 0);
-        prepared = true;
-    }
+    });
 }
 
 pixel** GuardedAllocArray(int cols, int rows)
 {
+    const std::lock_guard<std::mutex> lock(libraryMutex);
     jmp_buf jump;
     jmp_buf* previous = nullptr;
     pixel** volatile result = nullptr;
@@ -50,6 +56,7 @@ pixel** GuardedAllocArray(int cols, int rows)
 // *failed 1 when the library failed.
 colorhist_vector GuardedComputeColorHist(pixel** pixels, int cols, int rows, int maxColors, int* colors, int* failed)
 {
+    const std::lock_guard<std::mutex> lock(libraryMutex);
     jmp_buf jump;
     jmp_buf* previous = nullptr;
     colorhist_vector volatile result = nullptr;
@@ -67,6 +74,7 @@ colorhist_vector GuardedComputeColorHist(pixel** pixels, int cols, int rows, int
 
 colorhash_table GuardedColorHistToColorHash(colorhist_vector list, int colors)
 {
+    const std::lock_guard<std::mutex> lock(libraryMutex);
     jmp_buf jump;
     jmp_buf* previous = nullptr;
     colorhash_table volatile result = nullptr;

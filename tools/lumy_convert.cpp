@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export/writers.h"
@@ -22,6 +26,9 @@ constexpr int kExitOk = 0;
 constexpr int kExitLoadFailed = 1;
 constexpr int kExitSaveFailed = 2;
 constexpr int kExitUsage = 64;
+
+// More threads than this only wait on one another.
+constexpr unsigned long kMostJobs = 1024;
 
 
 struct OutputFormat {
@@ -54,6 +61,8 @@ void PrintUsage(std::FILE* out)
                  "  -f FORMAT        the format to write\n"
                  "  -o DIRECTORY     convert each INPUT into DIRECTORY under its own name\n"
                  "  --quality N      JPEG quality, 1 to 100 (default 90)\n"
+                 "  -j N             with -o, convert N files at a time (default: one per core);\n"
+                 "                   the output and messages are those of one at a time\n"
                  "  --help           show this text\n"
                  "%s"
                  "\n"
@@ -116,17 +125,18 @@ bool Load(const std::string& path, DecodeResult* loaded)
 }
 
 // The message the viewer shows, the file, and why.
-int ReportLoadFailure(const std::string& path, const std::string& reason)
+std::string LoadFailureText(const std::string& path, const std::string& reason)
 {
-    std::fprintf(stderr, "%s\n%s\nlumy-convert: %s\n", UNSUPPORTED_FORMAT_TEXT, path.c_str(), reason.c_str());
-    return kExitLoadFailed;
+    return std::string(UNSUPPORTED_FORMAT_TEXT) + "\n" + path + "\nlumy-convert: " + reason + "\n";
 }
 
 int ShowInfo(const std::string& path)
 {
     DecodeResult loaded;
-    if (!Load(path, &loaded))
-        return ReportLoadFailure(path, loaded.reason);
+    if (!Load(path, &loaded)) {
+        std::fputs(LoadFailureText(path, loaded.reason).c_str(), stderr);
+        return kExitLoadFailed;
+    }
     const BITMAPINFOHEADER2& header = loaded.picture.header;
     std::printf("format: %s\nwidth: %u\nheight: %u\nplanes: %u\nbits: %u\ncolors: %u\n", loaded.formatName.c_str(),
                 header.cx, header.cy, static_cast<unsigned>(header.cPlanes), static_cast<unsigned>(header.cBitCount),
@@ -134,48 +144,142 @@ int ShowInfo(const std::string& path)
     return kExitOk;
 }
 
-int ConvertOne(const std::string& input, const std::string& output, const OutputFormat& format)
+// Converts one file; what it has to say goes to *messages (the batch prints
+// each file's messages in input order, whichever finishes first).
+int ConvertOne(const std::string& input, const std::string& output, const OutputFormat& format,
+               std::string* messages)
 {
     DecodeResult loaded;
-    if (!Load(input, &loaded))
-        return ReportLoadFailure(input, loaded.reason);
+    if (!Load(input, &loaded)) {
+        *messages += LoadFailureText(input, loaded.reason);
+        return kExitLoadFailed;
+    }
     if (!ApplyEdits(&loaded.picture)) {
-        std::fprintf(stderr, "lumy-convert: an edit could not be applied to %s\n", input.c_str());
+        *messages += "lumy-convert: an edit could not be applied to " + input + "\n";
         return kExitSaveFailed;
     }
     const int written = format.code == FORMAT_JPEG ? WriteJpeg(loaded.picture.View(), output, jpegQuality)
                                                    : WritePicture(loaded.picture.View(), output, format.code);
     if (written != kSaveOk) {
-        std::fprintf(stderr, "%s\n%s\n", SAVE_FAILED_TEXT, output.c_str());
+        *messages += std::string(SAVE_FAILED_TEXT) + "\n" + output + "\n";
         return kExitSaveFailed;
     }
     return kExitOk;
 }
 
-int ConvertMany(const std::vector<std::string>& inputs, const std::string& directory, const OutputFormat& format)
+// One input of a batch: where it goes, and once converted, its exit status
+// and messages.
+struct BatchItem {
+    std::string input;
+    std::string output;
+    bool duplicate = false;  // another input earlier in the list already writes output
+    bool done = false;       // guarded by Batch::mutex
+    int status = kExitOk;
+    std::string messages;
+};
+
+struct Batch {
+    std::vector<BatchItem> items;
+    const OutputFormat* format = nullptr;
+    std::size_t next = 0;  // the first item no worker has taken; guarded by mutex
+    std::mutex mutex;
+    std::condition_variable finished;
+};
+
+void RunItem(BatchItem& item, const OutputFormat& format)
+{
+    if (item.duplicate) {
+        item.messages += "lumy-convert: " + item.input + " would replace the output of an earlier input\n" +
+                         SAVE_FAILED_TEXT + "\n" + item.output + "\n";
+        item.status = kExitSaveFailed;
+        return;
+    }
+    item.status = ConvertOne(item.input, item.output, format, &item.messages);
+}
+
+// Takes items in input order until none is left. Nothing of the load, edit
+// and save path keeps mutable state between files (the few library globals
+// are serialised where they are used), so workers share nothing but the batch.
+void BatchWorker(Batch* batch)
+{
+    for (;;) {
+        BatchItem* item = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(batch->mutex);
+            if (batch->next == batch->items.size())
+                return;
+            item = &batch->items[batch->next++];
+        }
+        RunItem(*item, *batch->format);
+        {
+            const std::lock_guard<std::mutex> lock(batch->mutex);
+            item->done = true;
+        }
+        batch->finished.notify_one();
+    }
+}
+
+int ConvertMany(const std::vector<std::string>& inputs, const std::string& directory, const OutputFormat& format,
+                unsigned jobs)
 {
     const bool showProgress = isatty(STDERR_FILENO);
-    int worst = kExitOk;
-    std::set<std::string> written;
+    Batch batch;
+    batch.format = &format;
+    batch.items.resize(inputs.size());
+    // Two inputs of the same name (a/x.bmp, b/x.gif) would land on one
+    // output: the first in the list writes it, the others are refused, so
+    // the outcome does not depend on which thread gets there first.
+    std::set<std::string> claimed;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
+        BatchItem& item = batch.items[i];
         const std::filesystem::path input(inputs[i]);
         const std::filesystem::path output =
             std::filesystem::path(directory) / input.filename().replace_extension(format.extension);
-        if (showProgress)
-            std::fprintf(stderr, "[%zu/%zu] %s -> %s\n", i + 1, inputs.size(), inputs[i].c_str(), output.c_str());
-        // Two inputs of the same name (a/x.bmp, b/x.gif) would land on one
-        // output: the second must not replace what the first just wrote.
-        if (!written.insert(output.lexically_normal().string()).second) {
-            std::fprintf(stderr, "lumy-convert: %s would replace the output of an earlier input\n%s\n%s\n",
-                         inputs[i].c_str(), SAVE_FAILED_TEXT, output.c_str());
-            worst = std::max(worst, kExitSaveFailed);
-            continue;
-        }
-        const int result = ConvertOne(inputs[i], output.string(), format);
-        if (result > worst)
-            worst = result;
+        item.input = inputs[i];
+        item.output = output.string();
+        item.duplicate = !claimed.insert(output.lexically_normal().string()).second;
     }
+
+    // Messages leave in input order, each file's once it and those before it
+    // are done; one at a time, the progress line comes before the work.
+    int worst = kExitOk;
+    const std::size_t workerCount = std::min<std::size_t>(jobs, inputs.size());
+    std::vector<std::thread> workers;
+    if (workerCount > 1) {
+        for (std::size_t w = 0; w < workerCount; ++w)
+            workers.emplace_back(BatchWorker, &batch);
+    }
+    for (std::size_t i = 0; i < batch.items.size(); ++i) {
+        BatchItem& item = batch.items[i];
+        if (showProgress)
+            std::fprintf(stderr, "[%zu/%zu] %s -> %s\n", i + 1, inputs.size(), item.input.c_str(),
+                         item.output.c_str());
+        if (workers.empty()) {
+            RunItem(item, format);
+        } else {
+            std::unique_lock<std::mutex> lock(batch.mutex);
+            batch.finished.wait(lock, [&] { return item.done; });
+        }
+        std::fputs(item.messages.c_str(), stderr);
+        worst = std::max(worst, item.status);
+    }
+    for (std::thread& worker : workers)
+        worker.join();
     return worst;
+}
+
+// -j N: a whole number of files at a time, at least one.
+bool ParseJobs(const std::string& value, unsigned* jobs)
+{
+    if (value.empty() || value[0] < '0' || value[0] > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long parsed = std::strtoul(value.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < 1 || parsed > kMostJobs)
+        return false;
+    *jobs = static_cast<unsigned>(parsed);
+    return true;
 }
 
 }  // namespace
@@ -187,6 +291,7 @@ int main(int argc, char** argv)
     std::string outputDirectory;
     std::string infoFile;
     bool info = false;
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -210,6 +315,13 @@ int main(int argc, char** argv)
             if (value.empty() || *end != '\0' || quality < 1 || quality > 100)
                 return UsageError("--quality takes a number from 1 to 100");
             jpegQuality = static_cast<int>(quality);
+            continue;
+        }
+        if (arg == "-j") {
+            if (i + 1 >= argc)
+                return UsageError("-j needs a value");
+            if (!ParseJobs(argv[++i], &jobs))
+                return UsageError("-j takes a number of files from 1 to " + std::to_string(kMostJobs));
             continue;
         }
         if (arg == "-f" || arg == "-o") {
@@ -253,7 +365,7 @@ int main(int argc, char** argv)
             return UsageError("no input files");
         if (!format)
             return UsageError("-o needs -f FORMAT");
-        return ConvertMany(operands, outputDirectory, *format);
+        return ConvertMany(operands, outputDirectory, *format, jobs);
     }
 
     if (operands.size() != 2)
@@ -265,5 +377,8 @@ int main(int argc, char** argv)
                               " (use .bmp, .pm, .gif, .pcx, .png, .jpg or .jpeg, or -f win-bmp, os2-bmp, sun-pm, "
                               "gif, pcx, png or jpeg)");
     }
-    return ConvertOne(operands[0], operands[1], *format);
+    std::string messages;
+    const int status = ConvertOne(operands[0], operands[1], *format, &messages);
+    std::fputs(messages.c_str(), stderr);
+    return status;
 }
