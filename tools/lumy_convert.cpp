@@ -51,7 +51,7 @@ void PrintUsage(std::FILE* out)
     std::fprintf(out,
                  "usage: lumy-convert --info FILE\n"
                  "       lumy-convert [EDIT...] [-f FORMAT] INPUT OUTPUT\n"
-                 "       lumy-convert [EDIT...] -f FORMAT -o DIRECTORY INPUT...\n"
+                 "       lumy-convert [EDIT...] -f FORMAT [-j N] -o DIRECTORY INPUT...\n"
                  "\n"
                  "Reads OS/2 and Windows BMP, GIF, PCX, Targa, TIFF, Sun PM, PNG and JPEG files.\n"
                  "FORMAT is one of win-bmp, os2-bmp, sun-pm, gif, pcx, png, jpeg; without -f it\n"
