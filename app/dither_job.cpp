@@ -7,7 +7,7 @@
 #include "shell/pointer.h"
 #include "shell/shell.h"
 
-bool DitherImage(pf::Window window, const DitherSettings& settings)
+bool DitherImage(pf::Window window, const DitherSettings& settings, DitherProgress* progress)
 {
     // The job only reads the display side until it commits: the commands
     // that change it wait for idleSem, and painting only reads it too.
@@ -16,8 +16,19 @@ bool DitherImage(pf::Window window, const DitherSettings& settings)
         return false;
     SetWaitPointer(window);
     Picture dithered;
-    return DitherPicture(view, settings, &dithered) && CommitDisplayPicture(window, std::move(dithered));
+    // A cancelled run commits nothing; its picture goes with this frame.
+    return DitherPicture(view, settings, &dithered, progress) && CommitDisplayPicture(window, std::move(dithered));
 }
+
+namespace {
+
+// Each new percentage repaints the window, which draws the progress bar.
+void RepaintProgress(void* window)
+{
+    pf::InvalidateWindow(static_cast<pf::Window>(reinterpret_cast<std::uintptr_t>(window)));
+}
+
+}  // namespace
 
 void DitherThread(void* block)
 {
@@ -35,9 +46,14 @@ void DitherThread(void* block)
     // Painting goes on while the job runs; the commit takes the display lock
     // so a paint never sees the display side half replaced. A failed run
     // leaves the image as it was.
-    DitherImage(window, settings);
+    ditherProgress.changed = RepaintProgress;
+    ditherProgress.context = reinterpret_cast<void*>(static_cast<std::uintptr_t>(window));
+    DitherImage(window, settings, &ditherProgress);
     // The job showed the wait pointer; it is not the window's wait once the job ends.
     RestorePointer();
+    // The progress bar goes, whether the job finished or was cancelled.
+    ditherRunning = false;
+    pf::InvalidateWindow(window);
 
     // The job is over, whatever its outcome: waiting commands and exit go on.
     pf::PostEventSem(idleSem);

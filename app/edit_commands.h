@@ -36,5 +36,6 @@ bool ResizeDisplayImage(pf::Window window, const ResizeRequest& request);
 
 // The image converted to gray, dithered and committed once as the 1-bit
 // image. Runs on the dithering thread (DitherThread) as well as in line.
-// False (the image unchanged) when no image is loaded or memory is short.
-bool DitherImage(pf::Window window, const DitherSettings& settings);
+// False (the image unchanged) when no image is loaded, memory is short or
+// progress (may be null) asked to cancel.
+bool DitherImage(pf::Window window, const DitherSettings& settings, DitherProgress* progress = nullptr);

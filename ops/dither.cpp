@@ -50,7 +50,19 @@ struct DitherJob {
     std::uint32_t width;
     std::uint32_t height;
     float* errorRows;  // two rows of width errors for Floyd-Steinberg, else null
+    DitherProgress* progress;  // may be null
 };
+
+// Before row y: false when the run is to stop. After the last row it says 100.
+inline bool GoOn(const DitherJob& job, std::uint32_t y)
+{
+    if (!job.progress)
+        return true;
+    const int percent = static_cast<int>(std::uint64_t{y} * 100 / job.height);
+    if (job.progress->percent.exchange(percent, std::memory_order_relaxed) != percent && job.progress->changed)
+        job.progress->changed(job.progress->context);
+    return !job.progress->cancel.load(std::memory_order_relaxed);
+}
 
 // Packs one row's decisions, most significant bit first; black(x) tells
 // whether dot x is black. The result rows start zeroed.
@@ -72,7 +84,8 @@ inline void PackRow(std::uint8_t* resultRow, std::uint32_t width, Decide&& black
     }
 }
 
-void RunDither(const DitherJob& job, const DitherSettings& settings)
+// False when the progress hook cancelled the run.
+bool RunDither(const DitherJob& job, const DitherSettings& settings)
 {
     std::uint8_t toneTable[256];
     BuildToneTable(settings.destination, toneTable);
@@ -104,17 +117,21 @@ void RunDither(const DitherJob& job, const DitherSettings& settings)
             }
         }
         for (std::uint32_t y = 0; y < job.height; ++y) {
+            if (!GoOn(job, y))
+                return false;
             const std::uint8_t* grayRow = job.gray + y * job.grayRowSize;
             const auto& rowTables = blackOf[y & 7];
             PackRow(job.result + y * job.resultRowSize, job.width,
                     [&](std::uint32_t x) { return rowTables[x & 7][grayRow[x]]; });
         }
-        return;
+        return GoOn(job, job.height);
     }
 
     float* current = job.errorRows;
     float* next = job.errorRows ? job.errorRows + job.width : nullptr;
     for (std::uint32_t y = 0; y < job.height; ++y) {
+        if (!GoOn(job, y))
+            return false;
         const std::uint8_t* grayRow = job.gray + y * job.grayRowSize;
         std::uint8_t* resultRow = job.result + y * job.resultRowSize;
         const double* matrixRow = matrix[y & 7];
@@ -174,11 +191,13 @@ void RunDither(const DitherJob& job, const DitherSettings& settings)
             std::fill(next, next + job.width, 0.0f);
         }
     }
+    return GoOn(job, job.height);
 }
 
 }  // namespace
 
-bool DitherPicture(const PictureView& source, const DitherSettings& settings, Picture* dithered)
+bool DitherPicture(const PictureView& source, const DitherSettings& settings, Picture* dithered,
+                   DitherProgress* progress)
 {
     const std::uint32_t width = source.cx;
     const std::uint32_t height = source.cy;
@@ -196,8 +215,9 @@ bool DitherPicture(const PictureView& source, const DitherSettings& settings, Pi
         return false;
 
     const DitherJob job{gray.bits.data(), gray.rowSize(), result.bits.data(), result.rowSize(),
-                        width,            height,         errorRows.get()};
-    RunDither(job, settings);
+                        width,            height,         errorRows.get(),   progress};
+    if (!RunDither(job, settings))
+        return false;
 
     const std::uint32_t cbImage = result.header.cbImage;
     result.header = gray.header;

@@ -3,6 +3,7 @@
 // (DitherThread); the converter runs it in line.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "image/picture.h"
@@ -55,8 +56,21 @@ private:
     std::uint32_t state_;
 };
 
+// Lets another thread follow a run and stop it. The run stores how far it
+// is and looks at cancel once per row, so neither costs anything per pixel.
+struct DitherProgress {
+    std::atomic<int> percent{0};      // 0 to 100; 100 once every row is done
+    std::atomic<bool> cancel{false};  // set by anyone; the run then gives up
+    // Called on the running thread each time percent changes (at most 101
+    // times a run), e.g. to have the window repainted; may be null.
+    void (*changed)(void* context) = nullptr;
+    void* context = nullptr;
+};
+
 // The source converted to gray (GrayPicture) and dithered: the 1-bit picture
 // with entry 0 white and entry 1 black (a set bit a black dot), cclrUsed and
 // cclrImportant 2, the rest of the header kept. False when the size limit
-// refuses the gray or the 1-bit rows or memory is short.
-bool DitherPicture(const PictureView& source, const DitherSettings& settings, Picture* dithered);
+// refuses the gray or the 1-bit rows or memory is short, or when progress
+// asked to cancel (*dithered is then left as it was).
+bool DitherPicture(const PictureView& source, const DitherSettings& settings, Picture* dithered,
+                   DitherProgress* progress = nullptr);

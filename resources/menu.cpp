@@ -85,6 +85,7 @@ constexpr Accelerator accelerators[] = {
     // Paging through the folder: no modifier, so they work as a picture viewer's keys do.
     {KeyKind::Virtual, VK_RIGHT, 0, CMD_NEXT_PICTURE},      {KeyKind::Virtual, VK_PAGEDOWN, 0, CMD_NEXT_PICTURE},
     {KeyKind::Virtual, VK_LEFT, 0, CMD_PREVIOUS_PICTURE},   {KeyKind::Virtual, VK_PAGEUP, 0, CMD_PREVIOUS_PICTURE},
+    {KeyKind::Virtual, VK_ESC, 0, CMD_CANCEL_DITHER},
 };
 
 }  // namespace

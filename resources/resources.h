@@ -37,6 +37,7 @@ inline constexpr std::uint16_t VK_PAGEUP = 0x11;
 inline constexpr std::uint16_t VK_PAGEDOWN = 0x12;
 inline constexpr std::uint16_t VK_LEFT = 0x14;
 inline constexpr std::uint16_t VK_RIGHT = 0x16;
+inline constexpr std::uint16_t VK_ESC = 0x0A;
 inline constexpr std::uint16_t KEY_CTRL = 0x0010;
 inline constexpr std::uint16_t KEY_SHIFT = 0x0008;
 
@@ -52,6 +53,8 @@ std::span<const Accelerator> Accelerators();
 // picture of the current file's folder.
 inline constexpr std::uint16_t CMD_NEXT_PICTURE = 110;
 inline constexpr std::uint16_t CMD_PREVIOUS_PICTURE = 111;
+// Esc: stops a running dithering job; the image stays as it was.
+inline constexpr std::uint16_t CMD_CANCEL_DITHER = 112;
 
 // ---- String and message tables ---------------------------------------------
 

@@ -73,10 +73,22 @@ void Dither(pf::Window client)
     ditherParams.randomFactor = viewerOptions.ditherRandomFactor;
     ditherParams.destination = viewerOptions.ditherDestination;
     ditherParams.whiteLightGrey = viewerOptions.ditherWhiteLightGrey;
+    ditherProgress.percent = 0;
+    ditherProgress.cancel = false;
+    ditherRunning = true;
     if (!pf::StartThread(commandHooks.ditherThread, &ditherParams, DITHER_THREAD_STACK)) {
+        ditherRunning = false;
         pf::Alarm();
         pf::PostEventSem(idleSem);  // no job runs after all
     }
+}
+
+// Esc: asks a running job to stop. It never waits: the job ends by itself
+// within a row and posts idleSem as always.
+void CancelDither(pf::Window)
+{
+    if (ditherRunning)
+        ditherProgress.cancel = true;
 }
 
 void Copy(pf::Window client)
@@ -151,6 +163,7 @@ constexpr Command commands[] = {
     {IDM_RESIZE_HALF, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, 329, 0.5f); }},
     {IDM_RESIZE_DOUBLE, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, 329, 2.0f); }},
     {IDM_DITHER, CommandWait::AfterDialog, Dither},
+    {res::CMD_CANCEL_DITHER, CommandWait::No, CancelDither},
     {IDM_COPY, CommandWait::Yes, Copy},
     {IDM_PASTE, CommandWait::Yes, Paste},
     {IDM_ORIGINAL_SIZE, CommandWait::No, ToggleOriginalSize},

@@ -30,6 +30,19 @@ struct ImagePlacement {
 ImagePlacement PlaceImage(int clientWidth, int clientHeight, std::uint32_t cx, std::uint32_t cy, bool originalSize,
                           bool keepAspectRatio);
 
+// The progress bar painted over the picture while a dithering job runs: a
+// frame, the track inside it, and the part done (empty at 0 per cent, the
+// whole track at 100), low in the middle of a W × H client.
+struct ProgressBar {
+    pf::Rect frame;
+    pf::Rect track;
+    pf::Rect done;
+};
+inline constexpr std::uint32_t PROGRESS_FRAME = 0x000000;
+inline constexpr std::uint32_t PROGRESS_TRACK = 0xFFFFFF;
+inline constexpr std::uint32_t PROGRESS_DONE = 0x3070D0;  // blue
+ProgressBar PlaceProgressBar(int clientWidth, int clientHeight, int percent);
+
 // WM_PAINT of the main window.
 void PaintClient(pf::Window client);
 

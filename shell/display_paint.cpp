@@ -43,6 +43,36 @@ ImagePlacement PlaceImage(int W, int H, std::uint32_t cx, std::uint32_t cy, bool
     return {true, {0, 0, W, H}};
 }
 
+ProgressBar PlaceProgressBar(int W, int H, int percent)
+{
+    constexpr int kHeight = 14;
+    constexpr int kBorder = 2;
+    const int width = std::max(2 * kBorder + 10, W * 2 / 3);
+    const int left = (W - width) / 2;
+    const int bottom = std::max(0, std::min(H / 8, 24));
+    ProgressBar bar;
+    bar.frame = {left, bottom, left + width, bottom + kHeight};
+    bar.track = {left + kBorder, bottom + kBorder, left + width - kBorder, bottom + kHeight - kBorder};
+    const int trackWidth = bar.track.right - bar.track.left;
+    bar.done = bar.track;
+    bar.done.right = bar.track.left + trackWidth * std::clamp(percent, 0, 100) / 100;
+    return bar;
+}
+
+namespace {
+
+void PaintProgress(pf::Window client, pf::PresentationSpace ps)
+{
+    const pf::Rect rect = pf::QueryWindowRect(client);
+    const ProgressBar bar = PlaceProgressBar(rect.right, rect.top, ditherProgress.percent.load());
+    pf::FillRect(ps, bar.frame, PROGRESS_FRAME);
+    pf::FillRect(ps, bar.track, PROGRESS_TRACK);
+    if (bar.done.right > bar.done.left)
+        pf::FillRect(ps, bar.done, PROGRESS_DONE);
+}
+
+}  // namespace
+
 void PaintClient(pf::Window client)
 {
     // The command-line image fixes the window size at the first paint.
@@ -71,6 +101,8 @@ void PaintClient(pf::Window client)
         pf::DrawBitmapStretched(ps, image.dispBitmap, place.rect);
     else
         pf::DrawBitmap(ps, image.dispBitmap, {place.rect.left, place.rect.bottom});
+    if (ditherRunning)
+        PaintProgress(client, ps);
     pf::EndPaint(ps);
 }
 

@@ -15,6 +15,8 @@ std::string startFileName;
 bool startFilePending = false;
 pf::EventSem idleSem = 0;
 DitherParams ditherParams;
+DitherProgress ditherProgress;
+std::atomic<bool> ditherRunning{false};
 
 namespace {
 
@@ -179,6 +181,9 @@ void ResetShellState()
     startFileName.clear();
     startFilePending = false;
     ditherParams = DitherParams{};
+    ditherProgress.percent = 0;
+    ditherProgress.cancel = false;
+    ditherRunning = false;
     hwndHelp = 0;
     helpEnabled = 0;
     imagePalette = 0;

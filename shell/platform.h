@@ -144,6 +144,8 @@ void EndPaint(PresentationSpace ps);
 void SetPaintColors(PresentationSpace ps, std::uint32_t neutral, std::uint32_t background);
 // Fills the update region with the background colour.
 void Erase(PresentationSpace ps);
+// Fills a rectangle (window coordinates, origin bottom left) with a colour, 0x00RRGGBB.
+void FillRect(PresentationSpace ps, Rect rect, std::uint32_t color);
 
 // Draws a bitmap at its own size with its lower-left corner on `at`.
 void DrawBitmap(PresentationSpace ps, Bitmap bitmap, Point at);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "resources/message_texts.h"  // UNSUPPORTED_FORMAT_TEXT
+#include "ops/dither.h"
 #include "shell/platform.h"
 
 // The program's title text: the first window title and the left part of every later one.
@@ -35,6 +36,12 @@ struct DitherParams {
     std::int32_t whiteLightGrey = 1; // ditherWhiteLightGrey
 };
 extern DitherParams ditherParams;
+// How far the running dithering job is, and its cancel flag (Esc). The
+// Dither command clears it and sets ditherRunning before the job starts; the
+// job clears ditherRunning before it posts idleSem. The window paints a
+// progress bar while ditherRunning is set.
+extern DitherProgress ditherProgress;
+extern std::atomic<bool> ditherRunning;
 inline constexpr std::size_t DITHER_THREAD_STACK = 16384;
 
 // The client window procedure.

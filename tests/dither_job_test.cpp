@@ -69,7 +69,9 @@ TEST_F(WiringTest, JobGivesWhatAnInlineRunGivesAndPostsIdleSem)
 TEST_F(WiringTest, JobCommitsOnce)
 {
     // The gray picture stays the job's own: the display gets one new bitmap,
-    // the 1-bit one, and one repaint.
+    // the 1-bit one, and one repaint for the commit. The progress bar adds
+    // one repaint for each new percentage (13 rows: 7, 15, ..., 92, 100) and
+    // one when it goes.
     OpenColourful(21, 13);
     const int created = hl().bitmapsCreated;
     const int invalidations = hl().invalidations;
@@ -77,7 +79,7 @@ TEST_F(WiringTest, JobCommitsOnce)
     RunJob(&params);
     pf::WaitEventSem(idleSem);
     EXPECT_EQ(hl().bitmapsCreated, created + 1);
-    EXPECT_EQ(hl().invalidations, invalidations + 1);
+    EXPECT_EQ(hl().invalidations, invalidations + 1 + 13 + 1);
     ASSERT_EQ(hl().bitmaps.size(), 1u);
     EXPECT_EQ(hl().bitmaps.begin()->second.format.cBitCount, 1);
     EXPECT_EQ(hl().bitmaps.begin()->first, image.dispBitmap);

@@ -110,7 +110,9 @@ TEST(Resources, AcceleratorsGiveEveryLetterInBothCases)
     EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_PAGEDOWN, 0, res::CMD_NEXT_PICTURE));
     EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_LEFT, 0, res::CMD_PREVIOUS_PICTURE));
     EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_PAGEUP, 0, res::CMD_PREVIOUS_PICTURE));
-    EXPECT_EQ(res::Accelerators().size(), 26u);
+    // Esc stops a running dithering job.
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_ESC, 0, res::CMD_CANCEL_DITHER));
+    EXPECT_EQ(res::Accelerators().size(), 27u);
 }
 
 TEST(Resources, StringAndMessageTables)

@@ -43,6 +43,11 @@ struct PaintRecord {
     std::uint32_t background = 0;
     bool erased = false;
     std::vector<DrawRecord> draws;
+    struct Fill {
+        pf::Rect rect;
+        std::uint32_t color;
+    };
+    std::vector<Fill> fills;  // FillRect calls, in order
 };
 
 struct PaletteRecord {

@@ -235,6 +235,13 @@ void Erase(PresentationSpace)
         paint->erased = true;
 }
 
+void FillRect(PresentationSpace, Rect rect, std::uint32_t color)
+{
+    std::lock_guard lock(Mutex());
+    if (headless::PaintRecord* paint = OpenPaint())
+        paint->fills.push_back({rect, color});
+}
+
 void DrawBitmap(PresentationSpace, Bitmap bitmap, Point at)
 {
     std::lock_guard lock(Mutex());

@@ -191,6 +191,14 @@ void Erase(PresentationSpace ps)
         context->painter->fillRect(context->widget->rect(), QColor::fromRgb(context->background));
 }
 
+void FillRect(PresentationSpace ps, Rect rect, std::uint32_t color)
+{
+    PaintContext* context = Context(ps);
+    if (context && context->painter)
+        context->painter->fillRect(QtRectFromBottomUp(rect, context->widget->height()),
+                                   QColor::fromRgb(0xFF000000u | (color & 0xFFFFFF)));
+}
+
 void DrawBitmap(PresentationSpace ps, Bitmap bitmap, Point at)
 {
     Draw(ps, bitmap, {at.x, at.y, at.x, at.y}, false);
