@@ -156,7 +156,8 @@ constexpr HelpPanel panels[] = {
     {2390, "Dither",
      "Ctrl+D. Turns the picture into black and white dots by one of six methods, for a printer or a "
      "screen that shows only two colours. The picture is first turned gray; the dots then stand in for "
-     "the shades. The window stays usable while the work runs.\n\n"
+     "the shades. The window stays usable while the work runs: a bar low in the window shows how far it "
+     "is, and Esc stops it, leaving the picture as it was.\n\n"
      "The Dither image dialog is described in [[2560]]; the six methods side by side in [[2571]]."},
 
     // Window menu.
@@ -193,7 +194,8 @@ constexpr HelpPanel panels[] = {
      ".png, .jpg).\n"
      "- lumy-convert -f FORMAT IN OUT chooses the format: win-bmp, os2-bmp, sun-pm, gif, pcx, png, jpeg.\n"
      "- lumy-convert -f FORMAT -o FOLDER FILES... converts many files into a folder under their own "
-     "names.\n\n"
+     "names, as many at a time as the computer has cores; -j N sets how many. The files, the messages "
+     "(in the order of the files) and the exit status are those of one at a time (-j 1).\n\n"
      "Edits run in the order given, before saving: --gray, --invert, --mirror-horizontal, "
      "--mirror-vertical, --rotate-left, --rotate-right, --resize WxH or N%, --keep-aspect, and "
      "--dither 0 to 5 with --threshold, --random-factor, --destination printer|screen and "
@@ -215,7 +217,8 @@ constexpr HelpPanel panels[] = {
      "- Left arrow, Page Up: previous picture of the folder\n- Ctrl+P Print\n- Alt+F4 Exit\n"
      "- Ctrl+Ins Copy\n- Shift+Ins Paste\n- Ctrl+I Image information\n- Ctrl+G Convert to Gray\n"
      "- Ctrl+H Horizontal mirror\n- Ctrl+V Vertical mirror\n- Ctrl+L Rotate Left\n- Ctrl+R Rotate Right\n"
-     "- Ctrl+S Resize image, Custom\n- Ctrl+D Dither\n- F1 help on the item or field at hand\n\n"
+     "- Ctrl+S Resize image, Custom\n- Ctrl+D Dither\n- Esc stops a running Dither, the picture unchanged\n"
+     "- F1 help on the item or field at hand\n\n"
      "Invert, the 50 % and 200 % resizes and the Window menu's items have no key: use Alt and the "
      "underlined letters."},
     {2960, "Tutorial",
@@ -261,7 +264,8 @@ constexpr HelpPanel panels[] = {
      "- Algorithm: [[2561]], [[2562]], [[2563]], [[2564]], [[2565]], [[2566]]\n"
      "- Parameters: [[2567]], [[2568]]\n- [[2569]]\n- [[2570]]\n\n"
      "The six algorithms on one picture: [[2571]]. The choices are kept for the next time and saved with "
-     "Window > Save options."},
+     "Window > Save options. After OK a bar in the window follows the work; Esc stops it and leaves the "
+     "picture as it was."},
     {2561, "Constant Threshold",
      "Every pixel darker than the threshold becomes black, every other white. Sharp and simple, but the "
      "shades are lost: a soft gradient becomes one hard edge. Good for text and line drawings."},

@@ -248,6 +248,7 @@ TEST(Resources, TheManualHoldsTogether)
         {2950, "Ctrl+O"},        {2950, "Page Down"},  {2950, "Ctrl+D"},         {2225, "Page Up"},
         {2235, "PNG"},           {2235, "JPEG"},       {2235, "quality 90"},     {2480, "lumy.ini"},
         {2490, "lumy-convert"},  {2490, "--dither"},   {2571, "[[2566]]"}, {2226, "first"},
+        {2950, "Esc"},           {2390, "Esc"},        {2560, "Esc"},            {2490, "-j N"},
     };
     for (const auto& n : needed) {
         const res::HelpPanel* panel = res::FindHelpPanel(n.panel);
