@@ -51,10 +51,10 @@ std::span<const Accelerator> Accelerators();
 
 // Commands that only keys give (no menu item): the next and the previous
 // picture of the current file's folder.
-inline constexpr std::uint16_t CMD_NEXT_PICTURE = 110;
-inline constexpr std::uint16_t CMD_PREVIOUS_PICTURE = 111;
+inline constexpr std::uint16_t CMD_NEXT_PICTURE = 195;
+inline constexpr std::uint16_t CMD_PREVIOUS_PICTURE = 196;
 // Esc: stops a running dithering job; the image stays as it was.
-inline constexpr std::uint16_t CMD_CANCEL_DITHER = 112;
+inline constexpr std::uint16_t CMD_CANCEL_DITHER = 197;
 
 // ---- String and message tables ---------------------------------------------
 
