@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -246,8 +247,15 @@ int ConvertMany(const std::vector<std::string>& inputs, const std::string& direc
     const std::size_t workerCount = std::min<std::size_t>(jobs, inputs.size());
     std::vector<std::thread> workers;
     if (workerCount > 1) {
-        for (std::size_t w = 0; w < workerCount; ++w)
-            workers.emplace_back(BatchWorker, &batch);
+        // Fewer threads than asked (the system refused more) still do the
+        // whole batch; with none the files go one at a time below.
+        for (std::size_t w = 0; w < workerCount; ++w) {
+            try {
+                workers.emplace_back(BatchWorker, &batch);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
     }
     for (std::size_t i = 0; i < batch.items.size(); ++i) {
         BatchItem& item = batch.items[i];
