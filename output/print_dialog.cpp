@@ -1,7 +1,7 @@
 // The Print dialog: size, margins, centring and unit of the printed image.
 #include <string>
 
-#include "ops/dialog_fields.h"
+#include "app/dialog_fields.h"
 #include "output/print.h"
 
 std::int16_t printDialogUnit = PRINT_UNIT_IN_ID;
