@@ -69,6 +69,7 @@ void DestroyWindowState(pf::Window client)
         image.dispBitmap = 0;
         ReleaseImage();
     }
+    ClearEditHistory(0);  // the window and its menu are going
 }
 
 }  // namespace
