@@ -12,7 +12,6 @@
 #include "export/safe_output.h"
 #include "export/writers.h"
 #include "image/endian.h"
-#include "import/converter_fail.h"
 
 namespace {
 

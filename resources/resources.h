@@ -50,8 +50,8 @@ std::span<const Accelerator> Accelerators();
 
 // Commands that only keys give (no menu item): the next and the previous
 // picture of the current file's folder.
-inline constexpr std::uint16_t CMD_NEXT_PICTURE = 110;
-inline constexpr std::uint16_t CMD_PREVIOUS_PICTURE = 111;
+inline constexpr std::uint16_t CMD_NEXT_PICTURE = 195;
+inline constexpr std::uint16_t CMD_PREVIOUS_PICTURE = 196;
 
 // ---- String and message tables ---------------------------------------------
 

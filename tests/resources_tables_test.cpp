@@ -312,4 +312,19 @@ TEST(Resources, DialogTemplates)
     EXPECT_EQ(find(print, 126)->y, 57);
 }
 
+// A key-only command sharing a menu item's id would run that item instead
+// (folder paging once collided with Save As PNG this way).
+TEST(Resources, KeyOnlyCommandsHaveIdsNoMenuItemUses)
+{
+    std::set<std::uint16_t> menuIds;
+    for (const res::MenuEntry& entry : res::MainMenu())
+        if (entry.kind == res::MenuKind::Item)
+            menuIds.insert(entry.id);
+    for (const res::Accelerator& key : res::Accelerators()) {
+        const bool isMenuItem = menuIds.count(key.command) != 0;
+        const bool isKeyOnly = key.command == res::CMD_NEXT_PICTURE || key.command == res::CMD_PREVIOUS_PICTURE;
+        EXPECT_NE(isMenuItem, isKeyOnly) << "key command " << key.command;
+    }
+}
+
 }  // namespace
