@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "app/edit_history.h"
 #include "shell/display.h"
 #include "shell/pointer.h"
 
@@ -25,22 +26,41 @@ bool InstallPicture(Picture picture, const std::string& formatName)
 
 bool CommitDisplayPicture(pf::Window client, Picture picture)
 {
-    if (!image.imageLoaded || !picture)
+    if (!ExchangeDisplayPicture(client, &picture))
+        return false;
+    // The replaced side is moved into the history, not copied.
+    if (picture)
+        RememberEdit(client, EditState{std::move(picture), image.imageFileName});
+    else
+        ClearEditHistory(client);
+    return true;
+}
+
+bool ExchangeDisplayPicture(pf::Window client, Picture* picture)
+{
+    if (!image.imageLoaded || !*picture)
         return false;
     // Every block exists before the display side is touched.
-    auto header = NewHeader2(picture.header);
-    auto info = NewInfo2(picture.header, 0);
+    auto header = NewHeader2(picture->header);
+    auto info = NewInfo2(picture->header, 0);
     if (!header || !info)
         return false;
-    info->colors = std::move(picture.colors);
+    info->colors = std::move(picture->colors);
     {
         // Painting and the information box read the display side from the
         // window's thread while the dithering job commits from its own.
         std::lock_guard lock(displayMutex);
-        image.dispHeader = std::move(header);
-        image.dispInfo = std::move(info);
-        image.imageBits.Swap(picture.bits);
+        std::swap(image.dispHeader, header);
+        std::swap(image.dispInfo, info);
+        image.imageBits.Swap(picture->bits);
         RebuildDisplayBitmap(client);
+    }
+    // What was the display side: its rows are in picture->bits already.
+    if (header && info && picture->bits) {
+        picture->header = *header;
+        picture->colors = std::move(info->colors);
+    } else {
+        *picture = Picture{};
     }
     pf::InvalidateWindow(client);
     return true;

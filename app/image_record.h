@@ -3,7 +3,8 @@
 // clipboard work on. Both sides share the pixel rows in imageBits. Two
 // transitions change the pictures: InstallPicture (a loaded picture becomes
 // the image side) and CommitDisplayPicture (an edited picture becomes the
-// display side).
+// display side). The display side an edit replaces goes to the edit history
+// (app/edit_history.h), so every edit can be undone.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,13 @@ bool InstallPicture(Picture picture, const std::string& formatName);
 // False (the record unchanged) when nothing is loaded, the picture is empty
 // or memory is short.
 bool CommitDisplayPicture(pf::Window client, Picture picture);
+
+// Makes *picture the display side as CommitDisplayPicture does and leaves the
+// replaced display side in *picture (header, table and rows; empty when the
+// record had none). Nothing is remembered: undo and redo use this. False
+// (record and *picture unchanged) when nothing is loaded, *picture is empty
+// or memory is short.
+bool ExchangeDisplayPicture(pf::Window client, Picture* picture);
 
 // Frees the image side; the display side and dispBitmap stay.
 void ReleaseImage();

@@ -19,7 +19,7 @@ constexpr HelpTableRow helpTable1000[] = {
 // Menu item → panel, for the main window.
 constexpr HelpSubtableRow helpSubtable2000[] = {
     {IDM_FILE, 2210}, {IDM_OPEN, 2220}, {IDM_SAVE_AS, 2230}, {IDM_PRINT, 2240},
-    {SC_CLOSE, 2290}, {IDM_EDIT, 2310}, {IDM_COPY, 2315}, {IDM_PASTE, 2316},
+    {SC_CLOSE, 2290}, {IDM_EDIT, 2310}, {IDM_UNDO, 2311}, {IDM_REDO, 2312}, {IDM_COPY, 2315}, {IDM_PASTE, 2316},
     {IDM_GRAY, 2320}, {IDM_IMAGE_INFO, 2330}, {IDM_ROTATE_LEFT, 2360}, {IDM_ROTATE_RIGHT, 2365},
     {IDM_MIRROR_HORIZONTAL, 2350}, {IDM_MIRROR_VERTICAL, 2355}, {IDM_INVERT, 2370}, {IDM_RESIZE, 2380},
     {IDM_DITHER, 2390}, {IDM_WINDOW, 2410}, {IDM_ORIGINAL_SIZE, 2420}, {IDM_WINDOW_SIZE, 2430},
@@ -129,10 +129,19 @@ constexpr HelpPanel panels[] = {
 
     // Edit menu.
     {2310, "Edit menu",
-     "Copy, paste and change the whole picture. Nothing can be undone: save first what you want to keep.\n"
-     "- [[2315]] (Ctrl+Ins), [[2316]] (Shift+Ins)\n- [[2330]] (Ctrl+I)\n- [[2320]] (Ctrl+G)\n"
+     "Copy, paste and change the whole picture, and take back the last changes.\n"
+     "- [[2311]] (Ctrl+Z), [[2312]] (Ctrl+Y, Ctrl+Shift+Z)\n- [[2315]] (Ctrl+Ins), [[2316]] (Shift+Ins)\n- [[2330]] (Ctrl+I)\n- [[2320]] (Ctrl+G)\n"
      "- [[2350]] (Ctrl+H), [[2355]] (Ctrl+V)\n- [[2360]] (Ctrl+L), [[2365]] (Ctrl+R)\n- [[2370]]\n"
      "- [[2380]]: Custom (Ctrl+S), 50 %, 200 %\n- [[2390]] (Ctrl+D)"},
+    {2311, "Undo",
+     "Ctrl+Z. Takes back the last change to the picture: Convert to Gray, a mirror, a rotation, Invert, a "
+     "resize, a dither or a paste. The picture comes back exactly as it was, with its depth and colours, "
+     "and the window takes its size when Adjust window size is checked. The last 8 changes can be taken "
+     "back, fewer when together they would hold more than 512 MiB; the oldest go first. Opening a file "
+     "forgets them. The item is on only while there is something to undo."},
+    {2312, "Redo",
+     "Ctrl+Y or Ctrl+Shift+Z. Makes again the change Undo took back. A new change forgets what could be "
+     "made again. The item is on only while there is something to redo."},
     {2315, "Copy", "Ctrl+Ins. Puts the picture on the clipboard as a bitmap."},
     {2316, "Paste",
      "Shift+Ins. Takes the bitmap on the clipboard as the new picture, at its own depth. The title then "
@@ -215,7 +224,7 @@ constexpr HelpPanel panels[] = {
     {2950, "Keys",
      "- Ctrl+O Open\n- Right arrow, Page Down: next picture of the folder\n"
      "- Left arrow, Page Up: previous picture of the folder\n- Ctrl+P Print\n- Alt+F4 Exit\n"
-     "- Ctrl+Ins Copy\n- Shift+Ins Paste\n- Ctrl+I Image information\n- Ctrl+G Convert to Gray\n"
+     "- Ctrl+Z Undo\n- Ctrl+Y, Ctrl+Shift+Z Redo\n- Ctrl+Ins Copy\n- Shift+Ins Paste\n- Ctrl+I Image information\n- Ctrl+G Convert to Gray\n"
      "- Ctrl+H Horizontal mirror\n- Ctrl+V Vertical mirror\n- Ctrl+L Rotate Left\n- Ctrl+R Rotate Right\n"
      "- Ctrl+S Resize image, Custom\n- Ctrl+D Dither\n- Esc stops a running Dither, the picture unchanged\n"
      "- F1 help on the item or field at hand\n\n"

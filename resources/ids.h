@@ -33,6 +33,8 @@ inline constexpr std::uint16_t IDM_RESIZE_DOUBLE = 162;
 inline constexpr std::uint16_t IDM_DITHER = 163;
 inline constexpr std::uint16_t IDM_COPY = 164;
 inline constexpr std::uint16_t IDM_PASTE = 165;
+inline constexpr std::uint16_t IDM_UNDO = 166;
+inline constexpr std::uint16_t IDM_REDO = 167;
 
 // Window menu.
 inline constexpr std::uint16_t IDM_WINDOW = 180;

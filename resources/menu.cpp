@@ -25,6 +25,9 @@ constexpr MenuEntry menu[] = {
     {1, MenuKind::Item, SC_CLOSE, "E~xit\tAlt+F4", 0},
 
     {0, MenuKind::Submenu, IDM_EDIT, "~Edit", 0},
+    {1, MenuKind::Item, IDM_UNDO, "~Undo\tCtrl+Z", DISABLED},
+    {1, MenuKind::Item, IDM_REDO, "R~edo\tCtrl+Y", DISABLED},
+    {1, MenuKind::Separator, NO_ID, "", 0},
     {1, MenuKind::Item, IDM_COPY, "~Copy\tCtrl+Ins", DISABLED},
     {1, MenuKind::Item, IDM_PASTE, "~Paste\tShift+Ins", DISABLED},
     {1, MenuKind::Separator, NO_ID, "", 0},
@@ -82,6 +85,11 @@ constexpr Accelerator accelerators[] = {
     {KeyKind::Char, 'r', KEY_CTRL, IDM_ROTATE_RIGHT},       {KeyKind::Char, 'R', KEY_CTRL, IDM_ROTATE_RIGHT},
     {KeyKind::Char, 'd', KEY_CTRL, IDM_DITHER},             {KeyKind::Char, 'D', KEY_CTRL, IDM_DITHER},
     {KeyKind::Char, 's', KEY_CTRL, IDM_RESIZE_CUSTOM},      {KeyKind::Char, 'S', KEY_CTRL, IDM_RESIZE_CUSTOM},
+    // Undo on Ctrl+Z; Redo on Ctrl+Y and Ctrl+Shift+Z (upper case 'Z' is the
+    // key with Shift, so Undo has the lower case only).
+    {KeyKind::Char, 'z', KEY_CTRL, IDM_UNDO},
+    {KeyKind::Char, 'y', KEY_CTRL, IDM_REDO},               {KeyKind::Char, 'Y', KEY_CTRL, IDM_REDO},
+    {KeyKind::Char, 'Z', KEY_CTRL | KEY_SHIFT, IDM_REDO},
     // Paging through the folder: no modifier, so they work as a picture viewer's keys do.
     {KeyKind::Virtual, VK_RIGHT, 0, CMD_NEXT_PICTURE},      {KeyKind::Virtual, VK_PAGEDOWN, 0, CMD_NEXT_PICTURE},
     {KeyKind::Virtual, VK_LEFT, 0, CMD_PREVIOUS_PICTURE},   {KeyKind::Virtual, VK_PAGEUP, 0, CMD_PREVIOUS_PICTURE},

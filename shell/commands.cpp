@@ -1,5 +1,6 @@
 #include "shell/commands.h"
 
+#include "app/edit_history.h"
 #include "app/image_record.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
@@ -100,7 +101,17 @@ void Copy(pf::Window client)
 
 void Paste(pf::Window client)
 {
-    if (commandHooks.pasteFromClipboard(client) && viewerOptions.adjustWindowSize)
+    // The image before the paste is kept for Undo; without a copy of it the
+    // history would lead back past the paste, so it is forgotten instead.
+    EditState before;
+    const bool kept = image.imageLoaded && CopyDisplayState(&before);
+    if (!commandHooks.pasteFromClipboard(client))
+        return;
+    if (kept)
+        RememberEdit(client, std::move(before));
+    else
+        ClearEditHistory(client);
+    if (viewerOptions.adjustWindowSize)
         SizeWindowToImage(client, 1.0f);
 }
 
@@ -166,6 +177,9 @@ constexpr Command commands[] = {
     {res::CMD_CANCEL_DITHER, CommandWait::No, CancelDither},
     {IDM_COPY, CommandWait::Yes, Copy},
     {IDM_PASTE, CommandWait::Yes, Paste},
+    // The window takes the restored image's size as after an edit.
+    {IDM_UNDO, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, UndoEdit(c)); }},
+    {IDM_REDO, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, RedoEdit(c)); }},
     {IDM_ORIGINAL_SIZE, CommandWait::No, ToggleOriginalSize},
     {IDM_WINDOW_50, CommandWait::No, [](pf::Window c) { SizeWindowToImage(c, 0.5f); }},
     {IDM_WINDOW_200, CommandWait::No, [](pf::Window c) { SizeWindowToImage(c, 2.0f); }},

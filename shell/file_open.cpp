@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/edit_history.h"
 #include "app/image_record.h"
 #include "app/readers.h"
 #include "resources/ids.h"
@@ -58,6 +59,7 @@ int AskFileName(pf::Window owner, pf::FileDialogKind kind,
 }
 
 void OpenCurrentFile(pf::Window client) {
+  ClearEditHistory(client); // the edits were of the image being replaced
   if (image.imageLoaded)
     ReleaseImage();
   image.imageLoaded = 0;
@@ -94,6 +96,7 @@ void FinishLoad(pf::Window client, int ok) { CompleteLoad(client, ok, true); }
 
 int OpenFileQuietly(pf::Window client, const std::string &path,
                     bool finishOnFailure) {
+  ClearEditHistory(client); // the edits were of the image being replaced
   if (image.imageLoaded)
     ReleaseImage();
   image.imageLoaded = 0;

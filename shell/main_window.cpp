@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "app/edit_history.h"
 #include "app/image_record.h"
 #include "resources/ids.h"
 #include "shell/commands.h"
@@ -70,6 +71,7 @@ void DestroyWindowState(pf::Window client)
         image.dispBitmap = 0;
         ReleaseImage();
     }
+    ClearEditHistory(0);  // the window and its menu are going
 }
 
 }  // namespace
@@ -96,6 +98,7 @@ pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Par
     case pf::WM_INITMENU:
         if (pf::LowWord(mp1) == IDM_EDIT) {
             SetMenuEnable(hwnd, IDM_PASTE, commandHooks.clipboardHasBitmap() != 0);
+            UpdateUndoItems(hwnd);
             return 0;
         }
         return pf::DefWindowProc(hwnd, msg, mp1, mp2);

@@ -30,6 +30,8 @@ TEST(Resources, MenuOrderTextsAndAttributes)
         {109, "~Print...\tCtrl+P", 0x4000},
         {0x8004, "E~xit\tAlt+F4", 0},
         {150, "~Edit", 0},
+        {166, "~Undo\tCtrl+Z", 0x4000},
+        {167, "R~edo\tCtrl+Y", 0x4000},
         {164, "~Copy\tCtrl+Ins", 0x4000},
         {165, "~Paste\tShift+Ins", 0x4000},
         {153, "Image ~information...\tCtrl+I", 0x4000},
@@ -85,7 +87,7 @@ TEST(Resources, MenuSeparatorsStandWhereTheyBelong)
             previous = entry.id;
     }
     // In the File menu the separators follow the Save As submenu's last item (106) and Print.
-    EXPECT_EQ(before, (std::vector<std::uint16_t>{106, 109, 165, 153, 151, 157, 158, 160, 162, 188, 190, 9100}));
+    EXPECT_EQ(before, (std::vector<std::uint16_t>{106, 109, 167, 165, 153, 151, 157, 158, 160, 162, 188, 190, 9100}));
 }
 
 TEST(Resources, AcceleratorsGiveEveryLetterInBothCases)
@@ -112,7 +114,7 @@ TEST(Resources, AcceleratorsGiveEveryLetterInBothCases)
     EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_PAGEUP, 0, res::CMD_PREVIOUS_PICTURE));
     // Esc stops a running dithering job.
     EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_ESC, 0, res::CMD_CANCEL_DITHER));
-    EXPECT_EQ(res::Accelerators().size(), 27u);
+    EXPECT_EQ(res::Accelerators().size(), 31u);
 }
 
 TEST(Resources, StringAndMessageTables)
@@ -146,15 +148,15 @@ TEST(Resources, HelpTablesAndTheirPanels)
     EXPECT_EQ(table[1].subtableId, 3000);
     EXPECT_EQ(table[1].extendedPanel, 3100);
 
-    const std::uint16_t order[] = {100,  101,  102,  109,  0x8004, 150,  164,  165,  151,  153,  156,
-                                   157,  154,  155,  158,  159,    163,  180,  181,  182,  187,  188,
-                                   190,  189,  9000, 9400, 9200,   9100, 9300, 9500, 9600};
+    const std::uint16_t order[] = {100,  101,  102,  109,  0x8004, 150,  166,  167,  164,  165,  151,
+                                   153,  156,  157,  154,  155,    158,  159,  163,  180,  181,  182,
+                                   187,  188,  190,  189,  9000,   9400, 9200, 9100, 9300, 9500, 9600};
     const auto sub = res::HelpSubtable(2000);
     ASSERT_EQ(sub.size(), std::size(order));
     for (std::size_t i = 0; i < sub.size(); ++i)
         EXPECT_EQ(sub[i].itemId, order[i]) << i;
     EXPECT_EQ(sub[4].panel, 2290);
-    EXPECT_EQ(sub[30].panel, 2980);
+    EXPECT_EQ(sub[32].panel, 2980);
     ASSERT_EQ(res::HelpSubtable(3000).size(), 1u);
     EXPECT_EQ(res::HelpSubtable(3000)[0].panel, 3110);
 

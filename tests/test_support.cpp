@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "image/image_limits.h"
+#include "app/edit_history.h"
 #include "app/image_record.h"
 #include "app/readers.h"
 #include "shell/headless/headless.h"
@@ -168,6 +169,8 @@ void ResetProgramState()
 {
     ReleaseImage();
     image = ImageRecord{};
+    ClearEditHistory(0);
+    SetEditHistoryLimits(EditHistoryLimits{});
     headless::Reset();
 }
 

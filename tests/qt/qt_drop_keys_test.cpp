@@ -1,5 +1,6 @@
 // The main window on Qt: files dropped on the client reach its procedure as
-// DM_DROPFILE, and the folder-paging keys reach it as their commands.
+// DM_DROPFILE, and the folder-paging keys and the Undo and Redo keys reach it
+// as their commands.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "shell/platform.h"
 #include "shell/qt/qt_platform.h"
@@ -116,6 +118,43 @@ TEST_F(QtDropAndKeys, PagingKeysSendTheirCommands)
     commands.clear();
     QTest::keyClick(QtWindowWidget(client), Qt::Key_Right, Qt::ControlModifier);
     EXPECT_TRUE(commands.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Undo on Ctrl+Z, Redo on Ctrl+Y and Ctrl+Shift+Z, each only while its item is on.
+TEST_F(QtDropAndKeys, UndoAndRedoKeysSendTheirCommandsWhileEnabled)
+{
+    const struct {
+        QKeyCombination key;
+        std::uint16_t command;
+    } cases[] = {
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_Z), IDM_UNDO},
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_Y), IDM_REDO},
+        {QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z), IDM_REDO},
+    };
+    QWidget* frameWidget = QtWindowWidget(frame);
+    frameWidget->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frameWidget));
+    QtWindowWidget(client)->setFocus();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        QAction* action = QtMenuAction(frame, c.command);
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->shortcuts().contains(QKeySequence(c.key)));
+
+        // Off as the menu starts: the key does nothing.
+        commands.clear();
+        QTest::keyClick(QtWindowWidget(client), c.key.key(), c.key.keyboardModifiers());
+        EXPECT_TRUE(commands.empty());
+
+        pf::SetMenuItemAttr(frame, c.command, pf::MIA_DISABLED, 0);
+        QTest::keyClick(QtWindowWidget(client), c.key.key(), c.key.keyboardModifiers());
+        EXPECT_EQ(commands, (std::vector<std::uint16_t>{c.command}));
+        pf::SetMenuItemAttr(frame, c.command, pf::MIA_DISABLED, pf::MIA_DISABLED);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,383 @@
+// Undo and redo over the edits: every state comes back exactly (rows, depth,
+// table, header, name, window size, what the information box shows), a new
+// edit forgets what could be redone, the history keeps a bounded number of
+// steps and bytes, and Open forgets it all.
+#include <array>
+#include <ostream>
+
+#include "app/edit_history.h"
+#include "resources/ids.h"
+#include "resources/resources.h"
+#include "tests/shell_fixtures.h"
+
+namespace {
+
+// A Windows bitmap of the given depth with rows that differ from pixel to
+// pixel and, below 24 bits, a full table of distinct colours.
+std::vector<std::uint8_t> PatternBmp(std::uint32_t width, std::uint32_t height, std::uint16_t bits)
+{
+    const std::uint32_t colors = bits <= 8 ? 1u << bits : 0;
+    const std::uint32_t rowSize = (width * bits + 31) / 32 * 4;
+    const std::uint32_t offset = 54 + 4 * colors;
+    std::vector<std::uint8_t> f(offset + rowSize * height, 0);
+    f[0] = 'B';
+    f[1] = 'M';
+    PutU32Le(&f[2], static_cast<std::uint32_t>(f.size()));
+    PutU32Le(&f[10], offset);
+    PutU32Le(&f[14], 40);
+    PutU32Le(&f[18], width);
+    PutU32Le(&f[22], height);
+    PutU16Le(&f[26], 1);
+    PutU16Le(&f[28], bits);
+    PutU32Le(&f[46], colors);
+    for (std::uint32_t i = 0; i < colors; ++i) {
+        f[54 + 4 * i] = static_cast<std::uint8_t>(i * 37);
+        f[55 + 4 * i] = static_cast<std::uint8_t>(255 - i * 11);
+        f[56 + 4 * i] = static_cast<std::uint8_t>(i * 5 + 3);
+    }
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < rowSize; ++x)
+            f[offset + y * rowSize + x] = static_cast<std::uint8_t>((x * 29 + y * 71 + 13) ^ (x << 3));
+    return f;
+}
+
+// Everything the user can see of one state.
+struct Seen {
+    BITMAPINFOHEADER2 header;
+    BITMAPINFOHEADER2 infoHeader;
+    std::vector<RGB2> colors;
+    std::vector<std::uint8_t> rows;
+    std::string formatName;
+    std::string fileName;
+    std::string title;
+    std::array<int, 4> frame{};  // left, bottom, right, top
+    bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& s, std::ostream* os)
+{
+    *os << s.header.cx << "x" << s.header.cy << "x" << s.header.cBitCount << " colours " << s.colors.size()
+        << " bytes " << s.rows.size() << " '" << s.formatName << "' '" << s.fileName << "' '" << s.title
+        << "' frame " << s.frame[0] << "," << s.frame[1] << "," << s.frame[2] << "," << s.frame[3];
+}
+
+class EditHistoryTest : public test::ShellTest {
+protected:
+    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes)
+    {
+        const std::string path = cwd.dir().File(name).string();
+        test::WriteFile(path, bytes);
+        return path;
+    }
+    void Open(const std::string& path)
+    {
+        OpenThroughDialog(path);
+        ASSERT_EQ(image.imageLoaded, 1u) << path;
+    }
+    Seen Now()
+    {
+        Seen seen;
+        EXPECT_TRUE(image.dispHeader && image.dispInfo);
+        if (!image.dispHeader || !image.dispInfo)
+            return seen;
+        seen.header = *image.dispHeader;
+        seen.infoHeader = image.dispInfo->header;
+        seen.colors = image.dispInfo->colors;
+        PictureView view;
+        EXPECT_TRUE(MakePictureView(*image.dispHeader, image.dispInfo->colors, image.imageBits.data(),
+                                    image.imageBits.size(), &view));
+        seen.rows.assign(view.bits, view.bits + view.totalBytes);
+        seen.formatName = image.dispFormatName;
+        seen.fileName = image.imageFileName;
+        seen.title = hl().title;
+        const pf::Rect r = hl().frameRect;
+        seen.frame = {r.left, r.bottom, r.right, r.top};
+        return seen;
+    }
+    // The texts of the information box opened now.
+    std::vector<std::string> InfoTexts()
+    {
+        Command(IDM_IMAGE_INFO);
+        std::vector<std::string> texts;
+        for (std::uint16_t id = 171; id <= 176; ++id)
+            texts.push_back(hl().lastDialog.controls.at(id).text);
+        return texts;
+    }
+    void OkDialog(std::uint16_t dialog)
+    {
+        hl().dialogScripts.push_back({dialog, {{headless::DialogAction::Click, 1, {}}}});
+    }
+    pf::PointerShape Pointer()
+    {
+        std::lock_guard lock(headless::Mutex());
+        return hl().pointer;
+    }
+};
+
+TEST_F(EditHistoryTest, UndoAndRedoRestoreEveryStateExactlyAtEveryDepth)
+{
+    CreateWindow();
+    for (std::uint16_t bits : {1, 4, 8, 24}) {
+        SCOPED_TRACE(bits);
+        Open(Write("d" + std::to_string(bits) + ".bmp", PatternBmp(13, 7, bits)));
+        // Rotate (the window changes shape), gray (depth and table), 200 %,
+        // invert, mirror: each state as the edit left it.
+        std::vector<Seen> states{Now()};
+        std::vector<std::vector<std::string>> infos{InfoTexts()};
+        for (std::uint16_t id : {IDM_ROTATE_RIGHT, IDM_GRAY, IDM_RESIZE_DOUBLE, IDM_INVERT, IDM_MIRROR_VERTICAL}) {
+            Command(id);
+            states.push_back(Now());
+            infos.push_back(InfoTexts());
+            EXPECT_NE(states.back(), states[states.size() - 2]) << id << " changed the image";
+        }
+        ASSERT_EQ(UndoSteps(), 5u);
+        for (std::size_t k = states.size() - 1; k-- > 0;) {
+            SCOPED_TRACE(k);
+            Command(IDM_UNDO);
+            EXPECT_EQ(Now(), states[k]);
+            EXPECT_EQ(InfoTexts(), infos[k]);
+            EXPECT_EQ(Pointer(), pf::PointerShape::Arrow);
+        }
+        EXPECT_EQ(UndoSteps(), 0u);
+        EXPECT_EQ(RedoSteps(), 5u);
+        // Nothing more to undo: the image stays.
+        Command(IDM_UNDO);
+        EXPECT_EQ(Now(), states[0]);
+        for (std::size_t k = 1; k < states.size(); ++k) {
+            SCOPED_TRACE(k);
+            Command(IDM_REDO);
+            EXPECT_EQ(Now(), states[k]);
+            EXPECT_EQ(InfoTexts(), infos[k]);
+        }
+        Command(IDM_REDO);
+        EXPECT_EQ(Now(), states.back());
+        // Saving after an undo writes the restored image.
+        Command(IDM_UNDO);
+        Command(IDM_UNDO);
+        ASSERT_TRUE(SyncImageFromDisplay());
+        EXPECT_EQ(*image.imageHeader, states[3].header);
+        EXPECT_EQ(image.imageInfo->colors, states[3].colors);
+    }
+}
+
+TEST_F(EditHistoryTest, ANewEditForgetsWhatCouldBeRedone)
+{
+    CreateWindow();
+    Open(Write("t.bmp", PatternBmp(9, 5, 8)));
+    Command(IDM_INVERT);
+    Command(IDM_ROTATE_LEFT);
+    Command(IDM_UNDO);
+    EXPECT_EQ(RedoSteps(), 1u);
+    EXPECT_FALSE(Disabled(IDM_REDO));
+    const Seen before = Now();
+    Command(IDM_MIRROR_HORIZONTAL);
+    EXPECT_EQ(RedoSteps(), 0u);
+    EXPECT_TRUE(Disabled(IDM_REDO));
+    const Seen mirrored = Now();
+    Command(IDM_REDO);  // nothing to redo
+    EXPECT_EQ(Now(), mirrored);
+    Command(IDM_UNDO);
+    EXPECT_EQ(Now(), before);
+}
+
+TEST_F(EditHistoryTest, KeepsEightStepsOldestDroppedFirst)
+{
+    EXPECT_GE(CurrentEditHistoryLimits().steps, 8u);
+    EXPECT_EQ(CurrentEditHistoryLimits().bytes, std::uint64_t{512} << 20);
+    CreateWindow();
+    Open(Write("t.bmp", PatternBmp(6, 4, 24)));
+    std::vector<Seen> states{Now()};
+    const std::uint16_t edits[] = {IDM_ROTATE_RIGHT, IDM_INVERT, IDM_MIRROR_HORIZONTAL, IDM_RESIZE_DOUBLE,
+                                   IDM_ROTATE_LEFT, IDM_GRAY, IDM_INVERT, IDM_MIRROR_VERTICAL,
+                                   IDM_RESIZE_HALF, IDM_ROTATE_RIGHT, IDM_INVERT};
+    for (std::uint16_t id : edits) {
+        Command(id);
+        states.push_back(Now());
+    }
+    EXPECT_EQ(UndoSteps(), EDIT_HISTORY_STEPS);
+    for (std::size_t k = 0; k < EDIT_HISTORY_STEPS; ++k)
+        Command(IDM_UNDO);
+    // Eleven edits, eight undone: the state after the third edit.
+    EXPECT_EQ(Now(), states[std::size(edits) - EDIT_HISTORY_STEPS]);
+    EXPECT_TRUE(Disabled(IDM_UNDO));
+    Command(IDM_UNDO);
+    EXPECT_EQ(Now(), states[std::size(edits) - EDIT_HISTORY_STEPS]);
+    EXPECT_EQ(RedoSteps(), EDIT_HISTORY_STEPS);
+}
+
+TEST_F(EditHistoryTest, MemoryBoundKeepsFewerSteps)
+{
+    CreateWindow();
+    Open(Write("t.bmp", PatternBmp(8, 6, 24)));  // 24 bytes a row, 144 a state
+    const std::uint64_t stateBytes = 144;
+    SetEditHistoryLimits({EDIT_HISTORY_STEPS, 3 * stateBytes});
+    std::vector<Seen> states{Now()};
+    for (int i = 0; i < 5; ++i) {
+        Command(i % 2 ? IDM_INVERT : IDM_MIRROR_HORIZONTAL);
+        states.push_back(Now());
+        EXPECT_LE(EditHistoryBytes(), 3 * stateBytes);
+    }
+    EXPECT_EQ(UndoSteps(), 3u);
+    for (int i = 0; i < 3; ++i)
+        Command(IDM_UNDO);
+    EXPECT_EQ(Now(), states[2]);
+    EXPECT_TRUE(Disabled(IDM_UNDO));
+
+    // Undo and redo together stay within the bound: 200 % makes the current
+    // state four times larger, and undoing it drops older states to make room.
+    Command(IDM_REDO);
+    Command(IDM_REDO);
+    Command(IDM_RESIZE_DOUBLE);  // 16 × 12: 48 bytes a row, 576 a state
+    SetEditHistoryLimits({EDIT_HISTORY_STEPS, 576 + stateBytes});
+    EXPECT_EQ(UndoSteps(), 3u);
+    const Seen doubled = Now();
+    Command(IDM_UNDO);
+    EXPECT_EQ(Now(), states[4]);
+    EXPECT_LE(EditHistoryBytes(), 576 + stateBytes);
+    EXPECT_EQ(UndoSteps(), 1u);  // state 2 went, state 3 stays
+    EXPECT_EQ(RedoSteps(), 1u);
+    Command(IDM_REDO);
+    EXPECT_EQ(Now(), doubled);
+
+    // A state larger than the bound on its own is not kept at all.
+    SetEditHistoryLimits({EDIT_HISTORY_STEPS, stateBytes - 1});
+    EXPECT_EQ(UndoSteps() + RedoSteps(), 0u);
+    Command(IDM_RESIZE_HALF);
+    EXPECT_EQ(UndoSteps(), 0u);
+    EXPECT_TRUE(Disabled(IDM_UNDO));
+}
+
+TEST_F(EditHistoryTest, OpeningAFileForgetsTheHistory)
+{
+    CreateWindow();
+    const std::string first = Write("a.bmp", PatternBmp(5, 3, 8));
+    const std::string second = Write("b.bmp", PatternBmp(4, 4, 4));
+    Open(first);
+    Command(IDM_INVERT);
+    Command(IDM_ROTATE_RIGHT);
+    Command(IDM_UNDO);
+    ASSERT_EQ(UndoSteps(), 1u);
+    ASSERT_EQ(RedoSteps(), 1u);
+
+    Open(second);
+    EXPECT_EQ(UndoSteps() + RedoSteps(), 0u);
+    EXPECT_TRUE(Disabled(IDM_UNDO));
+    EXPECT_TRUE(Disabled(IDM_REDO));
+    const Seen opened = Now();
+    Command(IDM_UNDO);
+    EXPECT_EQ(Now(), opened);
+
+    // A dropped file and paging through the folder open through the same flow.
+    Command(IDM_MIRROR_VERTICAL);
+    ASSERT_EQ(UndoSteps(), 1u);
+    const std::string dropped = first;
+    pf::SendMessage(client, pf::DM_DROPFILE, reinterpret_cast<pf::Param>(&dropped), 0);
+    EXPECT_EQ(image.imageFileName, first);
+    EXPECT_EQ(UndoSteps(), 0u);
+    EXPECT_TRUE(Disabled(IDM_UNDO));
+
+    Command(IDM_GRAY);
+    ASSERT_EQ(UndoSteps(), 1u);
+    EXPECT_EQ(OpenFileQuietly(client, second, false), 1);
+    EXPECT_EQ(UndoSteps(), 0u);
+    EXPECT_TRUE(Disabled(IDM_UNDO));
+}
+
+TEST_F(EditHistoryTest, PasteIsUndoneWithTheFileNameAndTitle)
+{
+    hl().keepBitmapPixels = true;  // the copy's rows are pasted back
+    CreateWindow();
+    Open(Write("t.bmp", PatternBmp(7, 3, 4)));
+    Command(IDM_COPY);
+    Command(IDM_ROTATE_RIGHT);
+    const Seen rotated = Now();
+    const auto rotatedInfo = InfoTexts();
+    Command(IDM_PASTE);
+    ASSERT_EQ(image.imageFileName, "Clipboard");
+    const Seen pasted = Now();
+    EXPECT_EQ(pasted.header.cx, 7u);
+    EXPECT_EQ(UndoSteps(), 2u);
+
+    Command(IDM_UNDO);
+    EXPECT_EQ(Now(), rotated);
+    EXPECT_EQ(hl().title, "Lumy 1.7 - t.bmp");
+    EXPECT_EQ(InfoTexts(), rotatedInfo);
+    Command(IDM_REDO);
+    EXPECT_EQ(Now(), pasted);
+    EXPECT_EQ(hl().title, "Lumy 1.7 - Clipboard");
+}
+
+TEST_F(EditHistoryTest, ADitherIsUndone)
+{
+    CreateWindow();
+    Open(Write("t.bmp", PatternBmp(10, 6, 24)));
+    const Seen before = Now();
+    OkDialog(DLG_DITHER);
+    Command(IDM_DITHER);
+    pf::WaitEventSem(idleSem);
+    ASSERT_EQ(image.dispHeader->cBitCount, 1);
+    const Seen dithered = Now();
+    // The job's commit enabled Undo from its own thread.
+    EXPECT_FALSE(Disabled(IDM_UNDO));
+    Command(IDM_UNDO);
+    EXPECT_EQ(Now(), before);
+    EXPECT_EQ(Pointer(), pf::PointerShape::Arrow);
+    Command(IDM_REDO);
+    EXPECT_EQ(Now(), dithered);
+}
+
+TEST_F(EditHistoryTest, MenuItemsFollowTheHistory)
+{
+    CreateWindow();
+    EXPECT_TRUE(Disabled(IDM_UNDO));
+    EXPECT_TRUE(Disabled(IDM_REDO));
+    Open(Write("t.bmp", PatternBmp(6, 6, 8)));
+    EXPECT_TRUE(Disabled(IDM_UNDO));
+    EXPECT_TRUE(Disabled(IDM_REDO));
+    Command(IDM_GRAY);
+    EXPECT_FALSE(Disabled(IDM_UNDO));
+    EXPECT_TRUE(Disabled(IDM_REDO));
+    Command(IDM_UNDO);
+    EXPECT_TRUE(Disabled(IDM_UNDO));
+    EXPECT_FALSE(Disabled(IDM_REDO));
+    // Opening the Edit menu shows the same.
+    pf::SendMessage(client, pf::WM_INITMENU, IDM_EDIT, 0);
+    EXPECT_TRUE(Disabled(IDM_UNDO));
+    EXPECT_FALSE(Disabled(IDM_REDO));
+    Command(IDM_REDO);
+    EXPECT_FALSE(Disabled(IDM_UNDO));
+    EXPECT_TRUE(Disabled(IDM_REDO));
+}
+
+TEST(EditHistoryResources, UndoAndRedoItemsAndKeys)
+{
+    const char* undoText = nullptr;
+    const char* redoText = nullptr;
+    for (const res::MenuEntry& entry : res::MainMenu()) {
+        if (entry.id == IDM_UNDO)
+            undoText = entry.text;
+        if (entry.id == IDM_REDO)
+            redoText = entry.text;
+    }
+    ASSERT_NE(undoText, nullptr);
+    ASSERT_NE(redoText, nullptr);
+    EXPECT_STREQ(undoText, "~Undo\tCtrl+Z");
+    EXPECT_STREQ(redoText, "R~edo\tCtrl+Y");
+    auto has = [](std::uint16_t key, std::uint16_t modifiers, std::uint16_t command) {
+        for (const res::Accelerator& a : res::Accelerators())
+            if (a.kind == res::KeyKind::Char && a.key == key && a.modifiers == modifiers && a.command == command)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has('z', res::KEY_CTRL, IDM_UNDO));
+    EXPECT_TRUE(has('y', res::KEY_CTRL, IDM_REDO));
+    EXPECT_TRUE(has('Y', res::KEY_CTRL, IDM_REDO));
+    EXPECT_TRUE(has('Z', res::KEY_CTRL | res::KEY_SHIFT, IDM_REDO));
+    // Upper case Z is the key with Shift: Redo's, never Undo's.
+    EXPECT_FALSE(has('Z', res::KEY_CTRL, IDM_UNDO));
+    EXPECT_NE(FindCommand(IDM_UNDO), nullptr);
+    EXPECT_EQ(FindCommand(IDM_UNDO)->wait, CommandWait::Yes);
+    EXPECT_EQ(FindCommand(IDM_REDO)->wait, CommandWait::Yes);
+}
+
+}  // namespace
