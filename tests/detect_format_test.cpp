@@ -183,8 +183,8 @@ TEST(DetectFormat, OnePixelFilesTheProgramWritesLoadBack)
     test::TempDir dir;
     // Sources of 60 bytes or more. Black-and-white: 1 bit, white first, the pixel set (black).
     Head oneBit = MakeHead({{0, Text("BM")}, {2, {66}}, {10, {62}}, {14, {40}}, {18, {1}}, {22, {1}}, {26, {1}},
-                            {28, {1}}, {46, {2}}, {54, {255, 255, 255, 0, 0, 0, 0, 0}}});
-    oneBit.resize(66);
+                            {28, {1}}, {46, {2}}, {54, {255, 255, 255, 0, 0, 0}}});
+    oneBit.resize(66);  // the second colour entry (black) ends at 62: zeros already
     oneBit[62] = 0x80;
     // True colour: blue 0x99, green 0x66, red 0x33, stored behind a gap at offset 60.
     Head trueColour = MakeHead({{0, Text("BM")}, {2, {64}}, {10, {60}}, {14, {40}}, {18, {1}}, {22, {1}}, {26, {1}},
