@@ -51,12 +51,6 @@ float GetFloat(const std::uint8_t* p)
     return std::bit_cast<float>(GetU32Le(p));
 }
 
-std::int16_t Clamp16(int v)
-{
-    return static_cast<std::int16_t>(
-        std::clamp(v, int{std::numeric_limits<std::int16_t>::min()}, int{std::numeric_limits<std::int16_t>::max()}));
-}
-
 const char* OptionsFileName()
 {
     return res::LoadString(res::STR_OPTIONS_FILE);
@@ -162,17 +156,8 @@ int LoadOptions()
     return got == block.size() ? 1 : 0;
 }
 
-int SaveOptions(pf::Window frame)
+int WriteOptionsFile()
 {
-    // Positions beyond the 16-bit range are kept at its edge rather than wrapped.
-    const pf::Rect rect = pf::QueryWindowRect(frame);
-    const pf::Point corner = pf::MapToScreen(frame, {rect.left, rect.bottom});
-    viewerOptions.windowX = Clamp16(corner.x);
-    viewerOptions.windowY = Clamp16(corner.y);
-    viewerOptions.windowCx = Clamp16(rect.right - rect.left);
-    viewerOptions.windowCy = Clamp16(rect.top - rect.bottom);
-    viewerOptions.placementSaved = 1;
-
     const char* name = OptionsFileName();
     std::FILE* file = name ? std::fopen(name, "wb") : nullptr;
     if (!file)

@@ -59,6 +59,10 @@ ViewerOptions DeserializeOptions(const OptionsBlock& block);
 // of the block; a missing file or a wrong header leaves the block alone.
 int LoadOptions();
 
+// Writes the live block to "lumy.ini" in the current directory: 1 when the
+// header and the whole block were written, else 0.
+int WriteOptionsFile();
+
 // Records the frame's placement in the live block, then writes the file.
 // 1 when the header and the whole block were written, else 0.
 int SaveOptions(pf::Window frame);
