@@ -276,19 +276,8 @@ TEST_F(WiringTest, InfoDialogShowsTheDisplayHeaderAsItStands)
 std::vector<std::uint8_t> PaletteBmp(std::uint32_t width, std::uint32_t height, std::uint16_t bits)
 {
     const std::uint32_t colors = 1u << bits;
-    const std::uint32_t rowSize = (width * bits + 31) / 32 * 4;
     const std::uint32_t offset = 14 + 40 + 4 * colors;
-    std::vector<std::uint8_t> f(offset + rowSize * height, 0);
-    f[0] = 'B';
-    f[1] = 'M';
-    PutU32Le(&f[2], static_cast<std::uint32_t>(f.size()));
-    PutU32Le(&f[10], offset);
-    PutU32Le(&f[14], 40);
-    PutU32Le(&f[18], width);
-    PutU32Le(&f[22], height);
-    PutU16Le(&f[26], 1);
-    PutU16Le(&f[28], bits);
-    PutU32Le(&f[46], colors);
+    std::vector<std::uint8_t> f = test::WindowsBmpSkeleton(width, height, bits, colors);
     for (std::uint32_t i = 0; i < colors; ++i)
         f[54 + 4 * i] = static_cast<std::uint8_t>(i * 255 / (colors - 1));
     for (std::uint32_t i = offset; i < f.size(); ++i)

@@ -19,17 +19,7 @@ std::vector<std::uint8_t> PatternBmp(std::uint32_t width, std::uint32_t height, 
     const std::uint32_t colors = bits <= 8 ? 1u << bits : 0;
     const std::uint32_t rowSize = (width * bits + 31) / 32 * 4;
     const std::uint32_t offset = 54 + 4 * colors;
-    std::vector<std::uint8_t> f(offset + rowSize * height, 0);
-    f[0] = 'B';
-    f[1] = 'M';
-    PutU32Le(&f[2], static_cast<std::uint32_t>(f.size()));
-    PutU32Le(&f[10], offset);
-    PutU32Le(&f[14], 40);
-    PutU32Le(&f[18], width);
-    PutU32Le(&f[22], height);
-    PutU16Le(&f[26], 1);
-    PutU16Le(&f[28], bits);
-    PutU32Le(&f[46], colors);
+    std::vector<std::uint8_t> f = test::WindowsBmpSkeleton(width, height, bits, colors);
     for (std::uint32_t i = 0; i < colors; ++i) {
         f[54 + 4 * i] = static_cast<std::uint8_t>(i * 37);
         f[55 + 4 * i] = static_cast<std::uint8_t>(255 - i * 11);

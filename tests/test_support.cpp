@@ -1,5 +1,7 @@
 #include "tests/test_support.h"
 
+#include "image/endian.h"
+
 #include <unistd.h>
 
 #include <clocale>
@@ -187,6 +189,25 @@ bool LoadLikeViewer(const std::string& path)
     CreateDisplayBitmap(0);
     RestorePointer();
     return image.imageLoaded == 1;
+}
+
+std::vector<std::uint8_t> WindowsBmpSkeleton(std::uint32_t width, std::uint32_t height, std::uint16_t bits,
+                                             std::uint32_t colorCount)
+{
+    const std::uint32_t rowSize = (width * bits + 31) / 32 * 4;
+    const std::uint32_t offset = 14 + 40 + 4 * colorCount;
+    std::vector<std::uint8_t> f(offset + rowSize * height, 0);
+    f[0] = 'B';
+    f[1] = 'M';
+    PutU32Le(&f[2], static_cast<std::uint32_t>(f.size()));
+    PutU32Le(&f[10], offset);
+    PutU32Le(&f[14], 40);
+    PutU32Le(&f[18], width);
+    PutU32Le(&f[22], height);
+    PutU16Le(&f[26], 1);
+    PutU16Le(&f[28], bits);
+    PutU32Le(&f[46], colorCount);
+    return f;
 }
 
 }  // namespace test

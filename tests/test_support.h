@@ -65,4 +65,10 @@ void ResetProgramState();
 // Loads a file the way the viewer's Open does; true on success.
 bool LoadLikeViewer(const std::string& path);
 
+// A Windows bitmap file of width x height at bits per pixel with a table of
+// colorCount zero entries and zero rows: its headers filled in, table and
+// rows (from offset 54 + 4 x colorCount) left for the caller.
+std::vector<std::uint8_t> WindowsBmpSkeleton(std::uint32_t width, std::uint32_t height, std::uint16_t bits,
+                                             std::uint32_t colorCount);
+
 }  // namespace test
