@@ -32,12 +32,6 @@ struct BITMAPINFOHEADER2 {
     bool operator==(const BITMAPINFOHEADER2&) const = default;
 };
 
-inline constexpr std::size_t kHeader2Bytes = 64;
-
-// Field by field, little-endian, in the order above.
-void StoreHeader2(const BITMAPINFOHEADER2& header, std::uint8_t out[kHeader2Bytes]);
-BITMAPINFOHEADER2 LoadHeader2(const std::uint8_t in[kHeader2Bytes]);
-
 // Colour-table entry, in file order.
 struct RGB2 {
     std::uint8_t bBlue = 0;

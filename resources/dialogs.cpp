@@ -1,4 +1,5 @@
 #include "resources/ids.h"
+#include "ops/resize.h"
 #include "resources/resources.h"
 
 namespace res {
@@ -79,13 +80,13 @@ constexpr DialogControl resize320[] = {
     {K::Text, NO_ID, "X", 76, 176, 10, 8, 0},
     {K::EntryField, 322, "", 92, 176, 50, 8, CTL_READONLY},
     {K::GroupBox, NO_ID, "New size", 8, 50, 190, 112, 0},
-    {K::AutoRadioButton, 323, "640 x 480", 14, 140, 100, 10, CTL_GROUP},
-    {K::AutoRadioButton, 324, "800 x 600", 14, 128, 100, 10, 0},
-    {K::AutoRadioButton, 325, "1024 x 768", 14, 116, 100, 10, 0},
-    {K::AutoRadioButton, 326, "1280 x 1024", 14, 104, 100, 10, 0},
-    {K::AutoRadioButton, 327, "Maximum fit on desktop", 14, 92, 120, 10, 0},
-    {K::AutoRadioButton, 328, "Custom size:", 14, 80, 70, 10, 0},
-    {K::AutoRadioButton, 329, "Resizing factor:", 14, 62, 70, 10, 0},
+    {K::AutoRadioButton, RESIZE_640_480, "640 x 480", 14, 140, 100, 10, CTL_GROUP},
+    {K::AutoRadioButton, RESIZE_800_600, "800 x 600", 14, 128, 100, 10, 0},
+    {K::AutoRadioButton, RESIZE_1024_768, "1024 x 768", 14, 116, 100, 10, 0},
+    {K::AutoRadioButton, RESIZE_1280_1024, "1280 x 1024", 14, 104, 100, 10, 0},
+    {K::AutoRadioButton, RESIZE_DESKTOP, "Maximum fit on desktop", 14, 92, 120, 10, 0},
+    {K::AutoRadioButton, RESIZE_CUSTOM, "Custom size:", 14, 80, 70, 10, 0},
+    {K::AutoRadioButton, RESIZE_FACTOR, "Resizing factor:", 14, 62, 70, 10, 0},
     {K::EntryField, 330, "", 90, 80, 40, 8, CTL_GROUP | CTL_DISABLED},
     {K::Text, 332, "X", 136, 80, 10, 8, CTL_DISABLED},
     {K::EntryField, 331, "", 150, 80, 40, 8, CTL_DISABLED},

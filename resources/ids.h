@@ -55,6 +55,9 @@ inline constexpr std::uint16_t IDM_USING_HELP = 9100;
 inline constexpr std::uint16_t IDM_GENERAL_HELP = 9200;
 inline constexpr std::uint16_t IDM_HELP_INDEX = 9400;
 inline constexpr std::uint16_t IDM_PRODUCT_INFO = 9600;
+// Help ids with a panel of their own but no menu item.
+inline constexpr std::uint16_t IDH_PANEL_WITHOUT_ITEM_1 = 9300;
+inline constexpr std::uint16_t IDH_PANEL_WITHOUT_ITEM_2 = 9500;
 
 // Dialog templates.
 inline constexpr std::uint16_t DLG_PRINT = 120;

@@ -2,6 +2,7 @@
 
 #include "app/edit_history.h"
 #include "app/image_record.h"
+#include "ops/resize.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "shell/browse_command.h"
@@ -171,8 +172,8 @@ constexpr Command commands[] = {
     {IDM_ROTATE_RIGHT, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.rotateImage(c, 1)); }},
     {IDM_INVERT, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.invertImage(c)); }},
     {IDM_RESIZE_CUSTOM, CommandWait::AfterDialog, ResizeCustom},
-    {IDM_RESIZE_HALF, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, 329, 0.5f); }},
-    {IDM_RESIZE_DOUBLE, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, 329, 2.0f); }},
+    {IDM_RESIZE_HALF, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, RESIZE_FACTOR, 0.5f); }},
+    {IDM_RESIZE_DOUBLE, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, RESIZE_FACTOR, 2.0f); }},
     {IDM_DITHER, CommandWait::AfterDialog, Dither},
     {res::CMD_CANCEL_DITHER, CommandWait::No, CancelDither},
     {IDM_COPY, CommandWait::Yes, Copy},

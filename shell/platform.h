@@ -225,7 +225,6 @@ std::string QueryDialogItemText(Window dialog, std::uint16_t itemId, std::size_t
 void SetDialogItemChecked(Window dialog, std::uint16_t itemId, bool checked);
 bool QueryDialogItemChecked(Window dialog, std::uint16_t itemId);
 void EnableDialogItem(Window dialog, std::uint16_t itemId, bool enable);
-bool QueryDialogItemEnabled(Window dialog, std::uint16_t itemId);
 void SetDialogFocus(Window dialog, std::uint16_t itemId);
 
 // ---- Standard file dialog --------------------------------------------------

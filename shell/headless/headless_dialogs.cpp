@@ -202,13 +202,6 @@ void EnableDialogItem(Window dialog, std::uint16_t itemId, bool enable)
         control->enabled = enable;
 }
 
-bool QueryDialogItemEnabled(Window dialog, std::uint16_t itemId)
-{
-    std::lock_guard lock(Mutex());
-    headless::ControlState* control = FindControl(dialog, itemId);
-    return control && control->enabled;
-}
-
 void SetDialogFocus(Window dialog, std::uint16_t itemId)
 {
     std::lock_guard lock(Mutex());

@@ -353,12 +353,6 @@ void EnableDialogItem(Window dialog, std::uint16_t itemId, bool enable)
         item->setEnabled(enable);
 }
 
-bool QueryDialogItemEnabled(Window dialog, std::uint16_t itemId)
-{
-    QWidget* item = QtDialogItem(dialog, itemId);
-    return item && item->isEnabled();
-}
-
 void SetDialogFocus(Window dialog, std::uint16_t itemId)
 {
     QWidget* item = QtDialogItem(dialog, itemId);
