@@ -94,10 +94,21 @@ const QImage& PictureForDrawing(BitmapEntry& entry, QSize size, QRgb neutral, QR
     return cache.picture;
 }
 
+// The bitmap itself, for a draw at its own size: the painter converts only
+// the pels inside the paint's region, exactly, so the picture need not be
+// converted whole first. A two-colour bitmap takes the paint's colours.
+QImage PictureAtOwnSize(const BitmapEntry& entry, QRgb neutral, QRgb background)
+{
+    QImage picture = entry.image;
+    if (picture.format() == QImage::Format_Mono)
+        picture.setColorTable({neutral, background});
+    return picture;
+}
+
 void Draw(pf::PresentationSpace ps, pf::Bitmap bitmap, const pf::Rect& to, bool stretched)
 {
     PaintContext* context = Context(ps);
-    if (!context || !context->painter)
+    if (!context || !context->painter || PaintSuperseded())
         return;
     std::lock_guard lock(bitmapMutex);
     auto found = bitmaps.find(bitmap);
@@ -112,9 +123,13 @@ void Draw(pf::PresentationSpace ps, pf::Bitmap bitmap, const pf::Rect& to, bool 
     const QRect rect = QtRectFromBottomUp(target, context->widget->height());
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
-    const QImage& picture = PictureForDrawing(entry, rect.size(), context->neutral, context->background);
     QPainter& painter = *context->painter;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (rect.size() == entry.image.size()) {
+        painter.drawImage(rect.topLeft(), PictureAtOwnSize(entry, context->neutral, context->background));
+        return;
+    }
+    const QImage& picture = PictureForDrawing(entry, rect.size(), context->neutral, context->background);
     if (picture.size() == rect.size())
         painter.drawImage(rect.topLeft(), picture);
     else

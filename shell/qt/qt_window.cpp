@@ -23,12 +23,14 @@
 #include <vector>
 
 #include "resources/resources.h"
+#include "shell/qt/qt_large_image.h"
 #include "shell/qt/qt_platform.h"
 #include "shell/qt/qt_window_internal.h"
 
 namespace {
 
 QWidget* paintingWidget = nullptr;
+bool paintSuperseded = false;
 bool quitRequested = false;
 
 QWidget* FromHandle(pf::Window window)
@@ -180,6 +182,11 @@ QWidget* WidgetInPaint()
     return paintingWidget;
 }
 
+bool PaintSuperseded()
+{
+    return paintSuperseded;
+}
+
 QWidget* QtWindowWidget(pf::Window window)
 {
     return FromHandle(window);
@@ -226,9 +233,13 @@ ClientWidget::ClientWidget(pf::WindowProc proc) : proc_(proc)
 void ClientWidget::paintEvent(QPaintEvent*)
 {
     QWidget* outer = paintingWidget;
+    const bool outerSuperseded = paintSuperseded;
     paintingWidget = this;
+    paintSuperseded = false;
+    PrepareBackingStore(this);
     proc_(QtWindowHandle(this), pf::WM_PAINT, 0, 0);
     paintingWidget = outer;
+    paintSuperseded = outerSuperseded;
 }
 
 void ClientWidget::resizeEvent(QResizeEvent* event)
@@ -401,6 +412,10 @@ Window CreateMainWindow(const std::string& title, WindowProc proc, Window* clien
     if (!qApp || !proc)
         return 0;
     quitRequested = false;
+    // The menu belongs to the frame. Asked for a desktop-wide menu bar
+    // instead, Qt would first look for one on the session bus, and where
+    // there is no bus it waits for an attempt to start one.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     auto* frame = new FrameWindow(QString::fromStdString(title), proc);
     *client = QtWindowHandle(frame->Client());
     // Shown when it is first placed (SetWindowPos) or when the loop starts.
@@ -465,9 +480,24 @@ void SetWindowPos(Window frame, int x, int y, int cx, int cy)
     // Resizing the frame while its client paints would pull the paint's
     // ground away: move it as soon as the paint is over.
     if (paintingWidget || QThread::currentThread() != window->thread()) {
+        // The frame's own client paints for a size it is about to leave (the
+        // first paint sizes the window to the image): that paint need not
+        // draw the picture; the client is painted again after the move, even
+        // when its size stays the same.
+        const bool repaint = paintingWidget && paintingWidget == window->Client();
+        if (repaint)
+            paintSuperseded = true;
         QPointer<FrameWindow> later(window);
         QMetaObject::invokeMethod(
-            window, [later, x, y, cx, cy] { if (later) MoveFrame(later, x, y, cx, cy); }, Qt::QueuedConnection);
+            window,
+            [later, x, y, cx, cy, repaint] {
+                if (!later)
+                    return;
+                MoveFrame(later, x, y, cx, cy);
+                if (repaint)
+                    later->Client()->update();
+            },
+            Qt::QueuedConnection);
         return;
     }
     MoveFrame(window, x, y, cx, cy);

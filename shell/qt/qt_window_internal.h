@@ -51,6 +51,11 @@ private:
 // The widget being painted by paintEvent now, or nullptr.
 QWidget* WidgetInPaint();
 
+// True while the paint in progress is of a window that is to be moved and
+// resized as soon as the paint ends: a picture drawn now would be replaced at
+// once, so the paint only clears.
+bool PaintSuperseded();
+
 // A modal window waits for the user, not for the program: while one is up it
 // shows the arrow even when a command had shown the wait pointer before it.
 class ArrowWhileModal {
