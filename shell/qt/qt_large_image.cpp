@@ -1,9 +1,6 @@
 #include "shell/qt/qt_large_image.h"
 
-#include <QBackingStore>
-#include <QWidget>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <limits>
@@ -13,10 +10,6 @@ namespace {
 
 constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
 constexpr std::size_t LARGE_IMAGE_BYTES = std::size_t{1} << 20;  // smaller images gain nothing
-
-#ifndef MADV_POPULATE_WRITE
-constexpr int MADV_POPULATE_WRITE = 23;  // Linux 5.14; older kernels refuse it, which is harmless
-#endif
 
 struct Mapping {
     void* start = nullptr;
@@ -66,25 +59,4 @@ QImage NewLargeImage(int width, int height, QImage::Format format)
     if (image.isNull())
         Unmap(mapping);
     return image;
-}
-
-void PrepareBackingStore(QWidget* window)
-{
-    static const uchar* prepared = nullptr;  // the last image prepared
-    static qsizetype preparedBytes = 0;
-    QBackingStore* store = window ? window->backingStore() : nullptr;
-    auto* image = store ? dynamic_cast<QImage*>(store->paintDevice()) : nullptr;
-    if (!image || image->sizeInBytes() < static_cast<qsizetype>(LARGE_IMAGE_BYTES))
-        return;
-    const uchar* bits = image->constBits();
-    if (bits == prepared && image->sizeInBytes() == preparedBytes)
-        return;
-    prepared = bits;
-    preparedBytes = image->sizeInBytes();
-    // Whole pages inside the image only.
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto first = (reinterpret_cast<std::uintptr_t>(bits) + page - 1) & ~(page - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(bits) + static_cast<std::uintptr_t>(preparedBytes)) & ~(page - 1);
-    if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 }

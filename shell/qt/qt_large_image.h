@@ -10,8 +10,3 @@
 // where the system gives zeroed memory; a null image when memory is short.
 // Small images are plain QImages.
 QImage NewLargeImage(int width, int height, QImage::Format format);
-
-// Maps in at once the pages of the image a window's backing store paints
-// into, when it is large and new: the system fills them in one call instead
-// of one page fault at a time as the first paint touches them.
-void PrepareBackingStore(QWidget* window);

@@ -1,8 +1,10 @@
 // Bitmaps, painting, palettes, the pointer and the tone on Qt. Bitmaps are
 // QImages behind handles; a paint's presentation space wraps a QPainter.
 #include <QApplication>
+#include <QBackingStore>
 #include <QCursor>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QThread>
 #include <QWidget>
@@ -46,6 +48,25 @@ struct PaintContext {
     QRgb background = qRgb(255, 255, 255);
 };
 
+// A window larger than the screen (sized to a large picture) is painted only
+// where it is on the screen: every pel painted is memory touched in the
+// window's backing store, tens of megabytes for the whole window. The rest
+// is painted when the window moves. Painting elsewhere (a grab of the
+// window) covers everything asked for.
+void LeaveOffScreenPartsUnpainted(QWidget* widget, QPainter& painter)
+{
+    auto* client = dynamic_cast<ClientWidget*>(widget);
+    QBackingStore* store = widget->backingStore();
+    if (!client || !store || !painter.paintEngine() || painter.paintEngine()->paintDevice() != store->paintDevice())
+        return;
+    const QRegion asked = RegionInPaint();
+    const QRegion shown = client->OnScreenPart(asked);
+    if (shown == asked)
+        return;
+    client->Owe(asked - shown);
+    painter.setClipRegion(shown);
+}
+
 PaintContext* Context(pf::PresentationSpace ps)
 {
     return reinterpret_cast<PaintContext*>(ps);
@@ -55,8 +76,10 @@ pf::PresentationSpace NewContext(pf::Window window, bool painting)
 {
     auto* context = new PaintContext;
     context->widget = QtWindowWidget(window);
-    if (painting && context->widget && context->widget == WidgetInPaint())
+    if (painting && context->widget && context->widget == WidgetInPaint()) {
         context->painter = new QPainter(context->widget);
+        LeaveOffScreenPartsUnpainted(context->widget, *context->painter);
+    }
     return reinterpret_cast<pf::PresentationSpace>(context);
 }
 

@@ -23,13 +23,13 @@
 #include <vector>
 
 #include "resources/resources.h"
-#include "shell/qt/qt_large_image.h"
 #include "shell/qt/qt_platform.h"
 #include "shell/qt/qt_window_internal.h"
 
 namespace {
 
 QWidget* paintingWidget = nullptr;
+QRegion paintingRegion;
 bool paintSuperseded = false;
 bool quitRequested = false;
 
@@ -182,6 +182,11 @@ QWidget* WidgetInPaint()
     return paintingWidget;
 }
 
+QRegion RegionInPaint()
+{
+    return paintingRegion;
+}
+
 bool PaintSuperseded()
 {
     return paintSuperseded;
@@ -230,16 +235,35 @@ ClientWidget::ClientWidget(pf::WindowProc proc) : proc_(proc)
     setAcceptDrops(true);
 }
 
-void ClientWidget::paintEvent(QPaintEvent*)
+void ClientWidget::paintEvent(QPaintEvent* event)
 {
     QWidget* outer = paintingWidget;
+    const QRegion outerRegion = paintingRegion;
     const bool outerSuperseded = paintSuperseded;
     paintingWidget = this;
+    paintingRegion = event->region();
     paintSuperseded = false;
-    PrepareBackingStore(this);
     proc_(QtWindowHandle(this), pf::WM_PAINT, 0, 0);
     paintingWidget = outer;
+    paintingRegion = outerRegion;
     paintSuperseded = outerSuperseded;
+}
+
+QRegion ClientWidget::OnScreenPart(const QRegion& region) const
+{
+    const QScreen* where = screen();
+    if (!where)
+        return region;
+    const QRect desktop = where->virtualGeometry();
+    return region & QRect(mapFromGlobal(desktop.topLeft()), desktop.size());
+}
+
+void ClientWidget::RepaintOwed()
+{
+    if (owed_.isEmpty())
+        return;
+    update(owed_);
+    owed_ = QRegion();
 }
 
 void ClientWidget::resizeEvent(QResizeEvent* event)
@@ -282,6 +306,14 @@ FrameWindow::FrameWindow(const QString& title, pf::WindowProc proc) : client_(ne
     setWindowIcon(QIcon(QPixmap::fromImage(QtProgramPicture())));
     setCentralWidget(client_);
     BuildMenu();
+    // What was left unpainted off the screen may come onto a screen that grows or is added.
+    const auto repaintOwed = [this] { client_->RepaintOwed(); };
+    for (QScreen* screen : QGuiApplication::screens())
+        connect(screen, &QScreen::virtualGeometryChanged, this, repaintOwed);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, repaintOwed](QScreen* screen) {
+        connect(screen, &QScreen::virtualGeometryChanged, this, repaintOwed);
+        repaintOwed();
+    });
     // Whoever changed the clipboard, this program or another, the client
     // hears of it, after the change is complete.
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
@@ -396,6 +428,12 @@ QAction* FrameWindow::KeyAction(std::uint16_t id) const
         return item;
     const auto found = keyOnly_.find(id);
     return found == keyOnly_.end() ? nullptr : found->second;
+}
+
+void FrameWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    client_->RepaintOwed();
 }
 
 void FrameWindow::closeEvent(QCloseEvent* event)

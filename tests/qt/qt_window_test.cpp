@@ -376,6 +376,32 @@ TEST_F(QtWindow, PlacingTheFrameInAPaintPaintsAgainAfterwards)
     EXPECT_EQ(GrabClient().pixel(0, GrabClient().height() - 1), qRgb(255, 0, 0));
 }
 
+// A window partly off the screen is painted where it is on the screen; what
+// was off it is painted once the window has moved onto the screen. The
+// screen is read back as the window system shows it (a grab of the widget
+// would paint everything anew).
+TEST_F(QtWindow, PartsOffTheScreenArePaintedWhenTheyComeOnIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_GE(screen.width(), 700);
+    paintBitmap = MakeBitmap();
+    paintStretched = true;
+    paintTo = {0, 0, 2000, 1000};  // beyond the client: the bottom row's pels are 500 wide
+    ShowAt(screen.width() - 200, 100, 600, 300);  // 400 pels beyond the right edge
+    QTest::qWait(50);
+    ShowAt(50, 100, 600, 300);
+    QTest::qWait(50);
+    QWidget* widget = QtWindowWidget(client);
+    const QPoint corner = widget->mapToGlobal(QPoint(0, widget->height() - 1)) - screen.topLeft();
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    ASSERT_GT(shown.width(), corner.x() + 550);
+    // The bottom row: red for the first 500 pels, then green; only the first
+    // 200 were on the screen at first.
+    EXPECT_EQ(shown.pixel(corner.x() + 10, corner.y()), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(corner.x() + 300, corner.y()), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(corner.x() + 550, corner.y()), qRgb(0, 255, 0));
+}
+
 TEST_F(QtWindow, InvalidationFromAnotherThreadRepaints)
 {
     ShowAt(100, 100, 200, 200);
