@@ -189,59 +189,76 @@ def core_table(build, work, only, peer_times):
 
 # ---- First picture on screen: the viewer against feh --------------------------
 
-class XImageHead(ctypes.Structure):
-    """The leading fields of Xlib's XImage, up to the row length."""
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
-                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+class XcbScreen(ctypes.Structure):
+    """The leading fields of xcb's screen record, up to its size."""
+    _fields_ = [("root", ctypes.c_uint32), ("default_colormap", ctypes.c_uint32), ("white_pixel", ctypes.c_uint32),
+                ("black_pixel", ctypes.c_uint32), ("current_input_masks", ctypes.c_uint32),
+                ("width_in_pixels", ctypes.c_uint16), ("height_in_pixels", ctypes.c_uint16)]
+
+
+class XcbScreenIterator(ctypes.Structure):
+    _fields_ = [("data", ctypes.POINTER(XcbScreen)), ("rem", ctypes.c_int), ("index", ctypes.c_int)]
 
 
 class XScreen:
-    """Rows of an X screen read through libX11. A few rows spread over the
-    screen stand for it: reading them costs the server far less than the whole
-    screen, so polling takes little from the program being timed."""
+    """Rows of an X screen read through libxcb. A few rows spread over the
+    screen stand for it; the requests for all of them go out together and
+    cost one round trip, so polling takes little from the program timed."""
     ROWS = 48
     CHUNK = 256  # bytes compared at a time: 64 pels at 32 bits
 
     def __init__(self, display):
-        x = ctypes.CDLL("libX11.so.6")
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x.XDefaultRootWindow.restype = ctypes.c_ulong
-        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        x.XDisplayWidth.argtypes = x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        x.XGetImage.restype = ctypes.POINTER(XImageHead)
-        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        x.XDestroyImage.argtypes = [ctypes.POINTER(XImageHead)]
-        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.x = x
-        self.display = None
+        xcb = ctypes.CDLL("libxcb.so.1")
+        xcb.xcb_connect.restype = ctypes.c_void_p
+        xcb.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_int)]
+        xcb.xcb_connection_has_error.argtypes = [ctypes.c_void_p]
+        xcb.xcb_get_setup.restype = ctypes.c_void_p
+        xcb.xcb_get_setup.argtypes = [ctypes.c_void_p]
+        xcb.xcb_setup_roots_iterator.restype = XcbScreenIterator
+        xcb.xcb_setup_roots_iterator.argtypes = [ctypes.c_void_p]
+        # The cookie is a structure of one unsigned int, passed as one.
+        xcb.xcb_get_image.restype = ctypes.c_uint
+        xcb.xcb_get_image.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_int16,
+                                      ctypes.c_int16, ctypes.c_uint16, ctypes.c_uint16, ctypes.c_uint32]
+        xcb.xcb_get_image_reply.restype = ctypes.c_void_p
+        xcb.xcb_get_image_reply.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_void_p]
+        xcb.xcb_get_image_data.restype = ctypes.c_void_p
+        xcb.xcb_get_image_data.argtypes = [ctypes.c_void_p]
+        xcb.xcb_get_image_data_length.argtypes = [ctypes.c_void_p]
+        xcb.xcb_disconnect.argtypes = [ctypes.c_void_p]
+        self.libc = ctypes.CDLL(None)
+        self.libc.free.argtypes = [ctypes.c_void_p]
+        self.xcb = xcb
         for _ in range(100):  # the server may still be starting
-            self.display = x.XOpenDisplay(display.encode())
-            if self.display:
+            self.connection = xcb.xcb_connect(display.encode(), None)
+            if not xcb.xcb_connection_has_error(self.connection):
                 break
+            xcb.xcb_disconnect(self.connection)
             time.sleep(0.05)
-        if not self.display:
+        else:
             raise RuntimeError(f"cannot open X display {display}")
-        self.root = x.XDefaultRootWindow(self.display)
-        self.width = x.XDisplayWidth(self.display, 0)
-        self.height = x.XDisplayHeight(self.display, 0)
+        screen = xcb.xcb_setup_roots_iterator(xcb.xcb_get_setup(self.connection)).data.contents
+        self.root = screen.root
+        self.width = screen.width_in_pixels
+        self.height = screen.height_in_pixels
         self.rows = [self.height * (2 * i + 1) // (2 * self.ROWS) for i in range(self.ROWS)]
 
     def close(self):
-        self.x.XCloseDisplay(self.display)
+        self.xcb.xcb_disconnect(self.connection)
 
     def sample(self):
         """The sampled rows as byte strings."""
         z_pixmap, all_planes = 2, 0xFFFFFFFF
+        cookies = [self.xcb.xcb_get_image(self.connection, z_pixmap, self.root, 0, y, self.width, 1, all_planes)
+                   for y in self.rows]
         rows = []
-        for y in self.rows:
-            image = self.x.XGetImage(self.display, self.root, 0, y, self.width, 1, all_planes, z_pixmap)
-            head = image.contents
-            rows.append(ctypes.string_at(head.data, head.bytes_per_line))
-            self.x.XDestroyImage(image)
+        for cookie in cookies:
+            reply = self.xcb.xcb_get_image_reply(self.connection, cookie, None)
+            if not reply:
+                raise RuntimeError("the X server refused to give the screen")
+            rows.append(ctypes.string_at(self.xcb.xcb_get_image_data(reply),
+                                         self.xcb.xcb_get_image_data_length(reply)))
+            self.libc.free(reply)
         return rows
 
     def likeness(self, rows, reference):
