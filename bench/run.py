@@ -348,7 +348,7 @@ def time_to_picture(command, screen, blank, reference, env, cwd, repeat):
 def first_picture_table(build, work, repeat, screen_size="1280x1024"):
     """The viewer and feh each show the 24-bit BMP and the 8-bit GIF on a
     virtual X screen; prints the best time to the picture on screen."""
-    viewer = os.path.join(build, "lumy")
+    viewer = os.path.abspath(os.path.join(build, "lumy"))  # run from a directory of its own
     missing = [exe for exe in (viewer, FEH, XVFB) if not os.access(exe, os.X_OK)]
     if missing:
         print(f"first picture: {', '.join(missing)} missing (scripts/setup.sh; a Qt build)", file=sys.stderr)
