@@ -522,7 +522,8 @@ void SetWindowPos(Window frame, int x, int y, int cx, int cy)
         // first paint sizes the window to the image): that paint need not
         // draw the picture; the client is painted again after the move, even
         // when its size stays the same.
-        const bool repaint = paintingWidget && paintingWidget == window->Client();
+        const bool repaint =
+            QThread::currentThread() == window->thread() && paintingWidget && paintingWidget == window->Client();
         if (repaint)
             paintSuperseded = true;
         QPointer<FrameWindow> later(window);

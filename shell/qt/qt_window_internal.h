@@ -17,7 +17,7 @@ public:
     explicit ClientWidget(pf::WindowProc proc);
     pf::WindowProc Proc() const { return proc_; }
 
-    // The part of the paint in progress that is on the screen now.
+    // The part of region (in the client's own coordinates) on the screen now.
     QRegion OnScreenPart(const QRegion& region) const;
     // Parts of the client left unpainted because they were off the screen
     // (a window larger than the screen); they are painted when the frame
