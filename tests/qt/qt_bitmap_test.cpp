@@ -112,9 +112,9 @@ TEST(QtBitmap, TwentyFourBitIsBlueGreenRed)
     EXPECT_EQ(out.pixel(1, 0), qRgb(255, 0, 0));
 }
 
-// Pictures of a megabyte and more take another way to their memory: the same
-// rows, the same row length as Qt's own images, and a copy that outlives the
-// first image keeps its pels.
+// Pictures live in the program's own blocks, not in Qt's memory (those of a
+// megabyte and more mapped apart): the same rows, the same row length as Qt's
+// own images, and a copy that outlives the first image keeps its pels.
 TEST(QtBitmap, LargePicturesKeepEveryRowAndQtsLayout)
 {
     const struct {
