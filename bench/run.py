@@ -7,23 +7,32 @@ whole processes, and prints each of our times as a ratio to the fastest peer
 (below 1.0: we are faster). Peak memory is the largest resident size of the
 process (the largest process of a pipeline); every run writes a new output
 file. Then lumy-bench (build/bench) times the same work through the core
-functions and reports the memory each step adds. Usage:
+functions and reports the memory each step adds. Last, the viewer and feh each
+show the 24-bit BMP and the 8-bit GIF on a virtual X screen, and the table
+gives the time from the process start to the picture on screen. Usage:
 
     bench/run.py [--size 4000x3000] [--repeat 3] [--only SUBSTRING] [--build DIR]
+                 [--first-picture-only] [--no-first-picture]
 """
 import argparse
+import ctypes
 import json
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 IM = "/usr/bin/convert"
 PY = "/usr/bin/python3"
 TIME = "/usr/bin/time"
+FEH = "/usr/bin/feh"
+XVFB = "/usr/bin/Xvfb"
+JOB_GOAL = 0.50         # each job at most half the fastest peer's time
+FIRST_PICTURE_GOAL = 1.00  # the first picture no later than feh's
 
 
 def remove_outputs(work):
@@ -178,6 +187,206 @@ def core_table(build, work, only, peer_times):
               flush=True)
 
 
+# ---- First picture on screen: the viewer against feh --------------------------
+
+class XcbScreen(ctypes.Structure):
+    """The leading fields of xcb's screen record, up to its size."""
+    _fields_ = [("root", ctypes.c_uint32), ("default_colormap", ctypes.c_uint32), ("white_pixel", ctypes.c_uint32),
+                ("black_pixel", ctypes.c_uint32), ("current_input_masks", ctypes.c_uint32),
+                ("width_in_pixels", ctypes.c_uint16), ("height_in_pixels", ctypes.c_uint16)]
+
+
+class XcbScreenIterator(ctypes.Structure):
+    _fields_ = [("data", ctypes.POINTER(XcbScreen)), ("rem", ctypes.c_int), ("index", ctypes.c_int)]
+
+
+class XScreen:
+    """Rows of an X screen read through libxcb. A few rows spread over the
+    screen stand for it; the requests for all of them go out together and
+    cost one round trip, so polling takes little from the program timed."""
+    ROWS = 48
+    CHUNK = 256  # bytes compared at a time: 64 pels at 32 bits
+
+    def __init__(self, display):
+        xcb = ctypes.CDLL("libxcb.so.1")
+        xcb.xcb_connect.restype = ctypes.c_void_p
+        xcb.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_int)]
+        xcb.xcb_connection_has_error.argtypes = [ctypes.c_void_p]
+        xcb.xcb_get_setup.restype = ctypes.c_void_p
+        xcb.xcb_get_setup.argtypes = [ctypes.c_void_p]
+        xcb.xcb_setup_roots_iterator.restype = XcbScreenIterator
+        xcb.xcb_setup_roots_iterator.argtypes = [ctypes.c_void_p]
+        # The cookie is a structure of one unsigned int, passed as one.
+        xcb.xcb_get_image.restype = ctypes.c_uint
+        xcb.xcb_get_image.argtypes = [ctypes.c_void_p, ctypes.c_uint8, ctypes.c_uint32, ctypes.c_int16,
+                                      ctypes.c_int16, ctypes.c_uint16, ctypes.c_uint16, ctypes.c_uint32]
+        xcb.xcb_get_image_reply.restype = ctypes.c_void_p
+        xcb.xcb_get_image_reply.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_void_p]
+        xcb.xcb_get_image_data.restype = ctypes.c_void_p
+        xcb.xcb_get_image_data.argtypes = [ctypes.c_void_p]
+        xcb.xcb_get_image_data_length.argtypes = [ctypes.c_void_p]
+        xcb.xcb_disconnect.argtypes = [ctypes.c_void_p]
+        self.libc = ctypes.CDLL(None)
+        self.libc.free.argtypes = [ctypes.c_void_p]
+        self.xcb = xcb
+        for _ in range(100):  # the server may still be starting
+            self.connection = xcb.xcb_connect(display.encode(), None)
+            if not xcb.xcb_connection_has_error(self.connection):
+                break
+            xcb.xcb_disconnect(self.connection)
+            time.sleep(0.05)
+        else:
+            raise RuntimeError(f"cannot open X display {display}")
+        screen = xcb.xcb_setup_roots_iterator(xcb.xcb_get_setup(self.connection)).data.contents
+        self.root = screen.root
+        self.width = screen.width_in_pixels
+        self.height = screen.height_in_pixels
+        self.rows = [self.height * (2 * i + 1) // (2 * self.ROWS) for i in range(self.ROWS)]
+
+    def close(self):
+        self.xcb.xcb_disconnect(self.connection)
+
+    def sample(self):
+        """The sampled rows as byte strings."""
+        z_pixmap, all_planes = 2, 0xFFFFFFFF
+        cookies = [self.xcb.xcb_get_image(self.connection, z_pixmap, self.root, 0, y, self.width, 1, all_planes)
+                   for y in self.rows]
+        rows = []
+        for cookie in cookies:
+            reply = self.xcb.xcb_get_image_reply(self.connection, cookie, None)
+            if not reply:
+                raise RuntimeError("the X server refused to give the screen")
+            rows.append(ctypes.string_at(self.xcb.xcb_get_image_data(reply),
+                                         self.xcb.xcb_get_image_data_length(reply)))
+            self.libc.free(reply)
+        return rows
+
+    def likeness(self, rows, reference):
+        """The share of 64-pel pieces of the sampled rows equal to the reference's."""
+        same = total = 0
+        for row, ref in zip(rows, reference):
+            for at in range(0, len(row), self.CHUNK):
+                total += 1
+                same += row[at:at + self.CHUNK] == ref[at:at + self.CHUNK]
+        return same / total
+
+
+def start_xvfb(size):
+    """A virtual X screen on a free display: (server process, display name)."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen([XVFB, "-displayfd", str(write_end), "-screen", "0", f"{size}x24", "-nolisten", "tcp"],
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as f:
+        number = f.readline().strip()
+    if not number:
+        server.kill()
+        raise RuntimeError("Xvfb did not start")
+    return server, ":" + number
+
+
+def stop(process):
+    process.terminate()
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def wait_for(screen, condition, timeout, pause):
+    """Polls the screen until condition(rows) holds: the seconds it took, or None."""
+    start = time.perf_counter()
+    while True:
+        rows = screen.sample()
+        elapsed = time.perf_counter() - start
+        if condition(rows):
+            return elapsed
+        if elapsed > timeout:
+            return None
+        time.sleep(pause)
+
+
+def settled_screen(command, screen, blank, env, cwd):
+    """What the program shows once it has stopped drawing (the same rows for a
+    full second), started and ended here; None when it shows nothing."""
+    process = subprocess.Popen(command, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        last, since, start = None, time.perf_counter(), time.perf_counter()
+        while time.perf_counter() - start < 30:
+            rows = screen.sample()
+            if rows != last:
+                last, since = rows, time.perf_counter()
+            elif time.perf_counter() - since >= 1.0 and screen.likeness(rows, blank) < 0.5:
+                return rows
+            time.sleep(0.05)
+        return None
+    finally:
+        stop(process)
+        wait_for(screen, lambda rows: rows == blank, 5, 0.02)
+
+
+def time_to_picture(command, screen, blank, reference, env, cwd, repeat):
+    """Best time over `repeat` runs from the process start to a screen that
+    shows the settled picture (99 % of the sampled pieces as in the reference)."""
+    best = None
+    for _ in range(repeat):
+        start = time.perf_counter()
+        process = subprocess.Popen(command, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            shown = wait_for(screen, lambda rows: screen.likeness(rows, reference) >= 0.99, 30, 0.002)
+            if shown is None:
+                return None
+            elapsed = time.perf_counter() - start
+        finally:
+            stop(process)
+            wait_for(screen, lambda rows: rows == blank, 5, 0.02)
+        best = elapsed if best is None else min(best, elapsed)
+    return best
+
+
+def first_picture_table(build, work, repeat, screen_size="1280x1024"):
+    """The viewer and feh each show the 24-bit BMP and the 8-bit GIF on a
+    virtual X screen; prints the best time to the picture on screen."""
+    viewer = os.path.abspath(os.path.join(build, "lumy"))  # run from a directory of its own
+    missing = [exe for exe in (viewer, FEH, XVFB) if not os.access(exe, os.X_OK)]
+    if missing:
+        print(f"first picture: {', '.join(missing)} missing (scripts/setup.sh; a Qt build)", file=sys.stderr)
+        return
+    server, display = start_xvfb(screen_size)
+    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env["DISPLAY"] = display
+    try:
+        screen = XScreen(display)
+        blank = screen.sample()
+        print()
+        print(f"{'first picture on screen':34} {'ours s':>8} {'feh s':>8} {'ratio':>6} {'goal':>6}")
+        worst = 0.0
+        with tempfile.TemporaryDirectory() as cwd:  # no options file of the viewer's
+            for name in ("p24.bmp", "p8.gif"):
+                path = os.path.join(work, name)
+                if not os.path.exists(path):
+                    continue
+                times = {}
+                for program, command in (("ours", [viewer, path]), ("feh", [FEH, path])):
+                    reference = settled_screen(command, screen, blank, env, cwd)
+                    times[program] = None if reference is None else \
+                        time_to_picture(command, screen, blank, reference, env, cwd, repeat)
+                if None in times.values():
+                    shown = {p: "failed" if t is None else f"{t:.3f}" for p, t in times.items()}
+                    print(f"{name:34} {shown['ours']:>8} {shown['feh']:>8}")
+                    continue
+                ratio = times["ours"] / times["feh"]
+                worst = max(worst, ratio)
+                print(f"{name:34} {times['ours']:8.3f} {times['feh']:8.3f} {ratio:6.2f} {FIRST_PICTURE_GOAL:6.2f}",
+                      flush=True)
+        print(f"worst first-picture ratio: {worst:.2f} (goal: at most {FIRST_PICTURE_GOAL:.2f}, "
+              f"{'met' if worst <= FIRST_PICTURE_GOAL else 'not met'})")
+        screen.close()
+    finally:
+        stop(server)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--size", default="4000x3000")
@@ -186,12 +395,19 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build"))
     parser.add_argument("--work", default=os.path.join("/tmp", "lumy-bench"))
     parser.add_argument("--no-core", action="store_true", help="skip the core-function table")
+    parser.add_argument("--first-picture-only", action="store_true",
+                        help="only time the first picture on screen against feh")
+    parser.add_argument("--no-first-picture", action="store_true", help="skip the first-picture table")
     args = parser.parse_args()
 
+    work = os.path.join(args.work, args.size)
+    if args.first_picture_only:
+        make_inputs(work, args.size)
+        first_picture_table(args.build, work, args.repeat)
+        return
     convert = os.path.join(args.build, "lumy-convert")
     if not os.access(convert, os.X_OK):
         sys.exit(f"{convert} is missing: build first (scripts/setup.sh)")
-    work = os.path.join(args.work, args.size)
     make_inputs(work, args.size)
     memory_file = os.path.join(work, "peak-memory")
 
@@ -218,9 +434,11 @@ def main():
         worst = max(worst, ratio)
         print(f"{name:34} {our_time:8.3f} {best_peer:>12} {peer_time:8.3f} {ratio:6.2f} {our_mem:9.1f} {peer_mem:9.1f}",
               flush=True)
-    print(f"worst ratio: {worst:.2f}")
+    print(f"worst ratio: {worst:.2f} (goal: at most {JOB_GOAL:.2f}, {'met' if worst <= JOB_GOAL else 'not met'})")
     if not args.no_core:
         core_table(args.build, work, args.only, peer_times)
+    if not args.no_first_picture:
+        first_picture_table(args.build, work, args.repeat)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,7 @@ packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libtiff-dev libnetp
           libpng-dev libjpeg62-turbo-dev libjpeg-turbo-progs
           imagemagick python3-pil netpbm libtiff-tools xvfb xauth libcups2-dev clang libclang-rt-14-dev
           fonts-dejavu-core time locales
-          cups-daemon cups-client printer-driver-cups-pdf poppler-utils xclip
+          cups-daemon cups-client printer-driver-cups-pdf poppler-utils xclip feh
           desktop-file-utils appstream man-db groff-base)
 
 missing=()

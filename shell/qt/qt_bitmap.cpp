@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "image/image_limits.h"
+#include "shell/qt/qt_large_image.h"
 
 namespace {
 
@@ -29,17 +30,17 @@ QImage ImageFromBitmap(const BITMAPINFOHEADER2& format, const std::uint8_t* bits
     QImage out;
     switch (format.cBitCount) {
     case 1:
-        out = QImage(width, height, QImage::Format_Mono);
+        out = NewLargeImage(width, height, QImage::Format_Mono);
         // The program's rule for two-colour images: a clear bit is white, a set bit black.
         out.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
         break;
     case 4:
     case 8:
-        out = QImage(width, height, QImage::Format_Indexed8);
+        out = NewLargeImage(width, height, QImage::Format_Indexed8);
         out.setColorTable(ColorTable(info, format.cBitCount == 4 ? 16 : 256));
         break;
     case 24:
-        out = QImage(width, height, QImage::Format_BGR888);
+        out = NewLargeImage(width, height, QImage::Format_BGR888);
         break;
     default:
         return {};

@@ -1,8 +1,10 @@
 // Bitmaps, painting, palettes, the pointer and the tone on Qt. Bitmaps are
 // QImages behind handles; a paint's presentation space wraps a QPainter.
 #include <QApplication>
+#include <QBackingStore>
 #include <QCursor>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QThread>
 #include <QWidget>
@@ -46,6 +48,25 @@ struct PaintContext {
     QRgb background = qRgb(255, 255, 255);
 };
 
+// A window larger than the screen (sized to a large picture) is painted only
+// where it is on the screen: every pel painted is memory touched in the
+// window's backing store, tens of megabytes for the whole window. The rest
+// is painted when the window moves. Painting elsewhere (a grab of the
+// window) covers everything asked for.
+void LeaveOffScreenPartsUnpainted(QWidget* widget, QPainter& painter)
+{
+    auto* client = dynamic_cast<ClientWidget*>(widget);
+    QBackingStore* store = widget->backingStore();
+    if (!client || !store || !painter.paintEngine() || painter.paintEngine()->paintDevice() != store->paintDevice())
+        return;
+    const QRegion asked = RegionInPaint();
+    const QRegion shown = client->OnScreenPart(asked);
+    if (shown == asked)
+        return;
+    client->Owe(asked - shown);
+    painter.setClipRegion(shown);
+}
+
 PaintContext* Context(pf::PresentationSpace ps)
 {
     return reinterpret_cast<PaintContext*>(ps);
@@ -55,8 +76,10 @@ pf::PresentationSpace NewContext(pf::Window window, bool painting)
 {
     auto* context = new PaintContext;
     context->widget = QtWindowWidget(window);
-    if (painting && context->widget && context->widget == WidgetInPaint())
+    if (painting && context->widget && context->widget == WidgetInPaint()) {
         context->painter = new QPainter(context->widget);
+        LeaveOffScreenPartsUnpainted(context->widget, *context->painter);
+    }
     return reinterpret_cast<pf::PresentationSpace>(context);
 }
 
@@ -94,10 +117,21 @@ const QImage& PictureForDrawing(BitmapEntry& entry, QSize size, QRgb neutral, QR
     return cache.picture;
 }
 
+// The bitmap itself, for a draw at its own size: the painter converts only
+// the pels inside the paint's region, exactly, so the picture need not be
+// converted whole first. A two-colour bitmap takes the paint's colours.
+QImage PictureAtOwnSize(const BitmapEntry& entry, QRgb neutral, QRgb background)
+{
+    QImage picture = entry.image;
+    if (picture.format() == QImage::Format_Mono)
+        picture.setColorTable({neutral, background});
+    return picture;
+}
+
 void Draw(pf::PresentationSpace ps, pf::Bitmap bitmap, const pf::Rect& to, bool stretched)
 {
     PaintContext* context = Context(ps);
-    if (!context || !context->painter)
+    if (!context || !context->painter || PaintSuperseded())
         return;
     std::lock_guard lock(bitmapMutex);
     auto found = bitmaps.find(bitmap);
@@ -112,9 +146,13 @@ void Draw(pf::PresentationSpace ps, pf::Bitmap bitmap, const pf::Rect& to, bool 
     const QRect rect = QtRectFromBottomUp(target, context->widget->height());
     if (rect.width() <= 0 || rect.height() <= 0)
         return;
-    const QImage& picture = PictureForDrawing(entry, rect.size(), context->neutral, context->background);
     QPainter& painter = *context->painter;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (rect.size() == entry.image.size()) {
+        painter.drawImage(rect.topLeft(), PictureAtOwnSize(entry, context->neutral, context->background));
+        return;
+    }
+    const QImage& picture = PictureForDrawing(entry, rect.size(), context->neutral, context->background);
     if (picture.size() == rect.size())
         painter.drawImage(rect.topLeft(), picture);
     else

@@ -29,6 +29,8 @@
 namespace {
 
 QWidget* paintingWidget = nullptr;
+QRegion paintingRegion;
+bool paintSuperseded = false;
 bool quitRequested = false;
 
 QWidget* FromHandle(pf::Window window)
@@ -180,6 +182,16 @@ QWidget* WidgetInPaint()
     return paintingWidget;
 }
 
+QRegion RegionInPaint()
+{
+    return paintingRegion;
+}
+
+bool PaintSuperseded()
+{
+    return paintSuperseded;
+}
+
 QWidget* QtWindowWidget(pf::Window window)
 {
     return FromHandle(window);
@@ -223,12 +235,35 @@ ClientWidget::ClientWidget(pf::WindowProc proc) : proc_(proc)
     setAcceptDrops(true);
 }
 
-void ClientWidget::paintEvent(QPaintEvent*)
+void ClientWidget::paintEvent(QPaintEvent* event)
 {
     QWidget* outer = paintingWidget;
+    const QRegion outerRegion = paintingRegion;
+    const bool outerSuperseded = paintSuperseded;
     paintingWidget = this;
+    paintingRegion = event->region();
+    paintSuperseded = false;
     proc_(QtWindowHandle(this), pf::WM_PAINT, 0, 0);
     paintingWidget = outer;
+    paintingRegion = outerRegion;
+    paintSuperseded = outerSuperseded;
+}
+
+QRegion ClientWidget::OnScreenPart(const QRegion& region) const
+{
+    const QScreen* where = screen();
+    if (!where)
+        return region;
+    const QRect desktop = where->virtualGeometry();
+    return region & QRect(mapFromGlobal(desktop.topLeft()), desktop.size());
+}
+
+void ClientWidget::RepaintOwed()
+{
+    if (owed_.isEmpty())
+        return;
+    update(owed_);
+    owed_ = QRegion();
 }
 
 void ClientWidget::resizeEvent(QResizeEvent* event)
@@ -271,6 +306,14 @@ FrameWindow::FrameWindow(const QString& title, pf::WindowProc proc) : client_(ne
     setWindowIcon(QIcon(QPixmap::fromImage(QtProgramPicture())));
     setCentralWidget(client_);
     BuildMenu();
+    // What was left unpainted off the screen may come onto a screen that grows or is added.
+    const auto repaintOwed = [this] { client_->RepaintOwed(); };
+    for (QScreen* screen : QGuiApplication::screens())
+        connect(screen, &QScreen::virtualGeometryChanged, this, repaintOwed);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, repaintOwed](QScreen* screen) {
+        connect(screen, &QScreen::virtualGeometryChanged, this, repaintOwed);
+        repaintOwed();
+    });
     // Whoever changed the clipboard, this program or another, the client
     // hears of it, after the change is complete.
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
@@ -387,6 +430,12 @@ QAction* FrameWindow::KeyAction(std::uint16_t id) const
     return found == keyOnly_.end() ? nullptr : found->second;
 }
 
+void FrameWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    client_->RepaintOwed();
+}
+
 void FrameWindow::closeEvent(QCloseEvent* event)
 {
     // The system menu's close: the client decides (its default ends the loop).
@@ -401,6 +450,10 @@ Window CreateMainWindow(const std::string& title, WindowProc proc, Window* clien
     if (!qApp || !proc)
         return 0;
     quitRequested = false;
+    // The menu belongs to the frame. Asked for a desktop-wide menu bar
+    // instead, Qt would first look for one on the session bus, and where
+    // there is no bus it waits for an attempt to start one.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     auto* frame = new FrameWindow(QString::fromStdString(title), proc);
     *client = QtWindowHandle(frame->Client());
     // Shown when it is first placed (SetWindowPos) or when the loop starts.
@@ -465,9 +518,25 @@ void SetWindowPos(Window frame, int x, int y, int cx, int cy)
     // Resizing the frame while its client paints would pull the paint's
     // ground away: move it as soon as the paint is over.
     if (paintingWidget || QThread::currentThread() != window->thread()) {
+        // The frame's own client paints for a size it is about to leave (the
+        // first paint sizes the window to the image): that paint need not
+        // draw the picture; the client is painted again after the move, even
+        // when its size stays the same.
+        const bool repaint =
+            QThread::currentThread() == window->thread() && paintingWidget && paintingWidget == window->Client();
+        if (repaint)
+            paintSuperseded = true;
         QPointer<FrameWindow> later(window);
         QMetaObject::invokeMethod(
-            window, [later, x, y, cx, cy] { if (later) MoveFrame(later, x, y, cx, cy); }, Qt::QueuedConnection);
+            window,
+            [later, x, y, cx, cy, repaint] {
+                if (!later)
+                    return;
+                MoveFrame(later, x, y, cx, cy);
+                if (repaint)
+                    later->Client()->update();
+            },
+            Qt::QueuedConnection);
         return;
     }
     MoveFrame(window, x, y, cx, cy);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QRegion>
 #include <QWidget>
 #include <map>
 
@@ -16,6 +17,14 @@ public:
     explicit ClientWidget(pf::WindowProc proc);
     pf::WindowProc Proc() const { return proc_; }
 
+    // The part of region (in the client's own coordinates) on the screen now.
+    QRegion OnScreenPart(const QRegion& region) const;
+    // Parts of the client left unpainted because they were off the screen
+    // (a window larger than the screen); they are painted when the frame
+    // has moved.
+    void Owe(const QRegion& region) { owed_ += region; }
+    void RepaintOwed();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -25,6 +34,7 @@ protected:
 
 private:
     pf::WindowProc proc_;
+    QRegion owed_;
 };
 
 // The frame: title bar, menu and the client.
@@ -38,6 +48,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void BuildMenu();
@@ -50,6 +61,14 @@ private:
 
 // The widget being painted by paintEvent now, or nullptr.
 QWidget* WidgetInPaint();
+
+// The region the paint in progress was asked to cover.
+QRegion RegionInPaint();
+
+// True while the paint in progress is of a window that is to be moved and
+// resized as soon as the paint ends: a picture drawn now would be replaced at
+// once, so the paint only clears.
+bool PaintSuperseded();
 
 // A modal window waits for the user, not for the program: while one is up it
 // shows the arrow even when a command had shown the wait pointer before it.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <vector>
 
 #include "image/bitmap_types.h"
@@ -109,6 +110,49 @@ TEST(QtBitmap, TwentyFourBitIsBlueGreenRed)
     EXPECT_EQ(out.pixel(1, 1), qRgb(0x60, 0x50, 0x40));
     EXPECT_EQ(out.pixel(0, 0), qRgb(0, 0, 255));
     EXPECT_EQ(out.pixel(1, 0), qRgb(255, 0, 0));
+}
+
+// Pictures live in the program's own blocks, not in Qt's memory (those of a
+// megabyte and more mapped apart): the same rows, the same row length as Qt's
+// own images, and a copy that outlives the first image keeps its pels.
+TEST(QtBitmap, LargePicturesKeepEveryRowAndQtsLayout)
+{
+    const struct {
+        std::uint32_t cx, cy;
+        std::uint16_t bits;
+        QImage::Format format;
+    } cases[] = {
+        {3001, 2900, 1, QImage::Format_Mono},
+        {1201, 900, 8, QImage::Format_Indexed8},
+        {701, 600, 24, QImage::Format_BGR888},
+    };
+    std::vector<RGB2> gray(256);
+    for (int i = 0; i < 256; ++i)
+        gray[i] = Rgb2(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i));
+    for (const auto& c : cases) {
+        const std::size_t rowSize = (c.cx * c.bits + 31) / 32 * 4;
+        std::vector<std::uint8_t> bits(rowSize * c.cy);
+        for (std::size_t i = 0; i < bits.size(); ++i)
+            bits[i] = static_cast<std::uint8_t>(i * 7 + i / rowSize);
+        const BITMAPINFOHEADER2 header = Header(c.cx, c.cy, c.bits);
+        QImage copy;
+        {
+            const QImage out = ImageFromBitmap(header, bits.data(), Info(header, gray));
+            ASSERT_EQ(out.size(), QSize(int(c.cx), int(c.cy))) << c.bits;
+            ASSERT_EQ(out.format(), c.format);
+            EXPECT_EQ(out.bytesPerLine(), QImage(int(c.cx), int(c.cy), c.format).bytesPerLine()) << c.bits;
+            copy = out;
+        }
+        // Every row is the bitmap's row from the bottom, byte for byte up to the last pel.
+        const std::size_t used = (c.cx * c.bits + 7) / 8;
+        for (std::uint32_t y = 0; y < c.cy; y += 97) {
+            const std::uint8_t* row = bits.data() + (c.cy - 1 - y) * rowSize;
+            EXPECT_TRUE(std::equal(row, row + used, copy.constScanLine(int(y)))) << c.bits << " row " << y;
+        }
+        const std::uint8_t* top = bits.data() + (c.cy - 1) * rowSize;
+        EXPECT_TRUE(std::equal(bits.data(), bits.data() + used, copy.constScanLine(int(c.cy) - 1))) << c.bits;
+        EXPECT_TRUE(std::equal(top, top + used, copy.constScanLine(0))) << c.bits;
+    }
 }
 
 TEST(QtBitmap, RefusesWhatItCannotShow)

@@ -30,12 +30,18 @@ pf::Bitmap paintBitmap = 0;
 bool paintStretched = false;
 pf::Rect paintTo;
 std::atomic<int> paints{0};
+pf::Rect moveInPaint;  // when not empty, the next paint places the frame there first
 
 pf::Param RecordingProc(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Param mp2)
 {
     received.push_back({msg, mp1});
     if (msg == pf::WM_PAINT) {
         ++paints;
+        if (moveInPaint.right > moveInPaint.left) {
+            const pf::Rect to = moveInPaint;
+            moveInPaint = {};
+            pf::SetWindowPos(pf::FrameOf(hwnd), to.left, to.bottom, to.right - to.left, to.top - to.bottom);
+        }
         const pf::PresentationSpace ps = pf::BeginPaint(hwnd);
         pf::SetPaintColors(ps, 0xFFFFFF, 0x000000);
         pf::Erase(ps);
@@ -64,6 +70,7 @@ protected:
         qtest::App();
         received.clear();
         paintBitmap = 0;
+        moveInPaint = {};
         frame = pf::CreateMainWindow("Lumy 1.7", RecordingProc, &client);
         ASSERT_NE(frame, 0u);
         ASSERT_NE(client, 0u);
@@ -312,6 +319,87 @@ TEST_F(QtWindow, ShrinkingAveragesInsteadOfDroppingPels)
     const QRgb middle = shot.pixel(8, shot.height() - 8);
     EXPECT_GT(qRed(middle), 80);
     EXPECT_LT(qRed(middle), 175);
+}
+
+// Bitmaps drawn at their own size at every depth the record holds: a clear
+// bit takes the paint's neutral colour, a set bit its background; 8 bits go
+// through the table.
+TEST_F(QtWindow, DrawingAtItsOwnSizeShowsEveryDepthExactly)
+{
+    ShowAt(100, 100, 200, 200);
+    static const std::uint8_t oneBit[] = {0b10110000, 0, 0, 0, 0b01000000, 0, 0, 0};  // bottom row first
+    static const std::uint8_t eightBit[] = {0, 1, 2, 3, 3, 2, 1, 0};
+    const std::vector<RGB2> table = {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}, {10, 20, 30, 0}};
+    const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+    const struct {
+        std::uint16_t bits;
+        const std::uint8_t* rows;
+        QRgb bottom[4];
+        QRgb top[4];
+    } cases[] = {
+        {1, oneBit, {black, white, black, black}, {white, black, white, white}},
+        {8, eightBit, {black, qRgb(0, 0, 255), qRgb(0, 255, 0), qRgb(30, 20, 10)},
+         {qRgb(30, 20, 10), qRgb(0, 255, 0), qRgb(0, 0, 255), black}},
+    };
+    for (const auto& c : cases) {
+        BITMAPINFOHEADER2 header;
+        header.cx = 4;
+        header.cy = 2;
+        header.cBitCount = c.bits;
+        if (paintBitmap)
+            pf::DeleteBitmap(paintBitmap);
+        paintBitmap = pf::CreateBitmap(0, header, c.rows, BITMAPINFO2{header, table});
+        ASSERT_NE(paintBitmap, 0u);
+        paintTo = {5, 3, 0, 0};
+        paintStretched = false;
+        const QImage shot = GrabClient();
+        const int h = shot.height();
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(shot.pixel(5 + x, h - 4), c.bottom[x]) << c.bits << " bottom " << x;
+            EXPECT_EQ(shot.pixel(5 + x, h - 5), c.top[x]) << c.bits << " top " << x;
+        }
+    }
+}
+
+// A paint that places its own frame (as the first paint of a picture does)
+// is followed by a paint at the new place, even when nothing changed size.
+TEST_F(QtWindow, PlacingTheFrameInAPaintPaintsAgainAfterwards)
+{
+    ShowAt(100, 100, 200, 200);
+    QTest::qWait(50);
+    paintBitmap = MakeBitmap();
+    paintTo = {0, 0, 0, 0};
+    const int before = paints;
+    moveInPaint = {100, 100, 300, 300};  // where it is already
+    QtWindowWidget(client)->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints >= before + 2; }, 5000));
+    EXPECT_EQ(GrabClient().pixel(0, GrabClient().height() - 1), qRgb(255, 0, 0));
+}
+
+// A window partly off the screen is painted where it is on the screen; what
+// was off it is painted once the window has moved onto the screen. The
+// screen is read back as the window system shows it (a grab of the widget
+// would paint everything anew).
+TEST_F(QtWindow, PartsOffTheScreenArePaintedWhenTheyComeOnIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_GE(screen.width(), 700);
+    paintBitmap = MakeBitmap();
+    paintStretched = true;
+    paintTo = {0, 0, 2000, 1000};  // beyond the client: the bottom row's pels are 500 wide
+    ShowAt(screen.width() - 200, 100, 600, 300);  // 400 pels beyond the right edge
+    QTest::qWait(50);
+    ShowAt(50, 100, 600, 300);
+    QTest::qWait(50);
+    QWidget* widget = QtWindowWidget(client);
+    const QPoint corner = widget->mapToGlobal(QPoint(0, widget->height() - 1)) - screen.topLeft();
+    const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    ASSERT_GT(shown.width(), corner.x() + 550);
+    // The bottom row: red for the first 500 pels, then green; only the first
+    // 200 were on the screen at first.
+    EXPECT_EQ(shown.pixel(corner.x() + 10, corner.y()), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(corner.x() + 300, corner.y()), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(corner.x() + 550, corner.y()), qRgb(0, 255, 0));
 }
 
 TEST_F(QtWindow, InvalidationFromAnotherThreadRepaints)
