@@ -1,9 +1,14 @@
 #include "ops/dither.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 
+#include "image/work_pool.h"
 #include "ops/gray_invert.h"
 #include "ops/pixel_access.h"
 
@@ -49,149 +54,317 @@ struct DitherJob {
     std::uint64_t resultRowSize;
     std::uint32_t width;
     std::uint32_t height;
-    float* errorRows;  // two rows of width errors for Floyd-Steinberg, else null
     DitherProgress* progress;  // may be null
 };
 
-// Before row y: false when the run is to stop. After the last row it says 100.
-inline bool GoOn(const DitherJob& job, std::uint32_t y)
-{
-    if (!job.progress)
-        return true;
-    const int percent = static_cast<int>(std::uint64_t{y} * 100 / job.height);
-    if (job.progress->percent.exchange(percent, std::memory_order_relaxed) != percent && job.progress->changed)
-        job.progress->changed(job.progress->context);
-    return !job.progress->cancel.load(std::memory_order_relaxed);
-}
-
-// Packs one row's decisions, most significant bit first; black(x) tells
-// whether dot x is black. The result rows start zeroed.
+// Packs the decisions of dots x0 to x1 of a row, most significant bit
+// first; black(x) tells whether dot x is black. x0 is a multiple of 8 and
+// x1 one too or the row's width. The result rows start zeroed.
 template <typename Decide>
-inline void PackRow(std::uint8_t* resultRow, std::uint32_t width, Decide&& black)
+inline void PackDots(std::uint8_t* resultRow, std::uint32_t x0, std::uint32_t x1, Decide&& black)
 {
-    std::uint32_t x = 0;
-    for (; x + 8 <= width; x += 8) {
+    std::uint8_t* out = resultRow + (x0 >> 3);
+    std::uint32_t x = x0;
+    for (; x + 8 <= x1; x += 8) {
         unsigned byte = 0;
         for (unsigned bit = 0; bit < 8; ++bit)
             byte = (byte << 1) | (black(x + bit) ? 1u : 0u);
-        resultRow[x >> 3] = static_cast<std::uint8_t>(byte);
+        *out++ = static_cast<std::uint8_t>(byte);
     }
-    if (x < width) {
+    if (x < x1) {
         unsigned byte = 0;
         for (unsigned bit = 0; bit < 8; ++bit)
-            byte = (byte << 1) | (x + bit < width && black(x + bit) ? 1u : 0u);
-        resultRow[x >> 3] = static_cast<std::uint8_t>(byte);
+            byte = (byte << 1) | (x + bit < x1 && black(x + bit) ? 1u : 0u);
+        *out = static_cast<std::uint8_t>(byte);
     }
 }
 
-// False when the progress hook cancelled the run.
-bool RunDither(const DitherJob& job, const DitherSettings& settings)
+template <typename Decide>
+inline void PackRow(std::uint8_t* resultRow, std::uint32_t width, Decide&& black)
 {
+    PackDots(resultRow, 0, width, black);
+}
+
+// The generator's state after `draws` draws from seed 1: the step is the
+// affine map s -> a s + c (mod 2^32), composed with itself by squaring, so
+// a band of rows starts where the rows above it would have left it.
+std::uint32_t RandomStateAfter(std::uint64_t draws)
+{
+    std::uint32_t state = 1;
+    std::uint32_t stepA = 1103515245u;  // the map applied 2^k times: s -> stepA s + stepC
+    std::uint32_t stepC = 12345u;
+    for (; draws; draws >>= 1) {
+        if (draws & 1)
+            state = state * stepA + stepC;
+        stepC = stepC * stepA + stepC;
+        stepA = stepA * stepA;
+    }
+    return state;
+}
+
+// Floyd-Steinberg rows run as a wavefront: a row may decide dot x once the
+// row above has passed x + 1, the last error slot that dot reads. Each row
+// in flight has its own error row in a ring; a row publishes how far it is
+// every kChunk dots.
+constexpr std::uint32_t kChunk = 256;
+
+// A ring slot's progress: (row + 1) in the high half, dots done in the low.
+// A later row in the slot means the earlier one has finished.
+inline std::uint64_t ProgressMark(std::uint32_t row, std::uint32_t dots)
+{
+    return (std::uint64_t{row} + 1) << 32 | dots;
+}
+
+inline void WaitForDots(const std::atomic<std::uint64_t>& slot, std::uint32_t row, std::uint32_t dots)
+{
+    const std::uint64_t wanted = ProgressMark(row, dots);
+    for (unsigned spins = 0; slot.load(std::memory_order_acquire) < wanted; ++spins) {
+        if (spins >= 64)
+            std::this_thread::yield();
+    }
+}
+
+// One dithering run over the gray rows: the tables every row reads, and
+// what the rows share to report progress, stop, and pass Floyd-Steinberg
+// errors down.
+struct DitherRun {
+    const DitherJob* job;
+    const DitherSettings* settings;
     std::uint8_t toneTable[256];
-    BuildToneTable(settings.destination, toneTable);
-    DitherRandom random(1);
-
-    const double threshold = settings.threshold;
-    const double randomFactor = settings.randomFactor;
     double matrix[8][8];  // the scaled private copy; the table itself never changes
-    const double scale = 4.047 * threshold / 127.5;
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c)
-            matrix[r][c] = std::trunc(ditherMatrix[r][c] * scale);
+    bool blackOf[8][8][256];  // decisions of the algorithms without state
+    bool keepWhite;
 
-    const bool keepWhite = settings.whiteLightGrey == 0;
+    std::atomic<std::uint32_t> rowsDone{0};
+    std::atomic<bool> stopped{false};
+    std::mutex progressLock;
+    int reported = 0;  // under progressLock
+
+    // Floyd-Steinberg: ringRows error rows of width floats and their progress.
+    float* ring = nullptr;
+    std::atomic<std::uint64_t>* ringProgress = nullptr;
+    std::uint32_t ringRows = 0;
+
     // Pure white stays white when asked, whatever the algorithm decides.
-    const auto allowBlack = [&](std::uint8_t v) { return !(v == 255 && keepWhite); };
+    bool AllowBlack(std::uint8_t v) const { return !(v == 255 && keepWhite); }
 
-    // The algorithms without state decide by the gray level (and the matrix
-    // cell) alone: their decisions are tabled once.
-    if (settings.algorithm == DITHER_CONSTANT_THRESHOLD || settings.algorithm == DITHER_MATRIX) {
-        static thread_local bool blackOf[8][8][256];
-        for (int r = 0; r < 8; ++r) {
-            for (int c = 0; c < 8; ++c) {
-                const double level = settings.algorithm == DITHER_MATRIX ? matrix[r][c] : threshold;
-                for (int g = 0; g < 256; ++g) {
-                    const std::uint8_t v = toneTable[g];
-                    blackOf[r][c][g] = v <= level && allowBlack(v);
-                }
-            }
+    // Before a row: false when the run is to stop.
+    bool GoOn()
+    {
+        if (stopped.load(std::memory_order_relaxed))
+            return false;
+        if (job->progress && job->progress->cancel.load(std::memory_order_relaxed)) {
+            stopped.store(true, std::memory_order_relaxed);
+            return false;
         }
-        for (std::uint32_t y = 0; y < job.height; ++y) {
-            if (!GoOn(job, y))
-                return false;
-            const std::uint8_t* grayRow = job.gray + y * job.grayRowSize;
-            const auto& rowTables = blackOf[y & 7];
-            PackRow(job.result + y * job.resultRowSize, job.width,
-                    [&](std::uint32_t x) { return rowTables[x & 7][grayRow[x]]; });
-        }
-        return GoOn(job, job.height);
+        return true;
     }
 
-    float* current = job.errorRows;
-    float* next = job.errorRows ? job.errorRows + job.width : nullptr;
-    for (std::uint32_t y = 0; y < job.height; ++y) {
-        if (!GoOn(job, y))
-            return false;
+    // After a row: the share of rows done becomes the percentage, rising
+    // only, and only while nobody asked to stop.
+    void RowDone()
+    {
+        const std::uint32_t done = rowsDone.fetch_add(1, std::memory_order_relaxed) + 1;
+        DitherProgress* progress = job->progress;
+        if (!progress)
+            return;
+        const int percent = static_cast<int>(std::uint64_t{done} * 100 / job->height);
+        if (percent <= progress->percent.load(std::memory_order_relaxed))
+            return;
+        std::lock_guard<std::mutex> lock(progressLock);
+        if (percent <= reported || progress->cancel.load(std::memory_order_relaxed))
+            return;
+        reported = percent;
+        progress->percent.store(percent, std::memory_order_relaxed);
+        if (progress->changed)
+            progress->changed(progress->context);
+    }
+};
+
+void DitherTableRows(DitherRun& run, std::uint32_t begin, std::uint32_t end)
+{
+    const DitherJob& job = *run.job;
+    for (std::uint32_t y = begin; y < end; ++y) {
+        if (!run.GoOn())
+            return;
+        const std::uint8_t* grayRow = job.gray + y * job.grayRowSize;
+        const auto& rowTables = run.blackOf[y & 7];
+        PackRow(job.result + y * job.resultRowSize, job.width,
+                [&](std::uint32_t x) { return rowTables[x & 7][grayRow[x]]; });
+        run.RowDone();
+    }
+}
+
+// Random, matrix-random and one-dimensional error rows: the generator is
+// drawn once per dot in row order, so a band starts it where its first row
+// would find it.
+void DitherRowsInOrder(DitherRun& run, std::uint32_t begin, std::uint32_t end)
+{
+    const DitherJob& job = *run.job;
+    const std::uint8_t* toneTable = run.toneTable;
+    const double randomFactor = run.settings->randomFactor;
+    DitherRandom random(RandomStateAfter(std::uint64_t{begin} * job.width));
+    for (std::uint32_t y = begin; y < end; ++y) {
+        if (!run.GoOn())
+            return;
         const std::uint8_t* grayRow = job.gray + y * job.grayRowSize;
         std::uint8_t* resultRow = job.result + y * job.resultRowSize;
-        const double* matrixRow = matrix[y & 7];
-        const bool lastRow = y + 1 == job.height;
+        const double* matrixRow = run.matrix[y & 7];
         float lineError = 0;
-        switch (settings.algorithm) {
+        switch (run.settings->algorithm) {
         case DITHER_RANDOM:
             PackRow(resultRow, job.width, [&](std::uint32_t x) {
                 const std::uint8_t v = toneTable[grayRow[x]];
                 const bool black = v <= 255.0 * random.Next() / kRandomMax;
-                return black && allowBlack(v);
+                return black && run.AllowBlack(v);
             });
             break;
         case DITHER_MATRIX_RANDOM:
             PackRow(resultRow, job.width, [&](std::uint32_t x) {
                 const std::uint8_t v = toneTable[grayRow[x]];
                 const double t = (2.0 * randomFactor) * random.Next() / kRandomMax + v - randomFactor;
-                return t <= matrixRow[x & 7] && allowBlack(v);
+                return t <= matrixRow[x & 7] && run.AllowBlack(v);
             });
             break;
         case DITHER_ERROR_1D:
             PackRow(resultRow, job.width, [&](std::uint32_t x) {
                 const std::uint8_t v = toneTable[grayRow[x]];
                 const bool black = DecideWithError(v + double{lineError}, &lineError);
-                return black && allowBlack(v);
+                return black && run.AllowBlack(v);
             });
             break;
-        case DITHER_FLOYD_STEINBERG: {
-            // The error of the dot at x (here) and of the one below it
-            // (below) stay in registers; each slot still receives its shares
-            // in the same order and precision as through memory.
-            const std::uint32_t lastColumn = job.width - 1;
-            float here = current[0];
-            float below = next[0];
-            PackRow(resultRow, job.width, [&](std::uint32_t x) {
-                const std::uint8_t v = toneTable[grayRow[x]];
-                float e;
-                const bool black = DecideWithError(double{here} + v, &e);
-                if (x < lastColumn) {
-                    here = static_cast<float>(current[x + 1] + 0.375 * e);
-                    if (!lastRow) {
-                        next[x] = static_cast<float>(below + 0.375 * e);
-                        below = static_cast<float>(next[x + 1] + 0.25 * e);
-                    }
-                } else if (!lastRow) {
-                    next[x] = static_cast<float>(below + 0.375 * e);
-                }
-                return black && allowBlack(v);
-            });
-            break;
-        }
         default:
             break;  // an unknown algorithm leaves every dot white
         }
-        if (next) {
-            std::swap(current, next);
-            std::fill(next, next + job.width, 0.0f);
-        }
+        run.RowDone();
     }
-    return GoOn(job, job.height);
+}
+
+// Floyd-Steinberg row y: reads the errors row y-1 left in its ring slot and
+// leaves the errors of row y+1 in the next one.
+void DitherErrorRow(DitherRun& run, std::uint32_t y)
+{
+    const DitherJob& job = *run.job;
+    const std::uint32_t width = job.width;
+    const std::uint32_t ringRows = run.ringRows;
+    std::atomic<std::uint64_t>& mine = run.ringProgress[y % ringRows];
+    // The slot this row writes was read by row y+1-ringRows: that row ends first.
+    if (y + 1 >= ringRows)
+        WaitForDots(run.ringProgress[(y + 1) % ringRows], y + 1 - ringRows, width);
+    if (!run.GoOn()) {
+        mine.store(ProgressMark(y, width), std::memory_order_release);  // nobody waits on a stopped row
+        return;
+    }
+    mine.store(ProgressMark(y, 0), std::memory_order_release);
+
+    float* current = run.ring + std::uint64_t{y % ringRows} * width;
+    float* next = run.ring + std::uint64_t{(y + 1) % ringRows} * width;
+    const bool lastRow = y + 1 == job.height;
+    if (!lastRow)
+        std::fill(next, next + width, 0.0f);
+    const std::atomic<std::uint64_t>* above = y > 0 ? &run.ringProgress[(y - 1) % ringRows] : nullptr;
+    const std::uint8_t* grayRow = job.gray + y * job.grayRowSize;
+    std::uint8_t* resultRow = job.result + y * job.resultRowSize;
+    const std::uint8_t* toneTable = run.toneTable;
+
+    // The error of the dot at x (here) and of the one below it (below) stay
+    // in registers; each slot still receives its shares in the same order
+    // and precision as through memory.
+    const std::uint32_t lastColumn = width - 1;
+    if (above)
+        WaitForDots(*above, y - 1, std::min(width, 2u));
+    float here = current[0];
+    float below = next[0];
+    for (std::uint32_t x0 = 0; x0 < width; x0 += kChunk) {
+        const std::uint32_t x1 = std::min(width, x0 + kChunk);
+        // Dot x reads the slot x + 1 the row above finishes with its dot x + 1.
+        if (above)
+            WaitForDots(*above, y - 1, std::min(width, x1 + 1));
+        PackDots(resultRow, x0, x1, [&](std::uint32_t x) {
+            const std::uint8_t v = toneTable[grayRow[x]];
+            float e;
+            const bool black = DecideWithError(double{here} + v, &e);
+            if (x < lastColumn) {
+                here = static_cast<float>(current[x + 1] + 0.375 * e);
+                if (!lastRow) {
+                    next[x] = static_cast<float>(below + 0.375 * e);
+                    below = static_cast<float>(next[x + 1] + 0.25 * e);
+                }
+            } else if (!lastRow) {
+                next[x] = static_cast<float>(below + 0.375 * e);
+            }
+            return black && run.AllowBlack(v);
+        });
+        mine.store(ProgressMark(y, x1), std::memory_order_release);
+    }
+    run.RowDone();
+}
+
+// False when the progress hook cancelled the run or memory is short.
+bool RunDither(const DitherJob& job, const DitherSettings& settings)
+{
+    auto run = std::make_unique<DitherRun>();
+    run->job = &job;
+    run->settings = &settings;
+    BuildToneTable(settings.destination, run->toneTable);
+    const double threshold = settings.threshold;
+    const double scale = 4.047 * threshold / 127.5;
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            run->matrix[r][c] = std::trunc(ditherMatrix[r][c] * scale);
+    run->keepWhite = settings.whiteLightGrey == 0;
+
+    if (DitherProgress* progress = job.progress) {
+        if (progress->percent.exchange(0, std::memory_order_relaxed) != 0 && progress->changed)
+            progress->changed(progress->context);
+        if (!run->GoOn())
+            return false;
+    }
+
+    const std::uint64_t workBytes = job.grayRowSize * job.height + job.resultRowSize * job.height;
+    switch (settings.algorithm) {
+    case DITHER_CONSTANT_THRESHOLD:
+    case DITHER_MATRIX:
+        // The algorithms without state decide by the gray level (and the
+        // matrix cell) alone: their decisions are tabled once.
+        for (int r = 0; r < 8; ++r) {
+            for (int c = 0; c < 8; ++c) {
+                const double level = settings.algorithm == DITHER_MATRIX ? run->matrix[r][c] : threshold;
+                for (int g = 0; g < 256; ++g) {
+                    const std::uint8_t v = run->toneTable[g];
+                    run->blackOf[r][c][g] = v <= level && run->AllowBlack(v);
+                }
+            }
+        }
+        work::RunBands(job.height, workBytes,
+                       [&](std::uint32_t begin, std::uint32_t end) { DitherTableRows(*run, begin, end); });
+        break;
+    case DITHER_FLOYD_STEINBERG: {
+        // One error row per row in flight, and one for the row below the last.
+        const std::uint32_t inFlight = work::WouldShare(workBytes) ? work::ThreadCount() : 1;
+        run->ringRows = static_cast<std::uint32_t>(std::min<std::uint64_t>(inFlight + 2, std::uint64_t{job.height} + 1));
+        std::unique_ptr<float[]> ring(new (std::nothrow) float[std::uint64_t{run->ringRows} * job.width]());
+        std::unique_ptr<std::atomic<std::uint64_t>[]> ringProgress(new (std::nothrow)
+                                                                       std::atomic<std::uint64_t>[run->ringRows]);
+        if (!ring || !ringProgress)
+            return false;
+        for (std::uint32_t i = 0; i < run->ringRows; ++i)
+            ringProgress[i].store(0, std::memory_order_relaxed);
+        run->ring = ring.get();
+        run->ringProgress = ringProgress.get();
+        work::RunTasks(
+            job.height, workBytes,
+            [](void* context, std::uint32_t y) { DitherErrorRow(*static_cast<DitherRun*>(context), y); },
+            run.get());
+        break;
+    }
+    default:
+        work::RunBands(job.height, workBytes,
+                       [&](std::uint32_t begin, std::uint32_t end) { DitherRowsInOrder(*run, begin, end); });
+        break;
+    }
+    // Cancelling after the last row still counts.
+    return run->GoOn();
 }
 
 }  // namespace
@@ -204,18 +377,12 @@ bool DitherPicture(const PictureView& source, const DitherSettings& settings, Pi
     Picture result;
     if (!MakePicture(width, height, 1, 2, &result))
         return false;
-    std::unique_ptr<float[]> errorRows;
-    if (settings.algorithm == DITHER_FLOYD_STEINBERG) {
-        errorRows.reset(new (std::nothrow) float[2 * std::size_t{width}]());
-        if (!errorRows)
-            return false;
-    }
     Picture gray;
     if (!GrayPicture(source, &gray))
         return false;
 
     const DitherJob job{gray.bits.data(), gray.rowSize(), result.bits.data(), result.rowSize(),
-                        width,            height,         errorRows.get(),   progress};
+                        width,            height,         progress};
     if (!RunDither(job, settings))
         return false;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image/work_pool.h"
 #include "ops/pixel_access.h"
 
 std::uint8_t GrayLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
@@ -71,26 +72,30 @@ bool GrayPicture(const PictureView& source, Picture* gray)
             levels[i] = GrayLevel(colors[i].bRed, colors[i].bGreen, colors[i].bBlue);
     }
 
-    const std::uint8_t* src = source.bits;
     const std::uint64_t srcRowSize = source.rowSize;
-    std::uint8_t* dst = result.bits.data();
     const std::uint64_t dstRowSize = result.rowSize();
-    switch (source.bitCount) {
-    case 1:
-        GrayFromIndices<1>(src, srcRowSize, dst, dstRowSize, width, height, levels);
-        break;
-    case 4:
-        GrayFromIndices<4>(src, srcRowSize, dst, dstRowSize, width, height, levels);
-        break;
-    case 8:
-        GrayFromIndices<8>(src, srcRowSize, dst, dstRowSize, width, height, levels);
-        break;
-    case 24:
-        GrayFromRgb(src, srcRowSize, dst, dstRowSize, width, height);
-        break;
-    default:
-        break;  // other depths: the rows stay zero
-    }
+    const std::uint64_t workBytes = srcRowSize * height + dstRowSize * height;
+    work::RunBands(height, workBytes, [&](std::uint32_t begin, std::uint32_t end) {
+        const std::uint8_t* src = source.bits + begin * srcRowSize;
+        std::uint8_t* dst = result.bits.data() + begin * dstRowSize;
+        const std::uint32_t rows = end - begin;
+        switch (source.bitCount) {
+        case 1:
+            GrayFromIndices<1>(src, srcRowSize, dst, dstRowSize, width, rows, levels);
+            break;
+        case 4:
+            GrayFromIndices<4>(src, srcRowSize, dst, dstRowSize, width, rows, levels);
+            break;
+        case 8:
+            GrayFromIndices<8>(src, srcRowSize, dst, dstRowSize, width, rows, levels);
+            break;
+        case 24:
+            GrayFromRgb(src, srcRowSize, dst, dstRowSize, width, rows);
+            break;
+        default:
+            break;  // other depths: the rows stay zero
+        }
+    });
 
     for (int i = 0; i < 256; ++i) {
         const auto level = static_cast<std::uint8_t>(i);
@@ -111,8 +116,11 @@ bool InvertPicture(const PictureView& source, Picture* inverted)
     std::uint8_t* dst = result.bits.data();
     if (source.bitCount == 1 || source.bitCount == 24) {
         // Every byte, the pad bytes of the rows included.
-        for (std::uint64_t i = 0; i < bytes; ++i)
-            dst[i] = static_cast<std::uint8_t>(~src[i]);
+        const std::uint64_t rowSize = source.rowSize;
+        work::RunBands(source.cy, 2 * bytes, [&](std::uint32_t begin, std::uint32_t end) {
+            for (std::uint64_t i = begin * rowSize; i < end * rowSize; ++i)
+                dst[i] = static_cast<std::uint8_t>(~src[i]);
+        });
     } else {
         std::memcpy(dst, src, bytes);
         auto& colors = result.colors;
