@@ -85,21 +85,78 @@ inline void PackRow(std::uint8_t* resultRow, std::uint32_t width, Decide&& black
     PackDots(resultRow, 0, width, black);
 }
 
-// The generator's state after `draws` draws from seed 1: the step is the
-// affine map s -> a s + c (mod 2^32), composed with itself by squaring, so
-// a band of rows starts where the rows above it would have left it.
-std::uint32_t RandomStateAfter(std::uint64_t draws)
+// n steps of the generator as one map s -> a s + c (mod 2^32), composed by
+// squaring: a band of rows starts the generator where the rows above it
+// would have left it, and eight lanes draw eight dots at once.
+struct RandomSteps {
+    std::uint32_t a = 1;
+    std::uint32_t c = 0;
+    std::uint32_t operator()(std::uint32_t state) const { return a * state + c; }
+};
+
+RandomSteps StepsOf(std::uint64_t n)
 {
-    std::uint32_t state = 1;
-    std::uint32_t stepA = 1103515245u;  // the map applied 2^k times: s -> stepA s + stepC
-    std::uint32_t stepC = 12345u;
-    for (; draws; draws >>= 1) {
-        if (draws & 1)
-            state = state * stepA + stepC;
-        stepC = stepC * stepA + stepC;
-        stepA = stepA * stepA;
+    RandomSteps result;
+    RandomSteps step{1103515245u, 12345u};  // the map applied 2^k times
+    for (; n; n >>= 1) {
+        if (n & 1)
+            result = {step.a * result.a, step.a * result.c + step.c};
+        step = {step.a * step.a, step.a * step.c + step.c};
     }
-    return state;
+    return result;
+}
+
+constexpr unsigned kLanes = 8;
+constexpr std::uint32_t kDrawChunk = 64;  // draws made ahead of the dots that use them
+constexpr std::uint32_t kDrawCount = 0x80000000u;  // draws lie in [0, 2^31)
+
+// The draws of one row, kDrawChunk at a time: lane j holds the state after
+// draw x + j + 1, so the eight multiplications of a step are independent.
+struct RowDraws {
+    RandomSteps first[kLanes];  // 1 to 8 steps
+    RandomSteps stride;         // 8 steps
+    RandomSteps row;            // one row of steps
+
+    explicit RowDraws(std::uint32_t width)
+    {
+        for (unsigned j = 0; j < kLanes; ++j)
+            first[j] = StepsOf(j + 1);
+        stride = StepsOf(kLanes);
+        row = StepsOf(width);
+    }
+};
+
+// The draws in [0, 2^31) that make a dot black form one interval: every
+// decision compares an expression that never falls (or never rises) as the
+// draw grows. black(r) is that decision; hint a guess of where it changes.
+struct DrawInterval {
+    std::uint32_t first = 0;
+    std::uint32_t span = 0;  // black when draw - first < span (unsigned)
+};
+
+template <typename Black>
+DrawInterval BlackDraws(Black&& black, double hint)
+{
+    const bool atZero = black(0u);
+    // Bisection for the first draw whose decision differs from draw 0's:
+    // black(low) == atZero, and high is kDrawCount or differs.
+    std::uint32_t low = 0;
+    std::uint32_t high = kDrawCount;
+    if (hint >= 0 && hint < kDrawCount) {
+        const auto guess = static_cast<std::uint32_t>(hint);
+        if (guess >= 16 && black(guess - 16) == atZero)
+            low = guess - 16;
+        if (guess + 16 < kDrawCount && black(guess + 16) != atZero)
+            high = guess + 16;
+    }
+    while (high - low > 1) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (black(middle) == atZero)
+            low = middle;
+        else
+            high = middle;
+    }
+    return atZero ? DrawInterval{0, high} : DrawInterval{high, kDrawCount - high};
 }
 
 // Floyd-Steinberg rows run as a wavefront: a row may decide dot x once the
@@ -133,7 +190,11 @@ struct DitherRun {
     std::uint8_t toneTable[256];
     double matrix[8][8];  // the scaled private copy; the table itself never changes
     bool blackOf[8][8][256];  // decisions of the algorithms without state
+    DrawInterval blackDraws[8][8][256];  // draws giving a black dot, by matrix cell and gray level
     bool keepWhite;
+    RowDraws draws;
+
+    explicit DitherRun(std::uint32_t width) : draws(width) {}
 
     std::atomic<std::uint32_t> rowsDone{0};
     std::atomic<bool> stopped{false};
@@ -195,48 +256,89 @@ void DitherTableRows(DitherRun& run, std::uint32_t begin, std::uint32_t end)
     }
 }
 
-// Random, matrix-random and one-dimensional error rows: the generator is
-// drawn once per dot in row order, so a band starts it where its first row
-// would find it.
-void DitherRowsInOrder(DitherRun& run, std::uint32_t begin, std::uint32_t end)
+// Random and matrix-random rows: the generator is drawn once per dot in row
+// order, so a band starts it where its first row would find it. A dot is
+// black when its draw falls in the interval tabled for its gray level and
+// matrix cell.
+void DitherRandomRows(DitherRun& run, std::uint32_t begin, std::uint32_t end)
 {
     const DitherJob& job = *run.job;
-    const std::uint8_t* toneTable = run.toneTable;
-    const double randomFactor = run.settings->randomFactor;
-    DitherRandom random(RandomStateAfter(std::uint64_t{begin} * job.width));
+    const RowDraws& steps = run.draws;
+    const bool byMatrix = run.settings->algorithm == DITHER_MATRIX_RANDOM;
+    std::uint32_t state = StepsOf(std::uint64_t{begin} * job.width)(1);
     for (std::uint32_t y = begin; y < end; ++y) {
         if (!run.GoOn())
             return;
         const std::uint8_t* grayRow = job.gray + y * job.grayRowSize;
         std::uint8_t* resultRow = job.result + y * job.resultRowSize;
-        const double* matrixRow = run.matrix[y & 7];
-        float lineError = 0;
-        switch (run.settings->algorithm) {
-        case DITHER_RANDOM:
-            PackRow(resultRow, job.width, [&](std::uint32_t x) {
-                const std::uint8_t v = toneTable[grayRow[x]];
-                const bool black = v <= 255.0 * random.Next() / kRandomMax;
-                return black && run.AllowBlack(v);
+        const auto& intervals = run.blackDraws[byMatrix ? y & 7 : 0];
+        std::uint32_t lanes[kLanes];
+        for (unsigned j = 0; j < kLanes; ++j)
+            lanes[j] = steps.first[j](state);
+        for (std::uint32_t x0 = 0; x0 < job.width; x0 += kDrawChunk) {
+            std::uint32_t draws[kDrawChunk];
+            for (std::uint32_t k = 0; k < kDrawChunk; k += kLanes) {
+                for (unsigned j = 0; j < kLanes; ++j) {
+                    draws[k + j] = lanes[j] & 0x7fffffffu;
+                    lanes[j] = steps.stride(lanes[j]);
+                }
+            }
+            const std::uint32_t x1 = std::min(job.width, x0 + kDrawChunk);
+            PackDots(resultRow, x0, x1, [&](std::uint32_t x) {
+                const DrawInterval& black = intervals[byMatrix ? x & 7 : 0][grayRow[x]];
+                return draws[x - x0] - black.first < black.span;
             });
-            break;
-        case DITHER_MATRIX_RANDOM:
-            PackRow(resultRow, job.width, [&](std::uint32_t x) {
-                const std::uint8_t v = toneTable[grayRow[x]];
-                const double t = (2.0 * randomFactor) * random.Next() / kRandomMax + v - randomFactor;
-                return t <= matrixRow[x & 7] && run.AllowBlack(v);
-            });
-            break;
-        case DITHER_ERROR_1D:
-            PackRow(resultRow, job.width, [&](std::uint32_t x) {
-                const std::uint8_t v = toneTable[grayRow[x]];
-                const bool black = DecideWithError(v + double{lineError}, &lineError);
-                return black && run.AllowBlack(v);
-            });
-            break;
-        default:
-            break;  // an unknown algorithm leaves every dot white
         }
+        state = steps.row(state);
         run.RowDone();
+    }
+}
+
+// One-dimensional error rows: the error restarts with every row.
+void DitherErrorLines(DitherRun& run, std::uint32_t begin, std::uint32_t end)
+{
+    const DitherJob& job = *run.job;
+    const std::uint8_t* toneTable = run.toneTable;
+    for (std::uint32_t y = begin; y < end; ++y) {
+        if (!run.GoOn())
+            return;
+        const std::uint8_t* grayRow = job.gray + y * job.grayRowSize;
+        float lineError = 0;
+        PackRow(job.result + y * job.resultRowSize, job.width, [&](std::uint32_t x) {
+            const std::uint8_t v = toneTable[grayRow[x]];
+            const bool black = DecideWithError(v + double{lineError}, &lineError);
+            return black && run.AllowBlack(v);
+        });
+        run.RowDone();
+    }
+}
+
+// The draw intervals of the random algorithms, from the comparisons as
+// each dot would make them.
+void TableBlackDraws(DitherRun& run)
+{
+    const double randomFactor = run.settings->randomFactor;
+    const bool byMatrix = run.settings->algorithm == DITHER_MATRIX_RANDOM;
+    for (int r = 0; r < (byMatrix ? 8 : 1); ++r) {
+        for (int c = 0; c < (byMatrix ? 8 : 1); ++c) {
+            const double cell = run.matrix[r][c];
+            for (int g = 0; g < 256; ++g) {
+                const std::uint8_t v = run.toneTable[g];
+                DrawInterval& interval = run.blackDraws[r][c][g];
+                if (!run.AllowBlack(v)) {
+                    interval = DrawInterval{0, 0};
+                } else if (byMatrix) {
+                    const auto black = [&](std::uint32_t draw) {
+                        const double t = (2.0 * randomFactor) * draw / kRandomMax + v - randomFactor;
+                        return t <= cell;
+                    };
+                    interval = BlackDraws(black, (cell - v + randomFactor) * kRandomMax / (2.0 * randomFactor));
+                } else {
+                    const auto black = [&](std::uint32_t draw) { return v <= 255.0 * draw / kRandomMax; };
+                    interval = BlackDraws(black, v * kRandomMax / 255.0);
+                }
+            }
+        }
     }
 }
 
@@ -303,7 +405,9 @@ void DitherErrorRow(DitherRun& run, std::uint32_t y)
 // False when the progress hook cancelled the run or memory is short.
 bool RunDither(const DitherJob& job, const DitherSettings& settings)
 {
-    auto run = std::make_unique<DitherRun>();
+    std::unique_ptr<DitherRun> run(new (std::nothrow) DitherRun(job.width));
+    if (!run)
+        return false;
     run->job = &job;
     run->settings = &settings;
     BuildToneTable(settings.destination, run->toneTable);
@@ -358,10 +462,18 @@ bool RunDither(const DitherJob& job, const DitherSettings& settings)
             run.get());
         break;
     }
-    default:
+    case DITHER_RANDOM:
+    case DITHER_MATRIX_RANDOM:
+        TableBlackDraws(*run);
         work::RunBands(job.height, workBytes,
-                       [&](std::uint32_t begin, std::uint32_t end) { DitherRowsInOrder(*run, begin, end); });
+                       [&](std::uint32_t begin, std::uint32_t end) { DitherRandomRows(*run, begin, end); });
         break;
+    case DITHER_ERROR_1D:
+        work::RunBands(job.height, workBytes,
+                       [&](std::uint32_t begin, std::uint32_t end) { DitherErrorLines(*run, begin, end); });
+        break;
+    default:
+        break;  // an unknown algorithm leaves every dot white
     }
     // Cancelling after the last row still counts.
     return run->GoOn();
