@@ -34,13 +34,22 @@ void GrayFromIndices(const std::uint8_t* src, std::uint64_t srcRowSize, std::uin
     }
 }
 
+// The three products of GrayLevel, tabled: the sums and roundings stay per pixel.
+struct GrayProducts {
+    double red[256];
+    double green[256];
+    double blue[256];
+};
+
 void GrayFromRgb(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t* dst, std::uint64_t dstRowSize,
-                 std::uint32_t width, std::uint32_t height)
+                 std::uint32_t width, std::uint32_t height, const GrayProducts& products)
 {
     for (std::uint32_t y = 0; y < height; ++y, src += srcRowSize, dst += dstRowSize) {
         const std::uint8_t* pixel = src;
-        for (std::uint32_t x = 0; x < width; ++x, pixel += 3)
-            dst[x] = GrayLevel(pixel[2], pixel[1], pixel[0]);
+        for (std::uint32_t x = 0; x < width; ++x, pixel += 3) {
+            const double level = products.red[pixel[2]] + products.green[pixel[1]] + products.blue[pixel[0]];
+            dst[x] = static_cast<std::uint8_t>(static_cast<float>(level));
+        }
     }
 }
 
@@ -72,6 +81,13 @@ bool GrayPicture(const PictureView& source, Picture* gray)
             levels[i] = GrayLevel(colors[i].bRed, colors[i].bGreen, colors[i].bBlue);
     }
 
+    GrayProducts products;
+    for (int i = 0; i < 256; ++i) {
+        products.red[i] = 0.3 * i;
+        products.green[i] = 0.59 * i;
+        products.blue[i] = 0.11 * i;
+    }
+
     const std::uint64_t srcRowSize = source.rowSize;
     const std::uint64_t dstRowSize = result.rowSize();
     const std::uint64_t workBytes = srcRowSize * height + dstRowSize * height;
@@ -90,7 +106,7 @@ bool GrayPicture(const PictureView& source, Picture* gray)
             GrayFromIndices<8>(src, srcRowSize, dst, dstRowSize, width, rows, levels);
             break;
         case 24:
-            GrayFromRgb(src, srcRowSize, dst, dstRowSize, width, rows);
+            GrayFromRgb(src, srcRowSize, dst, dstRowSize, width, rows, products);
             break;
         default:
             break;  // other depths: the rows stay zero

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/edit_commands.h"
+#include "image/picture.h"
 #include "ops/gray_invert.h"
 #include "shell/headless/headless.h"
 #include "tests/ops_fixtures.h"
@@ -24,6 +25,33 @@ TEST(GrayLevel, WeightsAndRounding)
         const auto v = static_cast<std::uint8_t>(i);
         EXPECT_EQ(GrayLevel(v, v, v), v);
     }
+}
+
+// Every one of the 2^24 colours of a 24-bit picture gets GrayLevel's gray:
+// one picture of all green and blue values per red value.
+TEST(GrayPictureKernel, EveryColourGetsItsGrayLevel)
+{
+    Picture source;
+    ASSERT_TRUE(MakePicture(256, 256, 24, 0, &source));
+    std::size_t wrong = 0;
+    for (int red = 0; red < 256; ++red) {
+        for (std::uint32_t green = 0; green < 256; ++green) {
+            std::uint8_t* row = source.Row(green);
+            for (std::uint32_t blue = 0; blue < 256; ++blue) {
+                row[3 * blue] = static_cast<std::uint8_t>(blue);
+                row[3 * blue + 1] = static_cast<std::uint8_t>(green);
+                row[3 * blue + 2] = static_cast<std::uint8_t>(red);
+            }
+        }
+        Picture gray;
+        ASSERT_TRUE(GrayPicture(source.View(), &gray));
+        for (std::uint32_t green = 0; green < 256; ++green)
+            for (std::uint32_t blue = 0; blue < 256; ++blue)
+                wrong += gray.Row(green)[blue] !=
+                         GrayLevel(static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                                   static_cast<std::uint8_t>(blue));
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST(ConvertToGray, EveryDepthGivesGrayBytes)
