@@ -160,21 +160,25 @@ DrawInterval BlackDraws(Black&& black, double hint)
 }
 
 // Floyd-Steinberg rows run as a wavefront: a row may decide dot x once the
-// row above has passed x + 1, the last error slot that dot reads. Each row
-// in flight has its own error row in a ring; a row publishes how far it is
-// every kChunk dots.
+// row above has passed x + 1, the last error slot that dot reads. A task
+// takes kPairedRows rows and runs each kLag dots behind the one above it,
+// so their chains of arithmetic overlap on one core; the next task follows
+// the last of them on another core. Each row in flight has its own error
+// row in a ring; a task publishes how far its last row is every kChunk dots.
+constexpr std::uint32_t kPairedRows = 4;
+constexpr std::uint32_t kLag = 2;
 constexpr std::uint32_t kChunk = 256;
 
-// A ring slot's progress: (row + 1) in the high half, dots done in the low.
-// A later row in the slot means the earlier one has finished.
-inline std::uint64_t ProgressMark(std::uint32_t row, std::uint32_t dots)
+// A task's progress slot: (task + 1) in the high half, dots of its last row
+// done in the low. A later task in the slot means the earlier one has finished.
+inline std::uint64_t ProgressMark(std::uint32_t task, std::uint32_t dots)
 {
-    return (std::uint64_t{row} + 1) << 32 | dots;
+    return (std::uint64_t{task} + 1) << 32 | dots;
 }
 
-inline void WaitForDots(const std::atomic<std::uint64_t>& slot, std::uint32_t row, std::uint32_t dots)
+inline void WaitForDots(const std::atomic<std::uint64_t>& slot, std::uint32_t task, std::uint32_t dots)
 {
-    const std::uint64_t wanted = ProgressMark(row, dots);
+    const std::uint64_t wanted = ProgressMark(task, dots);
     for (unsigned spins = 0; slot.load(std::memory_order_acquire) < wanted; ++spins) {
         if (spins >= 64)
             std::this_thread::yield();
@@ -201,10 +205,11 @@ struct DitherRun {
     std::mutex progressLock;
     int reported = 0;  // under progressLock
 
-    // Floyd-Steinberg: ringRows error rows of width floats and their progress.
+    // Floyd-Steinberg: ringTasks × kPairedRows error rows of width floats,
+    // and the progress of the tasks using them.
     float* ring = nullptr;
-    std::atomic<std::uint64_t>* ringProgress = nullptr;
-    std::uint32_t ringRows = 0;
+    std::atomic<std::uint64_t>* taskProgress = nullptr;
+    std::uint32_t ringTasks = 0;
 
     // Pure white stays white when asked, whatever the algorithm decides.
     bool AllowBlack(std::uint8_t v) const { return !(v == 255 && keepWhite); }
@@ -342,64 +347,110 @@ void TableBlackDraws(DitherRun& run)
     }
 }
 
-// Floyd-Steinberg row y: reads the errors row y-1 left in its ring slot and
-// leaves the errors of row y+1 in the next one.
-void DitherErrorRow(DitherRun& run, std::uint32_t y)
+// One Floyd-Steinberg row as it goes: the error of the dot at x (here) and
+// of the one below it (below) stay in registers; each slot still receives
+// its shares in the same order and precision as through memory.
+struct ErrorRow {
+    const std::uint8_t* gray;
+    std::uint8_t* result;
+    const float* current;  // this row's errors, left by the row above
+    float* next;           // the row below's, zero before this row starts
+    bool lastRow;          // of the picture: no row below to pass errors to
+    float here;
+    float below;
+    unsigned bits;  // decisions not yet stored
+
+    void Start()
+    {
+        here = current[0];
+        below = next[0];
+        bits = 0;
+    }
+
+    inline void Step(std::uint32_t x, std::uint32_t lastColumn, const DitherRun& run)
+    {
+        const std::uint8_t v = run.toneTable[gray[x]];
+        float e;
+        const bool black = DecideWithError(double{here} + v, &e);
+        if (x < lastColumn) {
+            here = static_cast<float>(current[x + 1] + 0.375 * e);
+            if (!lastRow) {
+                next[x] = static_cast<float>(below + 0.375 * e);
+                below = static_cast<float>(next[x + 1] + 0.25 * e);
+            }
+        } else if (!lastRow) {
+            next[x] = static_cast<float>(below + 0.375 * e);
+        }
+        // Most significant bit first; the pad bits of the last byte stay zero.
+        bits = (bits << 1) | (black && run.AllowBlack(v) ? 1u : 0u);
+        if ((x & 7) == 7) {
+            result[x >> 3] = static_cast<std::uint8_t>(bits);
+            bits = 0;
+        } else if (x == lastColumn) {
+            result[x >> 3] = static_cast<std::uint8_t>(bits << (7 - (x & 7)));
+        }
+    }
+};
+
+// Floyd-Steinberg task t: rows t × kPairedRows on. Row y reads the errors
+// in ring row y mod ringRows and leaves those of row y + 1 in the next one.
+void DitherErrorRows(DitherRun& run, std::uint32_t task)
 {
     const DitherJob& job = *run.job;
     const std::uint32_t width = job.width;
-    const std::uint32_t ringRows = run.ringRows;
-    std::atomic<std::uint64_t>& mine = run.ringProgress[y % ringRows];
-    // The slot this row writes was read by row y+1-ringRows: that row ends first.
-    if (y + 1 >= ringRows)
-        WaitForDots(run.ringProgress[(y + 1) % ringRows], y + 1 - ringRows, width);
+    const std::uint32_t ringTasks = run.ringTasks;
+    const std::uint32_t ringRows = ringTasks * kPairedRows;
+    std::atomic<std::uint64_t>& mine = run.taskProgress[task % ringTasks];
+    // The ring rows this task writes, the last of them read by task
+    // t + 1 - ringTasks as its first: that task ends first.
+    if (task + 1 >= ringTasks)
+        WaitForDots(run.taskProgress[(task + 1) % ringTasks], task + 1 - ringTasks, width);
+    const std::uint32_t y0 = task * kPairedRows;
+    const std::uint32_t rows = std::min(kPairedRows, job.height - y0);
     if (!run.GoOn()) {
-        mine.store(ProgressMark(y, width), std::memory_order_release);  // nobody waits on a stopped row
+        mine.store(ProgressMark(task, width), std::memory_order_release);  // nobody waits on a stopped task
         return;
     }
-    mine.store(ProgressMark(y, 0), std::memory_order_release);
+    mine.store(ProgressMark(task, 0), std::memory_order_release);
 
-    float* current = run.ring + std::uint64_t{y % ringRows} * width;
-    float* next = run.ring + std::uint64_t{(y + 1) % ringRows} * width;
-    const bool lastRow = y + 1 == job.height;
-    if (!lastRow)
-        std::fill(next, next + width, 0.0f);
-    const std::atomic<std::uint64_t>* above = y > 0 ? &run.ringProgress[(y - 1) % ringRows] : nullptr;
-    const std::uint8_t* grayRow = job.gray + y * job.grayRowSize;
-    std::uint8_t* resultRow = job.result + y * job.resultRowSize;
-    const std::uint8_t* toneTable = run.toneTable;
-
-    // The error of the dot at x (here) and of the one below it (below) stay
-    // in registers; each slot still receives its shares in the same order
-    // and precision as through memory.
-    const std::uint32_t lastColumn = width - 1;
-    if (above)
-        WaitForDots(*above, y - 1, std::min(width, 2u));
-    float here = current[0];
-    float below = next[0];
-    for (std::uint32_t x0 = 0; x0 < width; x0 += kChunk) {
-        const std::uint32_t x1 = std::min(width, x0 + kChunk);
-        // Dot x reads the slot x + 1 the row above finishes with its dot x + 1.
-        if (above)
-            WaitForDots(*above, y - 1, std::min(width, x1 + 1));
-        PackDots(resultRow, x0, x1, [&](std::uint32_t x) {
-            const std::uint8_t v = toneTable[grayRow[x]];
-            float e;
-            const bool black = DecideWithError(double{here} + v, &e);
-            if (x < lastColumn) {
-                here = static_cast<float>(current[x + 1] + 0.375 * e);
-                if (!lastRow) {
-                    next[x] = static_cast<float>(below + 0.375 * e);
-                    below = static_cast<float>(next[x + 1] + 0.25 * e);
-                }
-            } else if (!lastRow) {
-                next[x] = static_cast<float>(below + 0.375 * e);
-            }
-            return black && run.AllowBlack(v);
-        });
-        mine.store(ProgressMark(y, x1), std::memory_order_release);
+    ErrorRow lines[kPairedRows];
+    for (std::uint32_t r = 0; r < rows; ++r) {
+        const std::uint32_t y = y0 + r;
+        ErrorRow& line = lines[r];
+        line.gray = job.gray + y * job.grayRowSize;
+        line.result = job.result + y * job.resultRowSize;
+        line.current = run.ring + std::uint64_t{y % ringRows} * width;
+        line.next = run.ring + std::uint64_t{(y + 1) % ringRows} * width;
+        line.lastRow = y + 1 == job.height;
+        if (!line.lastRow)
+            std::fill(line.next, line.next + width, 0.0f);
     }
-    run.RowDone();
+    const std::atomic<std::uint64_t>* above = task > 0 ? &run.taskProgress[(task - 1) % ringTasks] : nullptr;
+    const std::uint32_t lastColumn = width - 1;
+    // Step s takes dot s of the first row, dot s - kLag of the second, ...
+    const std::uint32_t steps = width + kLag * (rows - 1);
+    for (std::uint32_t s0 = 0; s0 < steps; s0 += kChunk) {
+        const std::uint32_t s1 = std::min(steps, s0 + kChunk);
+        // Dot x of the first row reads the slot x + 1 the row above finishes with its dot x + 1.
+        if (above)
+            WaitForDots(*above, task - 1, std::min(width, s1 + 1));
+        for (std::uint32_t s = s0; s < s1; ++s) {
+            for (std::uint32_t r = 0; r < rows; ++r) {
+                if (s < kLag * r)
+                    break;
+                const std::uint32_t x = s - kLag * r;
+                if (x >= width)
+                    continue;
+                if (x == 0)
+                    lines[r].Start();
+                lines[r].Step(x, lastColumn, run);
+            }
+        }
+        const std::uint32_t lastDone = s1 > kLag * (rows - 1) ? s1 - kLag * (rows - 1) : 0;
+        mine.store(ProgressMark(task, std::min(width, lastDone)), std::memory_order_release);
+    }
+    for (std::uint32_t r = 0; r < rows; ++r)
+        run.RowDone();
 }
 
 // False when the progress hook cancelled the run or memory is short.
@@ -444,21 +495,23 @@ bool RunDither(const DitherJob& job, const DitherSettings& settings)
                        [&](std::uint32_t begin, std::uint32_t end) { DitherTableRows(*run, begin, end); });
         break;
     case DITHER_FLOYD_STEINBERG: {
-        // One error row per row in flight, and one for the row below the last.
+        // One ring place per task in flight and one for the task below.
+        const std::uint32_t tasks = (job.height + kPairedRows - 1) / kPairedRows;
         const std::uint32_t inFlight = work::WouldShare(workBytes) ? work::ThreadCount() : 1;
-        run->ringRows = static_cast<std::uint32_t>(std::min<std::uint64_t>(inFlight + 2, std::uint64_t{job.height} + 1));
-        std::unique_ptr<float[]> ring(new (std::nothrow) float[std::uint64_t{run->ringRows} * job.width]());
-        std::unique_ptr<std::atomic<std::uint64_t>[]> ringProgress(new (std::nothrow)
-                                                                       std::atomic<std::uint64_t>[run->ringRows]);
-        if (!ring || !ringProgress)
+        run->ringTasks = std::min(inFlight + 1, tasks + 1);
+        const std::uint64_t ringFloats = std::uint64_t{run->ringTasks} * kPairedRows * job.width;
+        std::unique_ptr<float[]> ring(new (std::nothrow) float[ringFloats]());
+        std::unique_ptr<std::atomic<std::uint64_t>[]> taskProgress(new (std::nothrow)
+                                                                       std::atomic<std::uint64_t>[run->ringTasks]);
+        if (!ring || !taskProgress)
             return false;
-        for (std::uint32_t i = 0; i < run->ringRows; ++i)
-            ringProgress[i].store(0, std::memory_order_relaxed);
+        for (std::uint32_t i = 0; i < run->ringTasks; ++i)
+            taskProgress[i].store(0, std::memory_order_relaxed);
         run->ring = ring.get();
-        run->ringProgress = ringProgress.get();
+        run->taskProgress = taskProgress.get();
         work::RunTasks(
-            job.height, workBytes,
-            [](void* context, std::uint32_t y) { DitherErrorRow(*static_cast<DitherRun*>(context), y); },
+            tasks, workBytes,
+            [](void* context, std::uint32_t task) { DitherErrorRows(*static_cast<DitherRun*>(context), task); },
             run.get());
         break;
     }

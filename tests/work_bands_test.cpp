@@ -130,7 +130,7 @@ struct Size {
     std::uint32_t height;
 };
 
-const Size kSizes[] = {{1, 1}, {1, 97}, {203, 1}, {13, 21}, {67, 45}, {301, 173}};
+const Size kSizes[] = {{1, 1}, {1, 97}, {203, 1}, {2, 2}, {29, 3}, {13, 21}, {9, 6}, {67, 45}, {301, 173}};
 
 TEST(WorkBands, SharedRunsGiveTheBytesOfOneThread)
 {
