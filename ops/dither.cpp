@@ -36,9 +36,11 @@ constexpr double kMiddleGray = 127.5;
 // its distance from 255.
 inline bool DecideWithError(double level, float* error)
 {
-    // Written without a branch: the decisions follow the picture, not a pattern.
+    // The level subtracted is looked up, not branched to: the decisions
+    // follow the picture, not a pattern the processor could predict.
+    static constexpr double kDotLevel[2] = {255.0, 0.0};  // white, black
     const bool black = level <= kMiddleGray;
-    *error = static_cast<float>(level - (black ? 0.0 : 255.0));
+    *error = static_cast<float>(level - kDotLevel[black]);
     return black;
 }
 
@@ -299,22 +301,51 @@ void DitherRandomRows(DitherRun& run, std::uint32_t begin, std::uint32_t end)
     }
 }
 
-// One-dimensional error rows: the error restarts with every row.
+// One-dimensional error rows: the error restarts with every row, so
+// kPairedRows rows go side by side and their chains of arithmetic overlap.
 void DitherErrorLines(DitherRun& run, std::uint32_t begin, std::uint32_t end)
 {
     const DitherJob& job = *run.job;
     const std::uint8_t* toneTable = run.toneTable;
-    for (std::uint32_t y = begin; y < end; ++y) {
+    const std::uint32_t width = job.width;
+    const std::uint32_t lastColumn = width - 1;
+    for (std::uint32_t y0 = begin; y0 < end; y0 += kPairedRows) {
         if (!run.GoOn())
             return;
-        const std::uint8_t* grayRow = job.gray + y * job.grayRowSize;
-        float lineError = 0;
-        PackRow(job.result + y * job.resultRowSize, job.width, [&](std::uint32_t x) {
-            const std::uint8_t v = toneTable[grayRow[x]];
-            const bool black = DecideWithError(v + double{lineError}, &lineError);
-            return black && run.AllowBlack(v);
-        });
-        run.RowDone();
+        const std::uint32_t rows = std::min(kPairedRows, end - y0);
+        const std::uint8_t* grayRows[kPairedRows];
+        std::uint8_t* resultRows[kPairedRows];
+        float lineErrors[kPairedRows];
+        unsigned bits[kPairedRows];
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            grayRows[r] = job.gray + (y0 + r) * job.grayRowSize;
+            resultRows[r] = job.result + (y0 + r) * job.resultRowSize;
+            lineErrors[r] = 0;
+            bits[r] = 0;
+        }
+        const auto step = [&](std::uint32_t r, std::uint32_t x) {
+            const std::uint8_t v = toneTable[grayRows[r][x]];
+            const bool black = DecideWithError(v + double{lineErrors[r]}, &lineErrors[r]);
+            // Most significant bit first; the pad bits of the last byte stay zero.
+            bits[r] = (bits[r] << 1) | static_cast<unsigned>(black & run.AllowBlack(v));
+            if ((x & 7) == 7) {
+                resultRows[r][x >> 3] = static_cast<std::uint8_t>(bits[r]);
+                bits[r] = 0;
+            } else if (x == lastColumn) {
+                resultRows[r][x >> 3] = static_cast<std::uint8_t>(bits[r] << (7 - (x & 7)));
+            }
+        };
+        if (rows == kPairedRows) {
+            for (std::uint32_t x = 0; x < width; ++x)
+                for (std::uint32_t r = 0; r < kPairedRows; ++r)
+                    step(r, x);
+        } else {
+            for (std::uint32_t x = 0; x < width; ++x)
+                for (std::uint32_t r = 0; r < rows; ++r)
+                    step(r, x);
+        }
+        for (std::uint32_t r = 0; r < rows; ++r)
+            run.RowDone();
     }
 }
 
@@ -382,7 +413,7 @@ struct ErrorRow {
             next[x] = static_cast<float>(below + 0.375 * e);
         }
         // Most significant bit first; the pad bits of the last byte stay zero.
-        bits = (bits << 1) | (black && run.AllowBlack(v) ? 1u : 0u);
+        bits = (bits << 1) | static_cast<unsigned>(black & run.AllowBlack(v));
         if ((x & 7) == 7) {
             result[x >> 3] = static_cast<std::uint8_t>(bits);
             bits = 0;
