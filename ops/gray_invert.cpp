@@ -41,6 +41,24 @@ struct GrayProducts {
     double blue[256];
 };
 
+// 1-bit rows eight pixels a byte at a time: each source byte's eight gray
+// bytes are tabled.
+void GrayFromBits(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t* dst, std::uint64_t dstRowSize,
+                  std::uint32_t width, std::uint32_t height, const std::uint8_t (&levels)[256])
+{
+    std::uint8_t spread[256][8];
+    for (unsigned byte = 0; byte < 256; ++byte)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            spread[byte][bit] = levels[(byte >> (7 - bit)) & 1u];
+    const std::uint32_t wholeBytes = width / 8;
+    for (std::uint32_t y = 0; y < height; ++y, src += srcRowSize, dst += dstRowSize) {
+        for (std::uint32_t i = 0; i < wholeBytes; ++i)
+            std::memcpy(dst + 8 * std::size_t{i}, spread[src[i]], 8);
+        for (std::uint32_t x = wholeBytes * 8; x < width; ++x)
+            dst[x] = levels[(src[x >> 3] >> (7 - (x & 7))) & 1u];
+    }
+}
+
 void GrayFromRgb(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t* dst, std::uint64_t dstRowSize,
                  std::uint32_t width, std::uint32_t height, const GrayProducts& products)
 {
@@ -97,7 +115,7 @@ bool GrayPicture(const PictureView& source, Picture* gray)
         const std::uint32_t rows = end - begin;
         switch (source.bitCount) {
         case 1:
-            GrayFromIndices<1>(src, srcRowSize, dst, dstRowSize, width, rows, levels);
+            GrayFromBits(src, srcRowSize, dst, dstRowSize, width, rows, levels);
             break;
         case 4:
             GrayFromIndices<4>(src, srcRowSize, dst, dstRowSize, width, rows, levels);

@@ -74,6 +74,9 @@ TEST(ConvertToGray, EveryDepthGivesGrayBytes)
         grayTable.push_back(RGB2{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0});
     const Case cases[] = {
         {"1-bit", 5, 1, {0b10100000}, invertedPair, {0, 255, 0, 255, 255}},
+        // Whole bytes, then a tail whose pad bit is set and ignored.
+        {"1-bit, two bytes and three pixels", 19, 1, {0b10100000, 0b00001111, 0b11100001}, invertedPair,
+         {0, 255, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0}},
         {"4-bit", 3, 4, {0x53, 0x50}, sixteen, {76, 255, 76}},
         {"8-bit gray", 4, 8, {0, 17, 128, 255}, grayTable, {0, 17, 128, 255}},
         {"24-bit", 2, 24, {0, 0, 255, 255, 0, 0}, {}, {76, 28}},
