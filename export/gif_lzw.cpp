@@ -2,14 +2,17 @@
 
 #include "export/safe_output.h"
 
-GifLzwEncoder::GifLzwEncoder(SafeOutput& out, int codeSize)
+#include <cstring>
+
+GifLzwEncoder::GifLzwEncoder(SafeOutput& out, int codeSize, bool directTable)
     : out_(out),
       initBits_(codeSize + 1),
       nBits_(codeSize + 1),
       maxCode_((1 << (codeSize + 1)) - 1),
       clearCode_(1 << codeSize),
       eofCode_((1 << codeSize) + 1),
-      freeEnt_((1 << codeSize) + 2)
+      freeEnt_((1 << codeSize) + 2),
+      direct_(directTable && codeSize <= kDirectSymbolBits)
 {
 }
 
@@ -17,6 +20,32 @@ void GifLzwEncoder::ClearTable()
 {
     for (std::int32_t& key : key_)
         key = -1;
+    if (direct_)
+        std::memset(directCode_, 0, sizeof directCode_);
+}
+
+// The string ent followed by c gets the next free code; the hash slot is the
+// one the failed probe stopped at: the primary slot when it is empty, else
+// the first slot of the secondary probe that is empty or holds key 0.
+void GifLzwEncoder::AddString(int ent, int c)
+{
+    const std::int32_t fcode = (static_cast<std::int32_t>(c) << kMaxBits) + ent;
+    int i = (c << kProbeShift) ^ ent;
+    if (key_[i] >= 0) {
+        const int disp = i == 0 ? 1 : kTableSize - i;
+        do {
+            i -= disp;
+            if (i < 0)
+                i += kTableSize;
+        } while (key_[i] > 0);
+    }
+    if (direct_ && key_[i] == 0)
+        directCode_[0] = 0;  // the string (0, 0) is overwritten
+    code_[i] = static_cast<std::uint16_t>(freeEnt_);
+    key_[i] = fcode;
+    if (direct_)
+        directCode_[(ent << kDirectSymbolBits) | c] = static_cast<std::uint16_t>(freeEnt_);
+    ++freeEnt_;
 }
 
 void GifLzwEncoder::Encode(const std::uint8_t* indices, std::size_t count)
@@ -30,48 +59,64 @@ void GifLzwEncoder::Encode(const std::uint8_t* indices, std::size_t count)
         ClearTable();
         Output(clearCode_);
     }
+    if (direct_)
+        EncodeIndices<true>(indices + n, count - n);
+    else
+        EncodeIndices<false>(indices + n, count - n);
+}
+
+template <bool Direct>
+void GifLzwEncoder::EncodeIndices(const std::uint8_t* indices, std::size_t count)
+{
     int ent = ent_;
-    for (; n < count; ++n) {
+    for (std::size_t n = 0; n < count; ++n) {
         const int c = indices[n];
-        const std::int32_t fcode = (static_cast<std::int32_t>(c) << kMaxBits) + ent;
-        int i = (c << kProbeShift) ^ ent;
-        if (key_[i] == fcode) {
-            ent = code_[i];
-            continue;
-        }
-        if (key_[i] >= 0) {
-            // Secondary probe: steps of 5003 - i, wrapping; a slot holding 0
-            // or an empty slot ends the search. The table is never full, so
-            // an empty slot is always reached.
-            const int disp = i == 0 ? 1 : kTableSize - i;
-            bool found = false;
-            for (;;) {
-                i -= disp;
-                if (i < 0)
-                    i += kTableSize;
-                if (key_[i] == fcode) {
-                    found = true;
-                    break;
-                }
-                if (key_[i] <= 0)
-                    break;
+        if constexpr (Direct) {
+            const int next = directCode_[(ent << kDirectSymbolBits) | (c & ((1 << kDirectSymbolBits) - 1))];
+            if (next != 0) {
+                ent = next;
+                continue;
             }
-            if (found) {
+        } else {
+            const std::int32_t fcode = (static_cast<std::int32_t>(c) << kMaxBits) + ent;
+            int i = (c << kProbeShift) ^ ent;
+            if (key_[i] == fcode) {
                 ent = code_[i];
                 continue;
             }
+            if (key_[i] >= 0) {
+                // Secondary probe: steps of 5003 - i, wrapping; a slot holding 0
+                // or an empty slot ends the search. The table is never full, so
+                // an empty slot is always reached.
+                const int disp = i == 0 ? 1 : kTableSize - i;
+                bool found = false;
+                for (;;) {
+                    i -= disp;
+                    if (i < 0)
+                        i += kTableSize;
+                    if (key_[i] == fcode) {
+                        found = true;
+                        break;
+                    }
+                    if (key_[i] <= 0)
+                        break;
+                }
+                if (found) {
+                    ent = code_[i];
+                    continue;
+                }
+            }
         }
         Output(ent);
-        ent = c;
         if (freeEnt_ < kCodeLimit) {
-            code_[i] = static_cast<std::uint16_t>(freeEnt_++);
-            key_[i] = fcode;
+            AddString(ent, c);
         } else {
             ClearTable();
             freeEnt_ = clearCode_ + 2;
             clearFlag_ = true;
             Output(clearCode_);
         }
+        ent = c;
     }
     ent_ = ent;
 }

@@ -2,6 +2,13 @@
 // 5003-slot hash table with a secondary probe to find strings, a clear code
 // whenever all 4096 codes are taken, and the output cut into data sub-blocks
 // of 254 bytes and a shorter last one.
+//
+// Images of at most four colours (code size 2) also keep every string in a
+// direct table of 4096 × 4 entries, found with one lookup instead of a probe
+// sequence. The hash table is still kept, because it decides the output in
+// one corner: a probe that stops at the slot of the string (0, 0), whose key
+// is 0, overwrites that string, which is then no longer found and is added
+// again. The direct table follows it there, so both give the same codes.
 #pragma once
 
 #include <cstddef>
@@ -12,9 +19,12 @@ class SafeOutput;
 class GifLzwEncoder {
 public:
     // codeSize is the minimum code size written to the file (2 to 8).
-    GifLzwEncoder(SafeOutput& out, int codeSize);
+    // directTable false keeps a code size of 2 on the hash table alone (the
+    // tests compare the two).
+    GifLzwEncoder(SafeOutput& out, int codeSize, bool directTable = true);
 
-    // The pixel indices in order; the first call must give at least one.
+    // The pixel indices in order, each below 2^codeSize; the first call must
+    // give at least one.
     void Encode(const std::uint8_t* indices, std::size_t count);
     // Ends the data: the last string, the end code and the last sub-block.
     void Finish();
@@ -26,6 +36,11 @@ private:
     static constexpr int kProbeShift = 4;
     static constexpr int kPacketBytes = 254;
 
+    static constexpr int kDirectSymbolBits = 2;
+
+    template <bool Direct>
+    void EncodeIndices(const std::uint8_t* indices, std::size_t count);
+    void AddString(int ent, int c);
     void ClearTable();
     void Output(int code);
     void PutPacketByte(std::uint8_t byte)
@@ -49,6 +64,8 @@ private:
 
     std::int32_t key_[kTableSize];
     std::uint16_t code_[kTableSize];
+    bool direct_;
+    std::uint16_t directCode_[kCodeLimit << kDirectSymbolBits];  // 0: not in the table
 
     std::uint32_t accumulator_ = 0;
     int bitCount_ = 0;

@@ -3,37 +3,45 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
+#include <utility>
+
+#include "image/zeroed_block.h"
 
 class PixelBuffer {
 public:
     PixelBuffer() = default;
+    PixelBuffer(PixelBuffer&& other) noexcept { Swap(other); }
+    PixelBuffer& operator=(PixelBuffer&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            Swap(other);
+        }
+        return *this;
+    }
 
     // Replaces the block by a new one of size bytes, zero-filled. On failure
     // (size over the image limit, or no memory) the buffer is left empty.
     bool Allocate(std::uint64_t size);
     void Reset()
     {
-        data_.reset();
+        block_.Reset();
         size_ = 0;
     }
     // Takes over other's block; other is left empty.
     void Swap(PixelBuffer& other) noexcept
     {
-        data_.swap(other.data_);
+        block_.Swap(other.block_);
         std::swap(size_, other.size_);
     }
 
-    std::uint8_t* data() { return data_.get(); }
-    const std::uint8_t* data() const { return data_.get(); }
+    std::uint8_t* data() { return block_.data(); }
+    const std::uint8_t* data() const { return block_.data(); }
+    // An allocated buffer of 0 bytes still holds one, so it is never null.
     std::size_t size() const { return size_; }
-    explicit operator bool() const { return data_ != nullptr; }
+    explicit operator bool() const { return static_cast<bool>(block_); }
 
 private:
-    struct Free {
-        void operator()(std::uint8_t* block) const { std::free(block); }
-    };
-    std::unique_ptr<std::uint8_t[], Free> data_;
+    ZeroedBlock block_;
     std::size_t size_ = 0;
 };

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <new>
 
 #include "image/image_limits.h"
 
@@ -39,7 +38,7 @@ private:
 
 bool FileBytes::Open(const std::string& path)
 {
-    data_.reset();
+    data_.Reset();
     size_ = 0;
     error_.clear();
     // O_NONBLOCK: opening a FIFO with no writer would otherwise wait forever.
@@ -63,15 +62,15 @@ bool FileBytes::Open(const std::string& path)
         return false;
     }
     const auto expected = static_cast<std::size_t>(info.st_size);
-    std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[expected ? expected : 1]);
-    if (!data) {
+    ZeroedBlock data;
+    if (!data.Allocate(expected)) {
         error_ = std::strerror(ENOMEM);
         return false;
     }
     // A file that shrinks meanwhile is read as far as it goes.
     std::size_t got = 0;
     while (got < expected) {
-        const ssize_t n = ::read(fd, data.get() + got, expected - got);
+        const ssize_t n = ::read(fd, data.data() + got, expected - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {

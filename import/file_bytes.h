@@ -1,14 +1,16 @@
 // A file's whole contents, read once into memory, opened in one place for
 // every reader. (Read, not mapped: a mapped file that another program
-// truncates meanwhile would kill the process on the next access.) Only regular files are read: a FIFO, device or directory is refused
-// at once, before a byte is read, so nothing can block on it.
+// truncates meanwhile would kill the process on the next access.) The bytes
+// land in a ZeroedBlock, in huge pages when the file is large. Only regular
+// files are read: a FIFO, device or directory is refused at once, before a
+// byte is read, so nothing can block on it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
+#include "image/zeroed_block.h"
 #include "import/byte_source.h"
 
 class FileBytes {
@@ -23,12 +25,11 @@ public:
     // ("No such file or directory"), or "not a regular file".
     bool Open(const std::string& path);
 
-    ByteSpan bytes() const { return {data_.get(), size_}; }
+    ByteSpan bytes() const { return {data_.data(), size_}; }
     const std::string& error() const { return error_; }
 
 private:
-
-    std::unique_ptr<std::uint8_t[]> data_;
+    ZeroedBlock data_;
     std::size_t size_ = 0;
     std::string error_;
 };

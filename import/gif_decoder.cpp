@@ -1,6 +1,7 @@
 #include "import/gif_decoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 GifLzwDecoder::GifLzwDecoder(ByteSource& source, int initialCodeSize)
@@ -106,8 +107,12 @@ inline void GifLzwDecoder::FinishString(int code)
 {
     const int old = oldCode_;
     oldCode_ = code;
+    const std::uint32_t oldStart = oldStart_;
+    oldStart_ = codeStart_;
     if (nextFree_ >= kTableSize)
         return;  // full: the table stays as it is until the next clear code
+    // The old string and the first index of this one, which follows it in the stream.
+    start_[nextFree_] = oldStart;
     prefix_[nextFree_] = static_cast<std::uint16_t>(old);
     suffix_[nextFree_] = static_cast<std::uint8_t>(firstCode_);
     length_[nextFree_] = static_cast<std::uint16_t>(length_[old] + 1);
@@ -127,6 +132,7 @@ int GifLzwDecoder::StartString(int code, std::uint8_t* out)
     if (code >= clearCode_)
         regular_ = false;  // not a root: later strings may run through undefined entries
     firstCode_ = oldCode_ = code;
+    oldStart_ = codeStart_;
     out[0] = static_cast<std::uint8_t>(code);
     return 1;
 }
@@ -166,6 +172,7 @@ int GifLzwDecoder::StageString(int code)
 // when the data has ended.
 int GifLzwDecoder::DecodeNextCode(std::uint8_t* out, std::uint32_t room)
 {
+    codeStart_ = static_cast<std::uint32_t>(out - stream_);
     if (fresh_) {
         fresh_ = false;
         int code;
@@ -185,23 +192,29 @@ int GifLzwDecoder::DecodeNextCode(std::uint8_t* out, std::uint32_t room)
     if (code > nextFree_)
         regular_ = false;
     if (regular_) {
-        // Every prefix is an earlier entry: the walk ends at a root after
-        // exactly the string's length, which is known beforehand.
         const bool known = code < nextFree_;
         const std::uint32_t length = known ? length_[code] : length_[oldCode_] + 1u;
         if (length <= room) {
-            std::uint8_t* at = out + length;
-            int c = code;
-            if (!known) {
-                *--at = static_cast<std::uint8_t>(firstCode_);
-                c = oldCode_;
+            if (code < clearCode_) {
+                firstCode_ = suffix_[code];  // a root
+                out[0] = static_cast<std::uint8_t>(firstCode_);
+            } else {
+                // A known entry lies where it was decoded; a code not in the
+                // table yet is the old string, just decoded, and its own first index.
+                const std::uint8_t* from = stream_ + (known ? start_[code] : oldStart_);
+                const std::uint32_t copied = known ? length : length - 1;
+                firstCode_ = from[0];
+                // Sixteen bytes at a time, each loaded before it is stored: the
+                // string ends before out, so the bytes a chunk reads past the
+                // string are only ever written past the copy.
+                for (std::uint32_t i = 0; i < copied; i += 16) {
+                    std::uint8_t chunk[16];
+                    std::memcpy(chunk, from + i, 16);
+                    std::memcpy(out + i, chunk, 16);
+                }
+                if (!known)
+                    out[length - 1] = static_cast<std::uint8_t>(firstCode_);
             }
-            while (c >= clearCode_) {
-                *--at = suffix_[c];
-                c = prefix_[c];
-            }
-            firstCode_ = suffix_[c];
-            *--at = static_cast<std::uint8_t>(firstCode_);
             FinishString(code);
             return static_cast<int>(length);
         }
@@ -209,21 +222,23 @@ int GifLzwDecoder::DecodeNextCode(std::uint8_t* out, std::uint32_t room)
     return StageString(code);
 }
 
-std::uint32_t GifLzwDecoder::Decode(std::uint8_t* out, std::uint32_t count)
+std::uint64_t GifLzwDecoder::Decode(std::uint8_t* stream, std::uint64_t count)
 {
-    std::uint32_t n = 0;
+    stream_ = stream;
+    std::uint64_t n = 0;
     while (n < count) {
         if (stringAt_ < kStringRoom) {
-            // The rest of a string that did not fit the last call's room.
-            const std::uint32_t take = std::min(static_cast<std::uint32_t>(kStringRoom - stringAt_), count - n);
-            std::memcpy(out + n, string_ + stringAt_, take);
+            // The rest of a string that did not fit the room left.
+            const std::uint64_t take = std::min<std::uint64_t>(kStringRoom - stringAt_, count - n);
+            std::memcpy(stream + n, string_ + stringAt_, take);
             stringAt_ += static_cast<int>(take);
             n += take;
             continue;
         }
         if (ended_)
             break;
-        const int written = DecodeNextCode(out + n, count - n);
+        const auto room = static_cast<std::uint32_t>(std::min<std::uint64_t>(count - n, UINT32_MAX));
+        const int written = DecodeNextCode(stream + n, room);
         if (written < 0)
             break;
         n += static_cast<std::uint32_t>(written);

@@ -1,15 +1,22 @@
 // The GIF image-data decoder: sub-blocks, variable-length codes and LZW, as
-// one object per image over the file's bytes. The string of a code is
-// walked back through the table straight into the caller's row when it fits
-// there, else into a buffer that the next calls empty.
+// one object per image over the file's bytes. The image's indices are decoded
+// into one stream; while the data is regular, the string of every entry is a
+// stretch of the stream already decoded, so a code's string is copied from
+// there whole. Irregular data (codes past the table, a first code that is no
+// root) is walked back through the table, each step checked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "import/byte_source.h"
 
 // Largest initial code size whose clear and end codes still fit the 4096-entry tables.
 inline constexpr int kGifMaxInitialCodeSize = 11;
+
+// Bytes the stream needs past its last index: strings are copied sixteen
+// bytes at a time and may write that far past their end.
+inline constexpr std::size_t kGifStreamSlack = 16;
 
 class GifLzwDecoder {
 public:
@@ -19,10 +26,12 @@ public:
     GifLzwDecoder(const GifLzwDecoder&) = delete;
     GifLzwDecoder& operator=(const GifLzwDecoder&) = delete;
 
-    // The next count colour indices into out, each kept to its low 8 bits.
-    // Fewer when the image data ends: at the end code, when the sub-blocks or
-    // the file end, or at a corrupt code; the decoder stays ended then.
-    std::uint32_t Decode(std::uint8_t* out, std::uint32_t count);
+    // The image's count colour indices into stream, each kept to its low 8
+    // bits; stream holds count + kGifStreamSlack bytes, and what lies past the
+    // indices returned is undefined. Fewer when the image data ends: at the
+    // end code, when the sub-blocks or the file end, or at a corrupt code.
+    // One call per decoder.
+    std::uint64_t Decode(std::uint8_t* stream, std::uint64_t count);
 
 private:
     static constexpr int kTableSize = 4096;
@@ -58,6 +67,8 @@ private:
     std::uint16_t prefix_[kTableSize];
     std::uint8_t suffix_[kTableSize];
     std::uint16_t length_[kTableSize];
+    // Where each entry's string lies in the stream (regular data only).
+    std::uint32_t start_[kTableSize];
     bool regular_ = true;
     int initialCodeSize_;
     int codeSize_ = 0;
@@ -69,6 +80,10 @@ private:
     int oldCode_ = 0;
     bool fresh_ = true;
     bool ended_ = false;
+
+    std::uint8_t* stream_ = nullptr;
+    std::uint32_t codeStart_ = 0;  // stream offset of the current code's string
+    std::uint32_t oldStart_ = 0;   // and of the old code's
 
     // The indices of the last code not handed out yet: string_[stringAt_] onwards.
     std::uint8_t string_[kStringRoom];

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "image/picture.h"
+#include "image/zeroed_block.h"
 #include "import/decoders.h"
 #include "import/gif_decoder.h"
 
@@ -62,30 +63,34 @@ void SkipSubBlocks(ByteSource& source)
     }
 }
 
-// Fills the rows in file order (the four passes when interlaced) until the
-// image is complete or the data ends; rows never reached stay index 0.
-void FillRows(GifLzwDecoder& decoder, Picture& picture, bool interlaced)
+// Decodes the image's indices as one stream and hands them to the rows in
+// file order (the four passes when interlaced) until the image is complete
+// or the data ends; rows never reached stay index 0. False when memory is short.
+bool FillRows(GifLzwDecoder& decoder, Picture& picture, bool interlaced)
 {
     const std::uint32_t width = picture.width();
     const std::uint32_t height = picture.height();
+    const std::uint64_t count = std::uint64_t{width} * height;
+    ZeroedBlock stream;
+    if (!stream.Allocate(static_cast<std::size_t>(count + kGifStreamSlack)))
+        return false;
+    const std::uint64_t decoded = decoder.Decode(stream.data(), count);
     std::uint32_t y = 0;
     int pass = 0;
-    for (;;) {
-        if (decoder.Decode(picture.TopRow(y), width) < width)
-            return;
+    for (std::uint64_t at = 0; at < decoded; at += width) {
+        std::memcpy(picture.TopRow(y), stream.data() + at, std::min<std::uint64_t>(width, decoded - at));
         if (!interlaced) {
             ++y;
         } else {
             y += kPassStep[pass];
             while (y >= height) {
                 if (++pass == 4)
-                    return;
+                    return true;
                 y = kPassStart[pass];
             }
         }
-        if (y >= height)
-            return;
     }
+    return true;
 }
 
 // The image whose separator has just been read.
@@ -124,7 +129,8 @@ DecodeResult DecodeImage(ByteSource& source, const GifColorMap& globalMap, const
         picture.colors[i] = RGB2{map.blue[i], map.green[i], map.red[i], 0};
 
     GifLzwDecoder decoder(source, codeSize);
-    FillRows(decoder, picture, interlaced);
+    if (!FillRows(decoder, picture, interlaced))
+        return Refuse("out of memory");
     return Decoded(std::move(picture), formatName);
 }
 

@@ -7,6 +7,7 @@
 #include "import/pcx_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -130,7 +131,85 @@ public:
     // The next count decoded bytes into line; empty, or the reason of a refusal.
     std::string Fill(std::uint8_t* line, std::size_t count)
     {
-        std::size_t i = 0;
+        std::size_t i = std::min<std::size_t>(runLeft_, count);
+        std::memset(line, runValue_, i);
+        runLeft_ -= static_cast<unsigned>(i);
+
+        // One step per literal or run, without a branch between the two: in
+        // a photograph runs of one byte (a literal of 0xC0 or more) come at
+        // random, and a mispredicted branch costs more than the step.
+        const std::uint8_t* in = source_.all().data() + source_.position();
+        const std::uint8_t* const end = source_.all().data() + source_.size();
+        // Eight bytes at a time: the literals up to the first byte with bits 7
+        // and 6 set (a run) are copied at once, then the run is written. Both
+        // stores may write past what they add; the room of 16 bytes holds them.
+        constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+        while (count - i >= 16 && end - in >= 16) {
+            std::uint64_t word;
+            std::memcpy(&word, in, 8);
+            std::memcpy(line + i, &word, 8);
+            if constexpr (std::endian::native == std::endian::big)
+                word = __builtin_bswap64(word);  // the first byte in the low bits
+            const std::uint64_t runStarts = word & (word << 1) & kHighBits;
+            if (runStarts == 0) {
+                in += 8;
+                i += 8;
+                unclaimed_ -= 8;  // literals never outrun the image: its rest holds this line
+                continue;
+            }
+            const auto literals = static_cast<unsigned>(std::countr_zero(runStarts) >> 3);
+            in += literals;
+            i += literals;
+            unclaimed_ -= literals;
+            const unsigned length = in[0] & 0x3Fu;
+            const std::uint8_t value = in[1];
+            in += 2;
+            if (length > unclaimed_) {
+                source_.Seek(static_cast<std::size_t>(in - source_.all().data()));
+                return RunPastImage(length);
+            }
+            unclaimed_ -= length;
+            if (length <= 8) {
+                const std::uint64_t repeated = value * 0x0101010101010101ull;
+                std::memcpy(line + i, &repeated, 8);
+                i += length;
+            } else {
+                const std::size_t n = std::min<std::size_t>(length, count - i);
+                std::memset(line + i, value, n);
+                i += n;
+                runLeft_ = static_cast<unsigned>(length - n);
+                runValue_ = value;
+            }
+        }
+        // Near the ends of the line and of the file: one literal or run per step.
+        while (i < count && end - in >= 2) {
+            const unsigned b = in[0];
+            const bool run = (b & 0xC0) == 0xC0;
+            // A run: the low six bits count the copies of the next byte (0 writes nothing).
+            const unsigned length = run ? b & 0x3F : 1;
+            const std::uint8_t value = run ? in[1] : static_cast<std::uint8_t>(b);
+            in += run ? 2 : 1;
+            if (length > unclaimed_) {
+                source_.Seek(static_cast<std::size_t>(in - source_.all().data()));
+                return RunPastImage(length);
+            }
+            unclaimed_ -= length;
+            const std::size_t room = count - i;
+            if (length <= 8 && room >= 8) {
+                const std::uint64_t repeated = value * 0x0101010101010101ull;
+                std::memcpy(line + i, &repeated, 8);  // the bytes past the run are written again later
+                i += length;
+            } else {
+                const std::size_t n = std::min<std::size_t>(length, room);
+                std::memset(line + i, value, n);
+                i += n;
+                runLeft_ = static_cast<unsigned>(length - n);
+                runValue_ = value;
+            }
+        }
+        source_.Seek(static_cast<std::size_t>(in - source_.all().data()));
+
+        // The last byte of the file, one at a time.
         while (i < count) {
             if (runLeft_ > 0) {
                 const std::size_t n = std::min<std::size_t>(runLeft_, count - i);
@@ -147,17 +226,12 @@ public:
                 --unclaimed_;
                 continue;
             }
-            // A run: the low six bits count the copies of the next byte (0 writes nothing).
             const unsigned runLength = static_cast<unsigned>(c) & 0x3F;
             const int value = source_.Next();
             if (value < 0)
                 return "image data runs past the end of the file";
-            if (runLength > unclaimed_) {
-                char message[96];
-                std::snprintf(message, sizeof message, "repeat count spans end of image, count = %u, nbytes = %llu",
-                              runLength, static_cast<unsigned long long>(unclaimed_));
-                return message;
-            }
+            if (runLength > unclaimed_)
+                return RunPastImage(runLength);
             unclaimed_ -= runLength;
             runLeft_ = runLength;
             runValue_ = static_cast<std::uint8_t>(value);
@@ -166,6 +240,14 @@ public:
     }
 
 private:
+    std::string RunPastImage(unsigned runLength) const
+    {
+        char message[96];
+        std::snprintf(message, sizeof message, "repeat count spans end of image, count = %u, nbytes = %llu", runLength,
+                      static_cast<unsigned long long>(unclaimed_));
+        return message;
+    }
+
     ByteSource& source_;
     std::uint64_t unclaimed_;  // image bytes no literal or run has claimed yet
     unsigned runLeft_ = 0;
