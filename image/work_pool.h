@@ -17,8 +17,9 @@
 namespace work {
 
 // Below this many bytes of pixels (read plus written) a run stays on the
-// calling thread.
-inline constexpr std::uint64_t kDefaultThreshold = std::uint64_t{1} << 20;
+// calling thread: copying a few megabytes takes about as long as waking a
+// worker and sharing the cache lines with it.
+inline constexpr std::uint64_t kDefaultThreshold = std::uint64_t{4} << 20;
 
 // Sets the threshold and returns the previous one. Tests set 0 to send even
 // tiny pictures through the pool, or UINT64_MAX to keep every run on the

@@ -124,19 +124,19 @@ inline std::uint64_t TransposeBits(std::uint64_t x)
 
 // 1-bit quarter turn eight by eight pixels: each byte of the new rows is
 // gathered from the eight source rows it takes its pixels from. Only the
-// bytes kBegin to kEnd of each new row are written.
+// new rows of source bytes bxBegin to bxEnd (pixels 8 bxBegin on) are written.
 void RotateBits(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t* dst, std::uint64_t dstRowSize,
-                std::uint32_t width, std::uint32_t height, bool right, std::uint32_t kBegin, std::uint32_t kEnd)
+                std::uint32_t width, std::uint32_t height, bool right, std::uint32_t bxBegin, std::uint32_t bxEnd)
 {
-    const std::uint64_t srcBytes = (std::uint64_t{width} + 7) / 8;
+    const std::uint64_t dstBytes = (std::uint64_t{height} + 7) / 8;
     const std::uint8_t* rows[8];
-    for (std::uint64_t k = kBegin; k < kEnd; ++k) {
+    for (std::uint64_t k = 0; k < dstBytes; ++k) {
         // New column c comes from source row c (clockwise) or H-1-c.
         for (unsigned j = 0; j < 8; ++j) {
             const std::uint64_t c = 8 * k + j;
             rows[j] = c < height ? src + (right ? c : height - 1 - c) * srcRowSize : nullptr;
         }
-        for (std::uint64_t bx = 0; bx < srcBytes; ++bx) {
+        for (std::uint64_t bx = bxBegin; bx < bxEnd; ++bx) {
             std::uint64_t block = 0;
             for (unsigned j = 0; j < 8; ++j)
                 block = (block << 8) | (rows[j] ? rows[j][bx] : 0u);
@@ -217,9 +217,10 @@ bool RotatePicture(const PictureView& source, int right, Picture* rotated)
     const bool clockwise = right != 0;
     const std::uint64_t workBytes = srcRowSize * height + dstRowSize * width;
     if (source.bitCount == 1) {
-        // Bands of whole bytes of the new rows: eight source rows each.
-        const std::uint32_t dstBytes = static_cast<std::uint32_t>((std::uint64_t{height} + 7) / 8);
-        work::RunBands(dstBytes, workBytes, [&](std::uint32_t begin, std::uint32_t end) {
+        // Bands of new rows, that is of source bytes: a band's new rows are
+        // its own, and the bytes it gathers in one pass lie in one row.
+        const std::uint32_t srcBytes = static_cast<std::uint32_t>((std::uint64_t{width} + 7) / 8);
+        work::RunBands(srcBytes, workBytes, [&](std::uint32_t begin, std::uint32_t end) {
             RotateBits(src, srcRowSize, dst, dstRowSize, width, height, clockwise, begin, end);
         });
     } else if (source.bitCount == 4 || source.bitCount == 8 || source.bitCount == 24) {
