@@ -151,9 +151,13 @@ bool InvertPicture(const PictureView& source, Picture* inverted)
     if (source.bitCount == 1 || source.bitCount == 24) {
         // Every byte, the pad bytes of the rows included.
         const std::uint64_t rowSize = source.rowSize;
-        work::RunBands(source.cy, 2 * bytes, [&](std::uint32_t begin, std::uint32_t end) {
-            for (std::uint64_t i = begin * rowSize; i < end * rowSize; ++i)
-                dst[i] = static_cast<std::uint8_t>(~src[i]);
+        work::RunBands(source.cy, 2 * bytes, [src, dst, rowSize](std::uint32_t begin, std::uint32_t end) {
+            // The pointers are the band's own copies: the stores cannot change them.
+            const std::uint8_t* from = src + begin * rowSize;
+            std::uint8_t* to = dst + begin * rowSize;
+            const std::uint64_t count = (end - begin) * rowSize;
+            for (std::uint64_t i = 0; i < count; ++i)
+                to[i] = static_cast<std::uint8_t>(~from[i]);
         });
     } else {
         std::memcpy(dst, src, bytes);
