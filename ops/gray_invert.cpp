@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image/work_pool.h"
 #include "ops/pixel_access.h"
 
 std::uint8_t GrayLevel(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
@@ -33,13 +34,40 @@ void GrayFromIndices(const std::uint8_t* src, std::uint64_t srcRowSize, std::uin
     }
 }
 
+// The three products of GrayLevel, tabled: the sums and roundings stay per pixel.
+struct GrayProducts {
+    double red[256];
+    double green[256];
+    double blue[256];
+};
+
+// 1-bit rows eight pixels a byte at a time: each source byte's eight gray
+// bytes are tabled.
+void GrayFromBits(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t* dst, std::uint64_t dstRowSize,
+                  std::uint32_t width, std::uint32_t height, const std::uint8_t (&levels)[256])
+{
+    std::uint8_t spread[256][8];
+    for (unsigned byte = 0; byte < 256; ++byte)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            spread[byte][bit] = levels[(byte >> (7 - bit)) & 1u];
+    const std::uint32_t wholeBytes = width / 8;
+    for (std::uint32_t y = 0; y < height; ++y, src += srcRowSize, dst += dstRowSize) {
+        for (std::uint32_t i = 0; i < wholeBytes; ++i)
+            std::memcpy(dst + 8 * std::size_t{i}, spread[src[i]], 8);
+        for (std::uint32_t x = wholeBytes * 8; x < width; ++x)
+            dst[x] = levels[(src[x >> 3] >> (7 - (x & 7))) & 1u];
+    }
+}
+
 void GrayFromRgb(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t* dst, std::uint64_t dstRowSize,
-                 std::uint32_t width, std::uint32_t height)
+                 std::uint32_t width, std::uint32_t height, const GrayProducts& products)
 {
     for (std::uint32_t y = 0; y < height; ++y, src += srcRowSize, dst += dstRowSize) {
         const std::uint8_t* pixel = src;
-        for (std::uint32_t x = 0; x < width; ++x, pixel += 3)
-            dst[x] = GrayLevel(pixel[2], pixel[1], pixel[0]);
+        for (std::uint32_t x = 0; x < width; ++x, pixel += 3) {
+            const double level = products.red[pixel[2]] + products.green[pixel[1]] + products.blue[pixel[0]];
+            dst[x] = static_cast<std::uint8_t>(static_cast<float>(level));
+        }
     }
 }
 
@@ -71,26 +99,37 @@ bool GrayPicture(const PictureView& source, Picture* gray)
             levels[i] = GrayLevel(colors[i].bRed, colors[i].bGreen, colors[i].bBlue);
     }
 
-    const std::uint8_t* src = source.bits;
-    const std::uint64_t srcRowSize = source.rowSize;
-    std::uint8_t* dst = result.bits.data();
-    const std::uint64_t dstRowSize = result.rowSize();
-    switch (source.bitCount) {
-    case 1:
-        GrayFromIndices<1>(src, srcRowSize, dst, dstRowSize, width, height, levels);
-        break;
-    case 4:
-        GrayFromIndices<4>(src, srcRowSize, dst, dstRowSize, width, height, levels);
-        break;
-    case 8:
-        GrayFromIndices<8>(src, srcRowSize, dst, dstRowSize, width, height, levels);
-        break;
-    case 24:
-        GrayFromRgb(src, srcRowSize, dst, dstRowSize, width, height);
-        break;
-    default:
-        break;  // other depths: the rows stay zero
+    GrayProducts products;
+    for (int i = 0; i < 256; ++i) {
+        products.red[i] = 0.3 * i;
+        products.green[i] = 0.59 * i;
+        products.blue[i] = 0.11 * i;
     }
+
+    const std::uint64_t srcRowSize = source.rowSize;
+    const std::uint64_t dstRowSize = result.rowSize();
+    const std::uint64_t workBytes = srcRowSize * height + dstRowSize * height;
+    work::RunBands(height, workBytes, [&](std::uint32_t begin, std::uint32_t end) {
+        const std::uint8_t* src = source.bits + begin * srcRowSize;
+        std::uint8_t* dst = result.bits.data() + begin * dstRowSize;
+        const std::uint32_t rows = end - begin;
+        switch (source.bitCount) {
+        case 1:
+            GrayFromBits(src, srcRowSize, dst, dstRowSize, width, rows, levels);
+            break;
+        case 4:
+            GrayFromIndices<4>(src, srcRowSize, dst, dstRowSize, width, rows, levels);
+            break;
+        case 8:
+            GrayFromIndices<8>(src, srcRowSize, dst, dstRowSize, width, rows, levels);
+            break;
+        case 24:
+            GrayFromRgb(src, srcRowSize, dst, dstRowSize, width, rows, products);
+            break;
+        default:
+            break;  // other depths: the rows stay zero
+        }
+    });
 
     for (int i = 0; i < 256; ++i) {
         const auto level = static_cast<std::uint8_t>(i);
@@ -111,8 +150,15 @@ bool InvertPicture(const PictureView& source, Picture* inverted)
     std::uint8_t* dst = result.bits.data();
     if (source.bitCount == 1 || source.bitCount == 24) {
         // Every byte, the pad bytes of the rows included.
-        for (std::uint64_t i = 0; i < bytes; ++i)
-            dst[i] = static_cast<std::uint8_t>(~src[i]);
+        const std::uint64_t rowSize = source.rowSize;
+        work::RunBands(source.cy, 2 * bytes, [src, dst, rowSize](std::uint32_t begin, std::uint32_t end) {
+            // The pointers are the band's own copies: the stores cannot change them.
+            const std::uint8_t* from = src + begin * rowSize;
+            std::uint8_t* to = dst + begin * rowSize;
+            const std::uint64_t count = (end - begin) * rowSize;
+            for (std::uint64_t i = 0; i < count; ++i)
+                to[i] = static_cast<std::uint8_t>(~from[i]);
+        });
     } else {
         std::memcpy(dst, src, bytes);
         auto& colors = result.colors;

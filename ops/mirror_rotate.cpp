@@ -2,18 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "image/work_pool.h"
 #include "ops/pixel_access.h"
 
 namespace {
 
 // Rows in reverse order, copied with their pad bytes.
-void ReverseRows(const std::uint8_t* src, std::uint8_t* dst, std::uint64_t rowSize, std::uint32_t height)
+void ReverseRows(const std::uint8_t* src, std::uint8_t* dst, std::uint64_t rowSize, std::uint32_t height,
+                 std::uint32_t yBegin, std::uint32_t yEnd)
 {
-    for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t y = yBegin; y < yEnd; ++y)
         std::memcpy(dst + y * rowSize, src + (height - 1 - y) * rowSize, rowSize);
 }
 
@@ -21,9 +24,9 @@ void ReverseRows(const std::uint8_t* src, std::uint8_t* dst, std::uint64_t rowSi
 // bits and bytes stay zero.
 template <int Depth>
 void ReverseColumns(const std::uint8_t* src, std::uint8_t* dst, std::uint64_t rowSize, std::uint32_t width,
-                    std::uint32_t height)
+                    std::uint32_t yBegin, std::uint32_t yEnd)
 {
-    for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t y = yBegin; y < yEnd; ++y) {
         const std::uint8_t* srcRow = src + y * rowSize;
         std::uint8_t* row = dst + y * rowSize;
         for (std::uint32_t x = 0; x < width; ++x)
@@ -43,7 +46,7 @@ constexpr std::uint8_t ReverseBits(std::uint8_t b)
 // their bits reversed, then shifted left over the pad bits that came first;
 // the pad bits and bytes come out zero.
 void ReverseBitRows(const std::uint8_t* src, std::uint8_t* dst, std::uint64_t rowSize, std::uint32_t width,
-                    std::uint32_t height, std::uint8_t* spare)
+                    std::uint32_t yBegin, std::uint32_t yEnd, std::uint8_t* spare)
 {
     static constexpr auto kReversed = [] {
         std::array<std::uint8_t, 256> table{};
@@ -53,7 +56,7 @@ void ReverseBitRows(const std::uint8_t* src, std::uint8_t* dst, std::uint64_t ro
     }();
     const std::uint64_t used = (std::uint64_t{width} + 7) / 8;
     const unsigned shift = static_cast<unsigned>(used * 8 - width);
-    for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t y = yBegin; y < yEnd; ++y) {
         const std::uint8_t* srcRow = src + y * rowSize;
         std::uint8_t* row = dst + y * rowSize;
         for (std::uint64_t i = 0; i < used; ++i)
@@ -67,9 +70,9 @@ void ReverseBitRows(const std::uint8_t* src, std::uint8_t* dst, std::uint64_t ro
 // Byte pixels reversed into rows that start out zero; the pad bytes stay zero.
 template <int BytesPerPixel>
 void ReverseBytePixels(const std::uint8_t* src, std::uint8_t* dst, std::uint64_t rowSize, std::uint32_t width,
-                       std::uint32_t height)
+                       std::uint32_t yBegin, std::uint32_t yEnd)
 {
-    for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t y = yBegin; y < yEnd; ++y) {
         const std::uint8_t* srcRow = src + y * rowSize;
         std::uint8_t* row = dst + y * rowSize;
         if constexpr (BytesPerPixel == 1) {
@@ -88,10 +91,10 @@ constexpr std::uint32_t kTile = 64;
 
 template <int Depth>
 void RotatePixels(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t* dst, std::uint64_t dstRowSize,
-                  std::uint32_t width, std::uint32_t height, bool right)
+                  std::uint32_t width, std::uint32_t height, bool right, std::uint32_t yBegin, std::uint32_t yEnd)
 {
-    for (std::uint32_t y0 = 0; y0 < height; y0 += kTile) {
-        const std::uint32_t y1 = std::min(height, y0 + kTile);
+    for (std::uint32_t y0 = yBegin; y0 < yEnd; y0 += kTile) {
+        const std::uint32_t y1 = std::min(yEnd, y0 + kTile);
         for (std::uint32_t x0 = 0; x0 < width; x0 += kTile) {
             const std::uint32_t x1 = std::min(width, x0 + kTile);
             for (std::uint32_t y = y0; y < y1; ++y) {
@@ -120,11 +123,11 @@ inline std::uint64_t TransposeBits(std::uint64_t x)
 }
 
 // 1-bit quarter turn eight by eight pixels: each byte of the new rows is
-// gathered from the eight source rows it takes its pixels from.
+// gathered from the eight source rows it takes its pixels from. Only the
+// new rows of source bytes bxBegin to bxEnd (pixels 8 bxBegin on) are written.
 void RotateBits(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t* dst, std::uint64_t dstRowSize,
-                std::uint32_t width, std::uint32_t height, bool right)
+                std::uint32_t width, std::uint32_t height, bool right, std::uint32_t bxBegin, std::uint32_t bxEnd)
 {
-    const std::uint64_t srcBytes = (std::uint64_t{width} + 7) / 8;
     const std::uint64_t dstBytes = (std::uint64_t{height} + 7) / 8;
     const std::uint8_t* rows[8];
     for (std::uint64_t k = 0; k < dstBytes; ++k) {
@@ -133,7 +136,7 @@ void RotateBits(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t*
             const std::uint64_t c = 8 * k + j;
             rows[j] = c < height ? src + (right ? c : height - 1 - c) * srcRowSize : nullptr;
         }
-        for (std::uint64_t bx = 0; bx < srcBytes; ++bx) {
+        for (std::uint64_t bx = bxBegin; bx < bxEnd; ++bx) {
             std::uint64_t block = 0;
             for (unsigned j = 0; j < 8; ++j)
                 block = (block << 8) | (rows[j] ? rows[j][bx] : 0u);
@@ -163,30 +166,37 @@ bool MirrorPicture(const PictureView& source, int horizontal, Picture* mirrored)
     const std::uint8_t* src = source.bits;
     std::uint8_t* dst = result.bits.data();
 
-    if (horizontal) {
-        ReverseRows(src, dst, rowSize, height);
-    } else {
+    std::atomic<bool> spareShort{false};
+    work::RunBands(height, 2 * rowSize * height, [&](std::uint32_t begin, std::uint32_t end) {
+        if (horizontal) {
+            ReverseRows(src, dst, rowSize, height, begin, end);
+            return;
+        }
         switch (source.bitCount) {
         case 1: {
             std::unique_ptr<std::uint8_t[]> spare(new (std::nothrow) std::uint8_t[rowSize]);
-            if (!spare)
-                return false;
-            ReverseBitRows(src, dst, rowSize, width, height, spare.get());
+            if (!spare) {
+                spareShort = true;  // set by any band; read once every band is done
+                return;
+            }
+            ReverseBitRows(src, dst, rowSize, width, begin, end, spare.get());
             break;
         }
         case 4:
-            ReverseColumns<4>(src, dst, rowSize, width, height);
+            ReverseColumns<4>(src, dst, rowSize, width, begin, end);
             break;
         case 8:
-            ReverseBytePixels<1>(src, dst, rowSize, width, height);
+            ReverseBytePixels<1>(src, dst, rowSize, width, begin, end);
             break;
         case 24:
-            ReverseBytePixels<3>(src, dst, rowSize, width, height);
+            ReverseBytePixels<3>(src, dst, rowSize, width, begin, end);
             break;
         default:
             break;  // pixels of other depths are not moved: the rows stay zero
         }
-    }
+    });
+    if (spareShort)
+        return false;
     *mirrored = std::move(result);
     return true;
 }
@@ -204,22 +214,35 @@ bool RotatePicture(const PictureView& source, int right, Picture* rotated)
     const std::uint64_t srcRowSize = source.rowSize;
     std::uint8_t* dst = result.bits.data();
     const std::uint64_t dstRowSize = result.rowSize();
-    switch (source.bitCount) {
-    case 1:
-        RotateBits(src, srcRowSize, dst, dstRowSize, width, height, right != 0);
-        break;
-    case 4:
-        RotatePixels<4>(src, srcRowSize, dst, dstRowSize, width, height, right != 0);
-        break;
-    case 8:
-        RotatePixels<8>(src, srcRowSize, dst, dstRowSize, width, height, right != 0);
-        break;
-    case 24:
-        RotatePixels<24>(src, srcRowSize, dst, dstRowSize, width, height, right != 0);
-        break;
-    default:
-        break;  // other depths: the new rows stay zero
+    const bool clockwise = right != 0;
+    const std::uint64_t workBytes = srcRowSize * height + dstRowSize * width;
+    if (source.bitCount == 1) {
+        // Bands of new rows, that is of source bytes: a band's new rows are
+        // its own, and the bytes it gathers in one pass lie in one row.
+        const std::uint32_t srcBytes = static_cast<std::uint32_t>((std::uint64_t{width} + 7) / 8);
+        work::RunBands(srcBytes, workBytes, [&](std::uint32_t begin, std::uint32_t end) {
+            RotateBits(src, srcRowSize, dst, dstRowSize, width, height, clockwise, begin, end);
+        });
+    } else if (source.bitCount == 4 || source.bitCount == 8 || source.bitCount == 24) {
+        // Source row y lands in column y (clockwise) or H-1-y of every new
+        // row. Bands over the new columns, whole bytes of them at 4 bits,
+        // so no two threads write into one byte.
+        const std::uint32_t granule = source.bitCount == 4 ? 2 : 1;
+        work::RunBands(
+            height, workBytes,
+            [&](std::uint32_t begin, std::uint32_t end) {
+                const std::uint32_t yBegin = clockwise ? begin : height - end;
+                const std::uint32_t yEnd = clockwise ? end : height - begin;
+                if (source.bitCount == 4)
+                    RotatePixels<4>(src, srcRowSize, dst, dstRowSize, width, height, clockwise, yBegin, yEnd);
+                else if (source.bitCount == 8)
+                    RotatePixels<8>(src, srcRowSize, dst, dstRowSize, width, height, clockwise, yBegin, yEnd);
+                else
+                    RotatePixels<24>(src, srcRowSize, dst, dstRowSize, width, height, clockwise, yBegin, yEnd);
+            },
+            granule);
     }
+    // other depths: the new rows stay zero
     *rotated = std::move(result);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "image/work_pool.h"
 #include "ops/pixel_access.h"
 
 namespace {
@@ -23,15 +24,15 @@ bool SideFromDouble(double value, std::uint32_t* side)
 
 template <int Depth>
 void SampleRows(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t* dst, std::uint64_t dstRowSize,
-                std::uint32_t newWidth, std::uint32_t newHeight, const std::uint32_t* sourceColumn, double sy,
-                std::uint32_t sourceHeight)
+                std::uint32_t newWidth, std::uint32_t jBegin, std::uint32_t jEnd, const std::uint32_t* sourceColumn,
+                double sy, std::uint32_t sourceHeight)
 {
     std::uint32_t previousSource = 0;
-    for (std::uint32_t j = 0; j < newHeight; ++j) {
+    for (std::uint32_t j = jBegin; j < jEnd; ++j) {
         std::uint8_t* row = dst + j * dstRowSize;
         const std::uint32_t source = std::min(static_cast<std::uint32_t>(sy * j), sourceHeight - 1);
         // Enlarging repeats source rows: copy the finished row instead of sampling again.
-        if (j > 0 && source == previousSource) {
+        if (j > jBegin && source == previousSource) {
             std::memcpy(row, row - dstRowSize, dstRowSize);
             continue;
         }
@@ -117,24 +118,24 @@ bool ResizePicture(const PictureView& source, const ResizeRequest& request, Pict
         const std::uint64_t srcRowSize = source.rowSize;
         std::uint8_t* dst = result.bits.data();
         const std::uint64_t dstRowSize = result.rowSize();
-        switch (source.bitCount) {
-        case 1:
-            SampleRows<1>(src, srcRowSize, dst, dstRowSize, target.width, target.height, sourceColumn.get(), sy,
-                          height);
-            break;
-        case 4:
-            SampleRows<4>(src, srcRowSize, dst, dstRowSize, target.width, target.height, sourceColumn.get(), sy,
-                          height);
-            break;
-        case 8:
-            SampleRows<8>(src, srcRowSize, dst, dstRowSize, target.width, target.height, sourceColumn.get(), sy,
-                          height);
-            break;
-        default:
-            SampleRows<24>(src, srcRowSize, dst, dstRowSize, target.width, target.height, sourceColumn.get(), sy,
-                           height);
-            break;
-        }
+        const std::uint32_t* columns = sourceColumn.get();
+        const std::uint64_t workBytes = srcRowSize * height + dstRowSize * target.height;
+        work::RunBands(target.height, workBytes, [&](std::uint32_t begin, std::uint32_t end) {
+            switch (source.bitCount) {
+            case 1:
+                SampleRows<1>(src, srcRowSize, dst, dstRowSize, target.width, begin, end, columns, sy, height);
+                break;
+            case 4:
+                SampleRows<4>(src, srcRowSize, dst, dstRowSize, target.width, begin, end, columns, sy, height);
+                break;
+            case 8:
+                SampleRows<8>(src, srcRowSize, dst, dstRowSize, target.width, begin, end, columns, sy, height);
+                break;
+            default:
+                SampleRows<24>(src, srcRowSize, dst, dstRowSize, target.width, begin, end, columns, sy, height);
+                break;
+            }
+        });
     }
     *resized = std::move(result);
     return true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/edit_commands.h"
+#include "image/picture.h"
 #include "ops/gray_invert.h"
 #include "shell/headless/headless.h"
 #include "tests/ops_fixtures.h"
@@ -26,6 +27,33 @@ TEST(GrayLevel, WeightsAndRounding)
     }
 }
 
+// Every one of the 2^24 colours of a 24-bit picture gets GrayLevel's gray:
+// one picture of all green and blue values per red value.
+TEST(GrayPictureKernel, EveryColourGetsItsGrayLevel)
+{
+    Picture source;
+    ASSERT_TRUE(MakePicture(256, 256, 24, 0, &source));
+    std::size_t wrong = 0;
+    for (int red = 0; red < 256; ++red) {
+        for (std::uint32_t green = 0; green < 256; ++green) {
+            std::uint8_t* row = source.Row(green);
+            for (std::uint32_t blue = 0; blue < 256; ++blue) {
+                row[3 * blue] = static_cast<std::uint8_t>(blue);
+                row[3 * blue + 1] = static_cast<std::uint8_t>(green);
+                row[3 * blue + 2] = static_cast<std::uint8_t>(red);
+            }
+        }
+        Picture gray;
+        ASSERT_TRUE(GrayPicture(source.View(), &gray));
+        for (std::uint32_t green = 0; green < 256; ++green)
+            for (std::uint32_t blue = 0; blue < 256; ++blue)
+                wrong += gray.Row(green)[blue] !=
+                         GrayLevel(static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                                   static_cast<std::uint8_t>(blue));
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(ConvertToGray, EveryDepthGivesGrayBytes)
 {
     struct Case {
@@ -46,6 +74,9 @@ TEST(ConvertToGray, EveryDepthGivesGrayBytes)
         grayTable.push_back(RGB2{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0});
     const Case cases[] = {
         {"1-bit", 5, 1, {0b10100000}, invertedPair, {0, 255, 0, 255, 255}},
+        // Whole bytes, then a tail whose pad bit is set and ignored.
+        {"1-bit, two bytes and three pixels", 19, 1, {0b10100000, 0b00001111, 0b11100001}, invertedPair,
+         {0, 255, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0}},
         {"4-bit", 3, 4, {0x53, 0x50}, sixteen, {76, 255, 76}},
         {"8-bit gray", 4, 8, {0, 17, 128, 255}, grayTable, {0, 17, 128, 255}},
         {"24-bit", 2, 24, {0, 0, 255, 255, 0, 0}, {}, {76, 28}},
