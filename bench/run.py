@@ -176,7 +176,7 @@ def core_table(build, work, only, peer_times):
     print(f"{'core functions':34} {'ours s':>8} {'best peer':>12} {'peer s':>8} {'ratio':>6} {'added MiB':>9} "
           f"{'held MiB':>9}")
     for row in results:
-        name = row["name"].removesuffix("/real_time")
+        name = row["name"].split("/")[0]  # without the run settings ("/min_time:0.200/real_time")
         if "error_occurred" in row and row["error_occurred"]:
             print(f"{name:34} {'failed':>8}")
             continue
