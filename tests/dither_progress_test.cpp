@@ -10,6 +10,7 @@
 #include "shell/display.h"
 #include "tests/ops_fixtures.h"
 #include "tests/wiring_fixtures.h"
+#include "tests/progress_counter.h"
 
 namespace {
 
@@ -33,25 +34,6 @@ Picture GrayRamp(std::uint32_t width, std::uint32_t height)
     return picture;
 }
 
-struct Counter {
-    int calls = 0;
-    int last = -1;
-    bool rising = true;
-    DitherProgress* progress = nullptr;
-    int cancelAt = 101;  // sets cancel once percent reaches it
-};
-
-void Count(void* context)
-{
-    auto* counter = static_cast<Counter*>(context);
-    const int percent = counter->progress->percent.load();
-    counter->rising = counter->rising && percent > counter->last;
-    counter->last = percent;
-    ++counter->calls;
-    if (percent >= counter->cancelAt)
-        counter->progress->cancel = true;
-}
-
 TEST(DitherProgressKernel, ReachesHundredAndChangesNothing)
 {
     const Picture source = GrayRamp(37, 150);
@@ -63,9 +45,9 @@ TEST(DitherProgressKernel, ReachesHundredAndChangesNothing)
         ASSERT_TRUE(DitherPicture(source.View(), settings, &plain));
 
         DitherProgress progress;
-        Counter counter;
+        test::ProgressCounter counter;
         counter.progress = &progress;
-        progress.changed = Count;
+        progress.changed = test::CountProgress;
         progress.context = &counter;
         Picture followed;
         ASSERT_TRUE(DitherPicture(source.View(), settings, &followed, &progress));
@@ -95,10 +77,10 @@ TEST(DitherProgressKernel, CancelStopsTheRunAndLeavesTheOutputAlone)
             settings.algorithm = algorithm;
             DitherProgress progress;
             progress.cancel = c.cancelBefore;
-            Counter counter;
+            test::ProgressCounter counter;
             counter.progress = &progress;
             counter.cancelAt = c.cancelAt;
-            progress.changed = Count;
+            progress.changed = test::CountProgress;
             progress.context = &counter;
             Picture untouched = GrayRamp(3, 2);  // what the caller held stays
             const std::vector<std::uint8_t> before = BitsOf(untouched);

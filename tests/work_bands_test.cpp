@@ -21,6 +21,7 @@
 #include "ops/gray_invert.h"
 #include "ops/mirror_rotate.h"
 #include "ops/resize.h"
+#include "tests/progress_counter.h"
 
 namespace {
 
@@ -187,25 +188,6 @@ TEST(WorkBands, RunsFromSeveralThreadsAtOnceAgree)
     }
 }
 
-struct Counter {
-    DitherProgress* progress = nullptr;
-    int calls = 0;
-    int last = -1;
-    bool rising = true;
-    int cancelAt = 101;
-};
-
-void Count(void* context)
-{
-    auto* counter = static_cast<Counter*>(context);
-    const int percent = counter->progress->percent.load();
-    counter->rising = counter->rising && percent > counter->last;
-    counter->last = percent;
-    ++counter->calls;
-    if (percent >= counter->cancelAt)
-        counter->progress->cancel = true;
-}
-
 TEST(WorkBands, SharedDitherReportsProgressAndStops)
 {
     const Picture source = Noise(333, 250, 8, 3);
@@ -216,9 +198,9 @@ TEST(WorkBands, SharedDitherReportsProgressAndStops)
         settings.algorithm = algorithm;
         {
             DitherProgress progress;
-            Counter counter;
+            test::ProgressCounter counter;
             counter.progress = &progress;
-            progress.changed = Count;
+            progress.changed = test::CountProgress;
             progress.context = &counter;
             Picture out;
             ASSERT_TRUE(DitherPicture(source.View(), settings, &out, &progress));
@@ -229,10 +211,10 @@ TEST(WorkBands, SharedDitherReportsProgressAndStops)
         }
         {
             DitherProgress progress;
-            Counter counter;
+            test::ProgressCounter counter;
             counter.progress = &progress;
             counter.cancelAt = 30;
-            progress.changed = Count;
+            progress.changed = test::CountProgress;
             progress.context = &counter;
             Picture untouched;
             EXPECT_FALSE(DitherPicture(source.View(), settings, &untouched, &progress));
