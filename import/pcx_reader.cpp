@@ -135,9 +135,6 @@ public:
         std::memset(line, runValue_, i);
         runLeft_ -= static_cast<unsigned>(i);
 
-        // One step per literal or run, without a branch between the two: in
-        // a photograph runs of one byte (a literal of 0xC0 or more) come at
-        // random, and a mispredicted branch costs more than the step.
         const std::uint8_t* in = source_.all().data() + source_.position();
         const std::uint8_t* const end = source_.all().data() + source_.size();
         // Eight bytes at a time: the literals up to the first byte with bits 7
@@ -181,35 +178,9 @@ public:
                 runValue_ = value;
             }
         }
-        // Near the ends of the line and of the file: one literal or run per step.
-        while (i < count && end - in >= 2) {
-            const unsigned b = in[0];
-            const bool run = (b & 0xC0) == 0xC0;
-            // A run: the low six bits count the copies of the next byte (0 writes nothing).
-            const unsigned length = run ? b & 0x3F : 1;
-            const std::uint8_t value = run ? in[1] : static_cast<std::uint8_t>(b);
-            in += run ? 2 : 1;
-            if (length > unclaimed_) {
-                source_.Seek(static_cast<std::size_t>(in - source_.all().data()));
-                return RunPastImage(length);
-            }
-            unclaimed_ -= length;
-            const std::size_t room = count - i;
-            if (length <= 8 && room >= 8) {
-                const std::uint64_t repeated = value * 0x0101010101010101ull;
-                std::memcpy(line + i, &repeated, 8);  // the bytes past the run are written again later
-                i += length;
-            } else {
-                const std::size_t n = std::min<std::size_t>(length, room);
-                std::memset(line + i, value, n);
-                i += n;
-                runLeft_ = static_cast<unsigned>(length - n);
-                runValue_ = value;
-            }
-        }
         source_.Seek(static_cast<std::size_t>(in - source_.all().data()));
 
-        // The last byte of the file, one at a time.
+        // Near the ends of the line and of the file: a byte at a time.
         while (i < count) {
             if (runLeft_ > 0) {
                 const std::size_t n = std::min<std::size_t>(runLeft_, count - i);
