@@ -24,12 +24,11 @@ void GifLzwEncoder::ClearTable()
         std::memset(directCode_, 0, sizeof directCode_);
 }
 
-// The string ent followed by c gets the next free code; the hash slot is the
-// one the failed probe stopped at: the primary slot when it is empty, else
-// the first slot of the secondary probe that is empty or holds key 0.
-void GifLzwEncoder::AddString(int ent, int c)
+// The hash slot a failed probe for ent followed by c stops at: the primary
+// slot when it is empty, else the first slot of the secondary probe that is
+// empty or holds key 0.
+int GifLzwEncoder::FreeSlot(int ent, int c) const
 {
-    const std::int32_t fcode = (static_cast<std::int32_t>(c) << kMaxBits) + ent;
     int i = (c << kProbeShift) ^ ent;
     if (key_[i] >= 0) {
         const int disp = i == 0 ? 1 : kTableSize - i;
@@ -39,10 +38,16 @@ void GifLzwEncoder::AddString(int ent, int c)
                 i += kTableSize;
         } while (key_[i] > 0);
     }
-    if (direct_ && key_[i] == 0)
+    return i;
+}
+
+// The string ent followed by c gets the next free code, in hash slot slot.
+void GifLzwEncoder::AddString(int ent, int c, int slot)
+{
+    if (direct_ && key_[slot] == 0)
         directCode_[0] = 0;  // the string (0, 0) is overwritten
-    code_[i] = static_cast<std::uint16_t>(freeEnt_);
-    key_[i] = fcode;
+    code_[slot] = static_cast<std::uint16_t>(freeEnt_);
+    key_[slot] = (static_cast<std::int32_t>(c) << kMaxBits) + ent;
     if (direct_)
         directCode_[(ent << kDirectSymbolBits) | c] = static_cast<std::uint16_t>(freeEnt_);
     ++freeEnt_;
@@ -71,12 +76,14 @@ void GifLzwEncoder::EncodeIndices(const std::uint8_t* indices, std::size_t count
     int ent = ent_;
     for (std::size_t n = 0; n < count; ++n) {
         const int c = indices[n];
+        int slot;  // where a string not found goes
         if constexpr (Direct) {
             const int next = directCode_[(ent << kDirectSymbolBits) | (c & ((1 << kDirectSymbolBits) - 1))];
             if (next != 0) {
                 ent = next;
                 continue;
             }
+            slot = FreeSlot(ent, c);
         } else {
             const std::int32_t fcode = (static_cast<std::int32_t>(c) << kMaxBits) + ent;
             int i = (c << kProbeShift) ^ ent;
@@ -106,10 +113,11 @@ void GifLzwEncoder::EncodeIndices(const std::uint8_t* indices, std::size_t count
                     continue;
                 }
             }
+            slot = i;
         }
         Output(ent);
         if (freeEnt_ < kCodeLimit) {
-            AddString(ent, c);
+            AddString(ent, c, slot);
         } else {
             ClearTable();
             freeEnt_ = clearCode_ + 2;

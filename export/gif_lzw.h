@@ -40,7 +40,8 @@ private:
 
     template <bool Direct>
     void EncodeIndices(const std::uint8_t* indices, std::size_t count);
-    void AddString(int ent, int c);
+    int FreeSlot(int ent, int c) const;
+    void AddString(int ent, int c, int slot);
     void ClearTable();
     void Output(int code);
     void PutPacketByte(std::uint8_t byte)
