@@ -8,6 +8,7 @@
 #include "import/decoders.h"
 #include "import/file_bytes.h"
 #include "app/readers.h"
+#include "formats/load_picture.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "export/writers.h"
+#include "formats/format_code.h"
 
 // Brings the image side in line with the display side (when there is one) and
 // writes the image side with the writer of the format code (WritePicture's

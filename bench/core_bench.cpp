@@ -23,6 +23,7 @@
 #include "ops/gray_invert.h"
 #include "ops/mirror_rotate.h"
 #include "ops/resize.h"
+#include "formats/load_picture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "export/writable_picture.h"
 #include "export/writers.h"
-#include "import/converter_fail.h"
+#include "export/converter_fail.h"
 
 #include <setjmp.h>
 
@@ -310,7 +310,7 @@ int ColorList::PrepareForIndexedWrite(const PictureView& source, bool blackFirst
     case kBuilt:
         return 0;
     case kTooManyColors:
-        return ConverterFail("too many colors - try doing a 'ppmquant'", nullptr);
+        return ConverterFail(nullptr);
     case kFailed:
         break;
     }

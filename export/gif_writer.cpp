@@ -9,7 +9,7 @@
 #include "export/safe_output.h"
 #include "export/writers.h"
 #include "image/endian.h"
-#include "import/converter_fail.h"
+#include "export/converter_fail.h"
 
 namespace {
 
@@ -83,6 +83,6 @@ int WriteGif(const PictureView& source, const std::string& path)
     out.Put(0x00);  // block terminator
     out.Put(';');   // trailer
     if (!out.Commit())
-        return ConverterFail("error writing output file", nullptr) < 0 ? kTooManyColorsOrWriteError : kSaveOk;
+        return ConverterFail(nullptr) < 0 ? kTooManyColorsOrWriteError : kSaveOk;
     return kSaveOk;
 }

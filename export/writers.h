@@ -7,22 +7,16 @@
 #include <string>
 
 #include "image/picture.h"
-#include "import/format_code.h"
 
 // Writer results shared by the BMP and Sun PM writers (the GIF and PCX
 // writers add their own, below).
 inline constexpr int kSaveOk = 0;
-inline constexpr int kSaveNoWriter = -1;        // WritePicture: no writer for the code
+inline constexpr int kSaveNoWriter = -1;        // no writer for the format
 inline constexpr int kSaveCannotCreate = -2;    // the file could not be created
 inline constexpr int kSaveBadImageOrWrite = -3; // unsupported depth or size, or a short write
 
 // JPEG quality of the viewer's saves and the converter's default.
 inline constexpr int kDefaultJpegQuality = 90;
-
-// Runs the writer for the format code (FORMAT_WIN3_BMP, FORMAT_OS2_BMP,
-// FORMAT_SUN_PM, FORMAT_GIF, FORMAT_PCX, FORMAT_PNG, FORMAT_JPEG at
-// kDefaultJpegQuality); -1 for any other code, without touching the file system.
-int WritePicture(const PictureView& picture, const std::string& path, FormatCode format);
 
 // Windows 3.x bitmap: 14-byte file header, 40-byte info header, 4-byte
 // colour entries, the rows as held in memory. -2 cannot create, -3 depth

@@ -1,7 +1,8 @@
 // Detection and the decoder it chooses, as every load runs them.
 #include "fuzz/fuzz_input.h"
 #include "import/decoders.h"
-#include "import/detect_format.h"
+#include "formats/detect_format.h"
+#include "formats/load_picture.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

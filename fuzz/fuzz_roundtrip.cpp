@@ -10,11 +10,12 @@
 #include "export/writers.h"
 #include "fuzz/fuzz_input.h"
 #include "import/decoders.h"
-#include "import/detect_format.h"
+#include "formats/detect_format.h"
 #include "ops/dither.h"
 #include "ops/gray_invert.h"
 #include "ops/mirror_rotate.h"
 #include "ops/resize.h"
+#include "formats/load_picture.h"
 
 namespace {
 

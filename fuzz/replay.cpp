@@ -11,13 +11,10 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.h"
-#include "import/decoders.h"
-#include "import/detect_format.h"
+#include "formats/detect_format.h"
+#include "formats/load_picture.h"
 
 namespace {
-
-constexpr FormatCode kDecodedFormats[] = {FORMAT_WIN3_BMP, FORMAT_OS2_BMP, FORMAT_SUN_PM, FORMAT_GIF, FORMAT_PCX,
-                                          FORMAT_TARGA,    FORMAT_TIFF,    FORMAT_PNG,    FORMAT_JPEG};
 
 // Every decoder on the bytes; false when a decoded picture is not whole.
 bool DecodeEveryWay(ByteSpan bytes)
@@ -25,8 +22,10 @@ bool DecodeEveryWay(ByteSpan bytes)
     bool whole = true;
     DecodeResult detected = DecodeAs(DetectFormatFromBytes(bytes), bytes);
     whole = whole && (!detected.ok() || detected.picture.View().bits);
-    for (FormatCode format : kDecodedFormats) {
-        DecodeResult result = DecodeAs(format, bytes);
+    for (const FormatRow& row : Formats()) {
+        if (!row.decode)
+            continue;
+        DecodeResult result = row.decode(bytes);
         whole = whole && (!result.ok() || result.picture.View().bits);
     }
     return whole;

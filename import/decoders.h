@@ -7,7 +7,6 @@
 
 #include "import/byte_source.h"
 #include "import/decode_result.h"
-#include "import/format_code.h"
 
 DecodeResult DecodeOs2Bmp(ByteSpan bytes);
 DecodeResult DecodeWindowsBmp(ByteSpan bytes);
@@ -18,11 +17,3 @@ DecodeResult DecodeTiff(ByteSpan bytes);
 DecodeResult DecodeSunPm(ByteSpan bytes);
 DecodeResult DecodePng(ByteSpan bytes);
 DecodeResult DecodeJpeg(ByteSpan bytes);
-
-// The decoder for a detected format; "unknown format" for a code no decoder takes.
-DecodeResult DecodeAs(FormatCode format, ByteSpan bytes);
-
-// The one load sequence: reads the file (regular files only), detects its
-// format by content and decodes it. The reason of a refusal is the system's
-// words, "not a regular file", "unknown format" or the decoder's own.
-DecodeResult LoadPicture(const std::string& path);

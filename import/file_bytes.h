@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/zeroed_block.h"
 #include "import/byte_source.h"
@@ -31,5 +32,25 @@ public:
 private:
     ZeroedBlock data_;
     std::size_t size_ = 0;
+    std::string error_;
+};
+
+// How much of a file detection looks at: enough for every format's
+// signature, never the whole of a large file.
+inline constexpr std::size_t kFileHeadBytes = 64 * 1024;
+
+// The first bytes of a file, at most kFileHeadBytes (fewer when the file is
+// shorter), read with one bounded read. Only regular files are read, as by
+// FileBytes.
+class FileHead {
+public:
+    // False with error() set, as FileBytes::Open.
+    bool Read(const std::string& path);
+
+    ByteSpan bytes() const { return {data_.data(), data_.size()}; }
+    const std::string& error() const { return error_; }
+
+private:
+    std::vector<std::uint8_t> data_;
     std::string error_;
 };

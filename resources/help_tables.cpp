@@ -52,7 +52,8 @@ constexpr HelpSubtableRow helpSubtable4320[] = {
 
 // The help library. Texts: paragraphs apart by an empty line, "- " starts
 // a list item, [[NNNN]] links panel NNNN under its title.
-constexpr HelpPanel panels[] = {
+// Built at start: the page of formats is made from the format table.
+const HelpPanel panels[] = {
     {2100, "Lumy",
      "Lumy shows one picture at a time. Open a file with File > Open; save it in another format with "
      "File > Save As; change it with the commands of the Edit menu; choose how it is fitted to the "
@@ -99,29 +100,7 @@ constexpr HelpPanel panels[] = {
      "- PNG and JPEG\n\n"
      "A file of that name is replaced only after you answer Yes. Saving as Sun PM first turns the picture "
      "gray, and it stays gray. What each format keeps is told in [[2235]]."},
-    {2235, "Formats read and written",
-     "Lumy tells a file's format from its first bytes; the name does not matter.\n\n"
-     "Read:\n"
-     "- Windows 3.x BMP: 1, 4, 8 and 24 bits per pixel, also run-length compressed (4 and 8 bits).\n"
-     "- OS/2 1.x BMP: 1, 4, 8 and 24 bits per pixel.\n"
-     "- CompuServe GIF (87a and 89a): the first picture of the file, interlaced or not.\n"
-     "- ZSoft PCX: 1 to 4 bit planes, 8-bit with a 256-colour palette, 24-bit colour.\n"
-     "- Targa: colour-mapped, gray and true colour, plain or run-length compressed.\n"
-     "- TIFF: bilevel, gray, palette and RGB pictures, the first page.\n"
-     "- Sun PM: gray pictures.\n"
-     "- PNG: every colour type and depth; transparent parts are shown over white.\n"
-     "- JPEG: gray and colour, turned upright as the camera recorded.\n\n"
-     "Written (File > Save As, and lumy-convert):\n"
-     "- Windows 3.x BMP and OS/2 1.x BMP keep the picture exactly: 1, 4, 8 or 24 bits per pixel with its "
-     "colour table.\n"
-     "- CompuServe GIF keeps pictures of up to 256 colours exactly, with the smallest colour table that "
-     "holds them; a picture of more colours cannot be saved as GIF.\n"
-     "- ZSoft PCX keeps up to 16 colours as bit planes and up to 256 colours with a palette; more colours "
-     "cannot be saved as PCX.\n"
-     "- Sun Release 4.0 PM keeps gray levels only: the picture is turned gray first.\n"
-     "- PNG keeps the picture exactly: palette, gray or RGB.\n"
-     "- JPEG keeps gray and colour pictures at quality 90; it loses some detail, as JPEG always does.\n\n"
-     "No format keeps the edits' history; what is saved is the picture as shown."},
+    {2235, "Formats read and written", FormatsPanelText()},
     {2240, "Print",
      "Ctrl+P. Prints the picture on the default printer at the size and position you set in the Print "
      "dialog: see [[2500]]."},

@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <vector>
+
+#include "formats/format_table.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
 
@@ -8,17 +12,11 @@ namespace {
 constexpr std::uint16_t DISABLED = 0x4000;
 constexpr std::uint16_t CHECKED = 0x2000;
 
-constexpr MenuEntry menu[] = {
+// The menu without the Save As items, which MainMenu inserts.
+constexpr MenuEntry menuWithoutSaveItems[] = {
     {0, MenuKind::Submenu, IDM_FILE, "~File", 0},
     {1, MenuKind::Item, IDM_OPEN, "~Open\tCtrl+O", 0},
-    {1, MenuKind::Submenu, IDM_SAVE_AS, "Save ~As...", DISABLED},
-    {2, MenuKind::Item, IDM_SAVE_GIF, "CompuServe GIF", 0},
-    {2, MenuKind::Item, IDM_SAVE_JPEG, "JPEG", 0},
-    {2, MenuKind::Item, IDM_SAVE_OS2_BMP, "OS/2 1.x BMP", 0},
-    {2, MenuKind::Item, IDM_SAVE_PNG, "PNG", 0},
-    {2, MenuKind::Item, IDM_SAVE_SUN_PM, "Sun Release 4.0 PM", 0},
-    {2, MenuKind::Item, IDM_SAVE_WIN_BMP, "Windows 3.x BMP", 0},
-    {2, MenuKind::Item, IDM_SAVE_PCX, "ZSoft PCX", 0},
+    {1, MenuKind::Submenu, IDM_SAVE_AS, "Save ~As...", DISABLED},  // its items come from the format table
     {1, MenuKind::Separator, NO_ID, "", 0},
     {1, MenuKind::Item, IDM_PRINT, "~Print...\tCtrl+P", DISABLED},
     {1, MenuKind::Separator, NO_ID, "", 0},
@@ -98,8 +96,35 @@ constexpr Accelerator accelerators[] = {
 
 }  // namespace
 
+namespace {
+
+// The menu with one Save As item per written format, in the order of their
+// places in the submenu.
+std::vector<MenuEntry> BuildMenu()
+{
+    std::vector<const FormatRow*> written;
+    for (const FormatRow& row : Formats())
+        if (row.encode && row.saveCommand != 0)
+            written.push_back(&row);
+    std::stable_sort(written.begin(), written.end(), [](const FormatRow* a, const FormatRow* b) {
+        return a->saveMenuPosition < b->saveMenuPosition;
+    });
+    std::vector<MenuEntry> menu;
+    for (const MenuEntry& entry : menuWithoutSaveItems) {
+        menu.push_back(entry);
+        if (entry.id == IDM_SAVE_AS) {
+            for (const FormatRow* row : written)
+                menu.push_back({entry.depth + 1, MenuKind::Item, row->saveCommand, row->saveMenuText, 0});
+        }
+    }
+    return menu;
+}
+
+}  // namespace
+
 std::span<const MenuEntry> MainMenu()
 {
+    static const std::vector<MenuEntry> menu = BuildMenu();
     return menu;
 }
 

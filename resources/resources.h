@@ -97,6 +97,8 @@ struct HelpPanel {
     const char* text;
 };
 std::span<const HelpPanel> HelpPanels();
+// The text of the page of formats, made once from the format table.
+const char* FormatsPanelText();
 const HelpPanel* FindHelpPanel(std::uint16_t panel);
 // Example pictures a panel shows under its text, side by side: files of the
 // help's picture folder, each with a caption.

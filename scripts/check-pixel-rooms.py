@@ -10,7 +10,7 @@ import pathlib
 import re
 import sys
 
-PIXEL_ROOMS = ("image", "import", "export", "ops")
+PIXEL_ROOMS = ("image", "import", "export", "ops", "formats")
 APP_ROOMS = ("shell", "app", "output")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 LINE_COMMENT = re.compile(r"//[^\n]*")

@@ -1,7 +1,8 @@
 #include "shell/browse_command.h"
 
 #include "app/image_record.h"
-#include "import/detect_format.h"
+#include "formats/detect_format.h"
+#include "formats/format_table.h"
 #include "shell/display.h"
 #include "shell/options.h"
 #include "shell/shell.h"
@@ -21,18 +22,7 @@ std::string JoinPath(const std::string& directory, const std::string& name)
 
 bool IsReadablePictureFile(const std::string& path)
 {
-    switch (DetectFormat(path)) {
-    case FORMAT_CANNOT_OPEN:
-    case FORMAT_SHORT_FILE:
-    case FORMAT_UNKNOWN:
-    // Recognised, but the program has no reader for them.
-    case FORMAT_MSP:
-    case FORMAT_OS2_BMP2:
-    case FORMAT_OS2_BITMAP_ARRAY:
-        return false;
-    default:
-        return true;
-    }
+    return IsReadable(DetectFormat(path));
 }
 
 void BrowseFolder(pf::Window client, BrowseStep step)

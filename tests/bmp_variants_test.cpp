@@ -10,9 +10,10 @@
 #include "image/endian.h"
 #include "app/image_record.h"
 #include "import/decoders.h"
-#include "import/detect_format.h"
+#include "formats/detect_format.h"
 #include "app/readers.h"
 #include "tests/test_support.h"
+#include "formats/load_picture.h"
 
 namespace {
 

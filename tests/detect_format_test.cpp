@@ -4,11 +4,15 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <utility>
 
 #include "app/image_record.h"
-#include "import/detect_format.h"
+#include "formats/detect_format.h"
+#include "formats/load_picture.h"
+#include "import/file_bytes.h"
+#include "import/signatures.h"
 #include "app/readers.h"
 #include "tests/test_support.h"
 
@@ -19,7 +23,7 @@ using Head = std::vector<std::uint8_t>;
 // A 60-byte head of zeros with the given bytes placed at their offsets.
 Head MakeHead(std::initializer_list<std::pair<int, std::vector<std::uint8_t>>> pieces)
 {
-    Head head(kDetectionHeadBytes, 0);
+    Head head(signatures::kSignatureBytes, 0);
     for (const auto& [offset, bytes] : pieces)
         std::copy(bytes.begin(), bytes.end(), head.begin() + offset);
     return head;
@@ -96,7 +100,7 @@ std::vector<DetectCase> DetectCases()
 TEST(DetectFormat, HeadsAreRecognisedInOrder)
 {
     for (const DetectCase& c : DetectCases())
-        EXPECT_EQ(DetectFormatFromHead(c.head.data()), c.expected) << c.name;
+        EXPECT_EQ(DetectFormatFromBytes(ByteSpan(c.head.data(), c.head.size())), c.expected) << c.name;
 }
 
 TEST(DetectFormat, ReadsTheFileNotItsName)
@@ -213,13 +217,51 @@ TEST(DetectFormat, OnePixelFilesTheProgramWritesLoadBack)
                             written.string() + "'"),
                   0);
         const std::size_t size = std::filesystem::file_size(written);
-        EXPECT_LT(size, kDetectionHeadBytes);
+        EXPECT_LT(size, signatures::kSignatureBytes);
         std::string info;
         EXPECT_EQ(test::Run(convert + " --info '" + written.string() + "' 2>&1", &info), 0);
         EXPECT_NE(info.find(std::string("format: ") + c.formatName + "\n"), std::string::npos) << info;
         EXPECT_NE(info.find("width: 1\nheight: 1\nplanes: 1\nbits: " + std::string(c.bits) + "\n"), std::string::npos)
             << info;
     }
+}
+
+// Bytes this process has read through read() and pread(), from /proc/self/io.
+std::uint64_t BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+// A 100 MB file (sparse: the disk holds only its head) that starts with head.
+std::filesystem::path MakeLargeFile(const test::TempDir& dir, const char* name, const Head& head)
+{
+    const auto path = dir.File(name);
+    test::WriteFile(path, head);
+    std::filesystem::resize_file(path, 100'000'000);
+    return path;
+}
+
+TEST(DetectFormat, ReadsOnlyTheHeadOfALargeFile)
+{
+    test::TempDir dir;
+    const auto gif = MakeLargeFile(dir, "large.gif", MakeHead({{0, Text("GIF89a")}}));
+    const auto unknown = MakeLargeFile(dir, "large.bin", MakeHead({{0, {0x7E, 0x7E, 0x7E}}}));
+    const std::uint64_t slack = 4096;  // reading /proc/self/io itself
+
+    std::uint64_t before = BytesReadSoFar();
+    EXPECT_EQ(DetectFormat(gif.string()), FORMAT_GIF);
+    EXPECT_LE(BytesReadSoFar() - before, kFileHeadBytes + slack);
+
+    // A file whose head no format recognises is refused unread past it.
+    before = BytesReadSoFar();
+    EXPECT_EQ(LoadPicture(unknown.string()).reason, "unknown format");
+    EXPECT_LE(BytesReadSoFar() - before, kFileHeadBytes + slack);
 }
 
 TEST(LoadImageFile, FormatsWithoutReaderFailAndLeaveTheRecordAlone)

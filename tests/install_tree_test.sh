@@ -53,8 +53,10 @@ case $check in
     [ -z "$output" ] || problem "desktop-file-validate says: $output"
     grep -qx 'Exec=lumy %f' "$entry" || problem "Exec is not 'lumy %f'"
     grep -qx 'Icon=lumy' "$entry" || problem "Icon is not 'lumy'"
-    want='MimeType=image/bmp;image/gif;image/x-pcx;image/x-tga;image/x-targa;image/tiff;image/png;image/jpeg;'
-    grep -qx "$want" "$entry" || problem "MimeType is not $want"
+    # The list comes from the format table; its order carries no meaning.
+    want='image/bmp image/gif image/jpeg image/png image/tiff image/x-pcx image/x-targa image/x-tga'
+    have=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n' | sed '/^$/d' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+    [ "$have" = "$want" ] || problem "MimeType holds '$have', not '$want'"
     ;;
   man)
     for page in lumy lumy-convert; do

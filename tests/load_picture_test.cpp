@@ -12,6 +12,7 @@
 #include "import/decoders.h"
 #include "app/readers.h"
 #include "tests/test_support.h"
+#include "formats/load_picture.h"
 
 namespace {
 

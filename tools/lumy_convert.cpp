@@ -20,6 +20,8 @@
 #include "import/decoders.h"
 #include "resources/message_texts.h"
 #include "tools/convert_edits.h"
+#include "formats/format_table.h"
+#include "formats/load_picture.h"
 
 namespace {
 
@@ -32,17 +34,53 @@ constexpr int kExitUsage = 64;
 constexpr unsigned long kMostJobs = 1024;
 
 
-struct OutputFormat {
-    const char* name;
-    FormatCode code;
-    const char* extension;
-};
+// The formats lumy-convert writes, as "a, b or c": their -f names, or the
+// extensions a save adds or takes.
+std::string ListOfWords(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    return text;
+}
 
-constexpr OutputFormat kOutputFormats[] = {
-    {"win-bmp", FORMAT_WIN3_BMP, ".bmp"}, {"os2-bmp", FORMAT_OS2_BMP, ".bmp"}, {"sun-pm", FORMAT_SUN_PM, ".pm"},
-    {"gif", FORMAT_GIF, ".gif"},          {"pcx", FORMAT_PCX, ".pcx"},       {"png", FORMAT_PNG, ".png"},
-    {"jpeg", FORMAT_JPEG, ".jpg"},
-};
+std::string ConvertNames()
+{
+    std::vector<std::string> names;
+    for (const FormatRow& row : Formats())
+        if (row.encode && row.convertName)
+            names.push_back(row.convertName);
+    return ListOfWords(names);
+}
+
+std::string OutputExtensions()
+{
+    std::vector<std::string> extensions;
+    for (const FormatRow& row : Formats()) {
+        if (!row.encode)
+            continue;
+        std::string_view list = row.extensions;
+        while (!list.empty()) {
+            const std::size_t end = std::min(list.find(' '), list.size());
+            const std::string extension = "." + std::string(list.substr(0, end));
+            if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
+                extensions.push_back(extension);
+            list.remove_prefix(std::min(end + 1, list.size()));
+        }
+    }
+    return ListOfWords(extensions);
+}
+
+std::string ReadFormatNames()
+{
+    std::vector<std::string> names;
+    for (const FormatRow& row : Formats())
+        if (row.decode)
+            names.push_back(row.name);
+    std::string text = ListOfWords(names);
+    const std::size_t lastOr = text.rfind(" or ");
+    return lastOr == std::string::npos ? text : text.replace(lastOr, 4, " and ");
+}
 
 // JPEG quality of the converter's saves (--quality).
 int jpegQuality = kDefaultJpegQuality;
@@ -54,9 +92,9 @@ void PrintUsage(std::FILE* out)
                  "       lumy-convert [EDIT...] [-f FORMAT] INPUT OUTPUT\n"
                  "       lumy-convert [EDIT...] -f FORMAT [-j N] -o DIRECTORY INPUT...\n"
                  "\n"
-                 "Reads OS/2 and Windows BMP, GIF, PCX, Targa, TIFF, Sun PM, PNG and JPEG files.\n"
-                 "FORMAT is one of win-bmp, os2-bmp, sun-pm, gif, pcx, png, jpeg; without -f it\n"
-                 "follows OUTPUT's extension (.bmp Windows BMP, .pm, .gif, .pcx, .png, .jpg or .jpeg).\n"
+                 "Reads %s files.\n"
+                 "FORMAT is one of %s; without -f it\n"
+                 "follows OUTPUT's extension (%s; .bmp is a Windows BMP).\n"
                  "\n"
                  "  --info FILE      print the format, size, planes, depth and colours of FILE\n"
                  "  -f FORMAT        the format to write\n"
@@ -69,7 +107,7 @@ void PrintUsage(std::FILE* out)
                  "\n"
                  "Exit status: 0 done, 1 a file could not be read, 2 a file could not be saved,\n"
                  "64 wrong usage.\n",
-                 EditUsage());
+                 ReadFormatNames().c_str(), ConvertNames().c_str(), OutputExtensions().c_str(), EditUsage());
 }
 
 int UsageError(const std::string& message)
@@ -79,35 +117,10 @@ int UsageError(const std::string& message)
     return kExitUsage;
 }
 
-const OutputFormat* FormatByName(const std::string& name)
+// .bmp means a Windows bitmap (the first bitmap row); the OS/2 one is chosen with -f os2-bmp.
+const FormatRow* FormatByExtension(const std::string& path)
 {
-    for (const OutputFormat& format : kOutputFormats) {
-        if (name == format.name)
-            return &format;
-    }
-    return nullptr;
-}
-
-std::string LowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// .bmp means a Windows bitmap; the OS/2 one is chosen with -f os2-bmp.
-const OutputFormat* FormatByExtension(const std::string& path)
-{
-    const std::string extension = LowerCase(std::filesystem::path(path).extension().string());
-    if (extension == ".bmp")
-        return FormatByName("win-bmp");
-    if (extension == ".jpeg")
-        return FormatByName("jpeg");
-    for (const OutputFormat& format : kOutputFormats) {
-        if (extension == format.extension)
-            return &format;
-    }
-    return nullptr;
+    return FindFormatByExtension(std::filesystem::path(path).extension().string());
 }
 
 // Loads the file as the viewer's Open does and makes the picture what its
@@ -147,7 +160,7 @@ int ShowInfo(const std::string& path)
 
 // Converts one file; what it has to say goes to *messages (the batch prints
 // each file's messages in input order, whichever finishes first).
-int ConvertOne(const std::string& input, const std::string& output, const OutputFormat& format,
+int ConvertOne(const std::string& input, const std::string& output, const FormatRow& format,
                std::string* messages)
 {
     DecodeResult loaded;
@@ -159,8 +172,7 @@ int ConvertOne(const std::string& input, const std::string& output, const Output
         *messages += "lumy-convert: an edit could not be applied to " + input + "\n";
         return kExitSaveFailed;
     }
-    const int written = format.code == FORMAT_JPEG ? WriteJpeg(loaded.picture.View(), output, jpegQuality)
-                                                   : WritePicture(loaded.picture.View(), output, format.code);
+    const int written = format.encode(loaded.picture.View(), output, SaveSettings{.jpegQuality = jpegQuality});
     if (written != kSaveOk) {
         *messages += std::string(SAVE_FAILED_TEXT) + "\n" + output + "\n";
         return kExitSaveFailed;
@@ -181,13 +193,13 @@ struct BatchItem {
 
 struct Batch {
     std::vector<BatchItem> items;
-    const OutputFormat* format = nullptr;
+    const FormatRow* format = nullptr;
     std::size_t next = 0;  // the first item no worker has taken; guarded by mutex
     std::mutex mutex;
     std::condition_variable finished;
 };
 
-void RunItem(BatchItem& item, const OutputFormat& format)
+void RunItem(BatchItem& item, const FormatRow& format)
 {
     if (item.duplicate) {
         item.messages += "lumy-convert: " + item.input + " would replace the output of an earlier input\n" +
@@ -220,7 +232,7 @@ void BatchWorker(Batch* batch)
     }
 }
 
-int ConvertMany(const std::vector<std::string>& inputs, const std::string& directory, const OutputFormat& format,
+int ConvertMany(const std::vector<std::string>& inputs, const std::string& directory, const FormatRow& format,
                 unsigned jobs)
 {
     const bool showProgress = isatty(STDERR_FILENO);
@@ -235,7 +247,7 @@ int ConvertMany(const std::vector<std::string>& inputs, const std::string& direc
         BatchItem& item = batch.items[i];
         const std::filesystem::path input(inputs[i]);
         const std::filesystem::path output =
-            std::filesystem::path(directory) / input.filename().replace_extension(format.extension);
+            std::filesystem::path(directory) / input.filename().replace_extension(OutputExtension(format));
         item.input = inputs[i];
         item.output = output.string();
         item.duplicate = !claimed.insert(output.lexically_normal().string()).second;
@@ -360,12 +372,11 @@ int main(int argc, char** argv)
         return ShowInfo(infoFile);
     }
 
-    const OutputFormat* format = nullptr;
+    const FormatRow* format = nullptr;
     if (!formatName.empty()) {
-        format = FormatByName(formatName);
+        format = FindFormatByConvertName(formatName);
         if (!format)
-            return UsageError("unknown format " + formatName +
-                              " (choose win-bmp, os2-bmp, sun-pm, gif, pcx, png or jpeg)");
+            return UsageError("unknown format " + formatName + " (choose " + ConvertNames() + ")");
     }
 
     if (!outputDirectory.empty()) {
@@ -381,9 +392,8 @@ int main(int argc, char** argv)
     if (!format) {
         format = FormatByExtension(operands[1]);
         if (!format)
-            return UsageError("cannot tell the format from " + operands[1] +
-                              " (use .bmp, .pm, .gif, .pcx, .png, .jpg or .jpeg, or -f win-bmp, os2-bmp, sun-pm, "
-                              "gif, pcx, png or jpeg)");
+            return UsageError("cannot tell the format from " + operands[1] + " (use " + OutputExtensions() +
+                              ", or -f " + ConvertNames() + ")");
     }
     std::string messages;
     const int status = ConvertOne(operands[0], operands[1], *format, &messages);

@@ -1,11 +1,11 @@
-// What format detection says a file is. The same numbers choose the writer on save.
+// What format detection says a file is. The same numbers choose the writer
+// on save; each code has one row in the format table (formats/format_table.h).
 #pragma once
 
 #include <cstdint>
 
 enum FormatCode : std::int32_t {
     FORMAT_CANNOT_OPEN = -2,
-    FORMAT_SHORT_FILE = -1,  // no longer given: a short file is judged on the bytes it has
     FORMAT_UNKNOWN = 0,
     FORMAT_MSP = 1,
     FORMAT_WIN3_BMP = 2,

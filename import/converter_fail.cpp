@@ -1,8 +1,0 @@
-#include "import/converter_fail.h"
-
-int ConverterFail(const char* /*message*/, std::FILE* stream)
-{
-    if (stream)
-        std::fclose(stream);
-    return -1;
-}
