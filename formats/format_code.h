@@ -19,4 +19,8 @@ enum FormatCode : std::int32_t {
     FORMAT_TIFF = 31,
     FORMAT_PNG = 40,
     FORMAT_JPEG = 41,
+    FORMAT_WEBP = 42,
+    FORMAT_AVIF = 43,
+    FORMAT_HEIF = 44,
+    FORMAT_JXL = 45,
 };

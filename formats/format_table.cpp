@@ -38,7 +38,7 @@ int EncodePng(const PictureView& picture, const std::string& path, const SaveSet
 }
 int EncodeJpeg(const PictureView& picture, const std::string& path, const SaveSettings& settings)
 {
-    return WriteJpeg(picture, path, settings.jpegQuality);
+    return WriteJpeg(picture, path, settings.quality);
 }
 
 // Rows in detection order. The bitmap rows depend on it: the Windows

@@ -20,7 +20,8 @@
 
 // What a save may be told besides the picture and the path.
 struct SaveSettings {
-    int jpegQuality = kDefaultJpegQuality;  // 1 to 100
+    int quality = kDefaultJpegQuality;  // 1 to 100, for the lossy formats
+    bool lossless = false;              // exact pixels, for formats whose row has a lossless mode
 };
 
 using Signature = bool (*)(ByteSpan head);
@@ -35,6 +36,7 @@ struct FormatRow {
     Signature signatures[2] = {};        // either one recognises the format
     Decoder decode = nullptr;            // nullptr: recognised, but not read
     Encoder encode = nullptr;            // nullptr: not written
+    bool hasLossless = false;            // the encoder honours SaveSettings::lossless
     const char* extensions = "";         // lower case, space-separated; a save adds the first
     const char* mimeTypes = "";          // space-separated, for the desktop entry
     const char* convertName = nullptr;   // lumy-convert -f

@@ -15,6 +15,9 @@ inline constexpr std::uint16_t IDM_SAVE_PCX = 106;
 inline constexpr std::uint16_t IDM_SAVE_GIF = 107;
 inline constexpr std::uint16_t IDM_SAVE_JPEG = 108;
 inline constexpr std::uint16_t IDM_SAVE_PNG = 110;
+inline constexpr std::uint16_t IDM_SAVE_WEBP = 111;
+inline constexpr std::uint16_t IDM_SAVE_AVIF = 112;
+inline constexpr std::uint16_t IDM_SAVE_JXL = 113;
 inline constexpr std::uint16_t IDM_PRINT = 109;
 
 // Edit menu.

@@ -67,6 +67,17 @@ TEST_F(SaveConvertTest, EveryFormatByNameAndByExtension)
     EXPECT_EQ(test::NetpbmRgb("pcxtoppm", dir.File("d.pcx"), &w, &h), original);
 }
 
+TEST_F(SaveConvertTest, LosslessIsAUsageErrorForAFormatWithoutALosslessMode)
+{
+    for (const char* format : {"png", "jpeg", "gif"}) {
+        std::string err;
+        EXPECT_EQ(Convert(std::string("--lossless -f ") + format + " " + P("rose4.bmp") + " " + P("out"), &err), 64)
+            << format;
+        EXPECT_NE(err.find("--lossless does not apply to"), std::string::npos) << err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
+    }
+}
+
 TEST_F(SaveConvertTest, UnknownExtensionOrFormatIsAUsageErrorNamingTheChoices)
 {
     std::string err;

@@ -82,8 +82,8 @@ std::string ReadFormatNames()
     return lastOr == std::string::npos ? text : text.replace(lastOr, 4, " and ");
 }
 
-// JPEG quality of the converter's saves (--quality).
-int jpegQuality = kDefaultJpegQuality;
+// Quality and lossless mode of the converter's saves (--quality, --lossless).
+SaveSettings saveSettings;
 
 void PrintUsage(std::FILE* out)
 {
@@ -100,6 +100,7 @@ void PrintUsage(std::FILE* out)
                  "  -f FORMAT        the format to write\n"
                  "  -o DIRECTORY     convert each INPUT into DIRECTORY under its own name\n"
                  "  --quality N      JPEG quality, 1 to 100 (default 90)\n"
+                 "  --lossless       exact pixels, for the formats that have a lossless mode\n"
                  "  -j N             with -o, convert N files at a time (default: one per core);\n"
                  "                   the output and messages are those of one at a time\n"
                  "  --help           show this text\n"
@@ -172,7 +173,7 @@ int ConvertOne(const std::string& input, const std::string& output, const Format
         *messages += "lumy-convert: an edit could not be applied to " + input + "\n";
         return kExitSaveFailed;
     }
-    const int written = format.encode(loaded.picture.View(), output, SaveSettings{.jpegQuality = jpegQuality});
+    const int written = format.encode(loaded.picture.View(), output, saveSettings);
     if (written != kSaveOk) {
         *messages += std::string(SAVE_FAILED_TEXT) + "\n" + output + "\n";
         return kExitSaveFailed;
@@ -334,7 +335,11 @@ int main(int argc, char** argv)
             const long quality = std::strtol(value.c_str(), &end, 10);
             if (value.empty() || *end != '\0' || quality < 1 || quality > 100)
                 return UsageError("--quality takes a number from 1 to 100");
-            jpegQuality = static_cast<int>(quality);
+            saveSettings.quality = static_cast<int>(quality);
+            continue;
+        }
+        if (arg == "--lossless") {
+            saveSettings.lossless = true;
             continue;
         }
         if (arg == "-j") {
@@ -384,6 +389,8 @@ int main(int argc, char** argv)
             return UsageError("no input files");
         if (!format)
             return UsageError("-o needs -f FORMAT");
+        if (saveSettings.lossless && !format->hasLossless)
+            return UsageError(std::string("--lossless does not apply to ") + format->convertName);
         return ConvertMany(operands, outputDirectory, *format, jobs);
     }
 
@@ -395,6 +402,8 @@ int main(int argc, char** argv)
             return UsageError("cannot tell the format from " + operands[1] + " (use " + OutputExtensions() +
                               ", or -f " + ConvertNames() + ")");
     }
+    if (saveSettings.lossless && !format->hasLossless)
+        return UsageError(std::string("--lossless does not apply to ") + format->convertName);
     std::string messages;
     const int status = ConvertOne(operands[0], operands[1], *format, &messages);
     std::fputs(messages.c_str(), stderr);
