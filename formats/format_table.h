@@ -46,6 +46,7 @@ struct FormatRow {
     const char* savePattern = nullptr;   // the save dialog's initial file name
     bool savesGrayOnly = false;          // the viewer turns the picture gray before saving
     const char* fuzzTarget = nullptr;    // the libFuzzer target of its decoder
+    bool fuzzRoundTrip = false;          // fuzz_roundtrip saves every input in it (quick, lossless writers)
     const char* readNote = nullptr;      // the help page's line on what is read
     const char* writeNote = nullptr;     // the help page's line on what is written
 };

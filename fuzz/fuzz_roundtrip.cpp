@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr FormatCode kOutputFormats[] = {FORMAT_WIN3_BMP, FORMAT_OS2_BMP, FORMAT_SUN_PM, FORMAT_GIF, FORMAT_PCX};
-
 // The chosen operation on source; false for none or when it refused.
 bool RunOperation(const PictureView& source, std::uint8_t choice, std::uint8_t setting, Picture* edited)
 {
@@ -92,8 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool changed = RunOperation(decoded.picture.View(), choice, setting, &edited);
         const PictureView view = changed ? edited.View() : decoded.picture.View();
         const std::string& output = OutputPath();
-        for (FormatCode format : kOutputFormats)
-            WritePicture(view, output, format);
+        for (const FormatRow& row : Formats())
+            if (row.fuzzRoundTrip)
+                row.encode(view, output, SaveSettings{});
         std::remove(output.c_str());
     }
     return 0;

@@ -120,3 +120,4 @@ for file in bilevel.bmp3 palette16.pcx plain.gif rgb.bmp3 rgb-rle.tga gray.pm; d
   done
 done
 ls "$rt" | wc -l
+python3 "$root/fuzz/make-exif-seeds.py"

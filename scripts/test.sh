@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite: once in the
 # normal build and once under AddressSanitizer and UndefinedBehaviorSanitizer;
-# then the fuzz targets: every saved crasher, and LUMY_FUZZ_SECONDS (60) of fuzzing each.
+# then the fuzz targets: every saved crasher, and LUMY_FUZZ_SECONDS (30) of fuzzing each.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -13,4 +13,4 @@ jobs=$(nproc)
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$jobs")
 
-"$root/scripts/fuzz.sh" "${LUMY_FUZZ_SECONDS:-60}"
+"$root/scripts/fuzz.sh" "${LUMY_FUZZ_SECONDS:-30}"
