@@ -5,6 +5,7 @@
 
 #include "app/edit_commands.h"
 #include "app/image_record.h"
+#include "app/window_title.h"
 #include "resources/ids.h"
 #include "shell/shell.h"
 
@@ -50,12 +51,6 @@ void Trim()
     }
 }
 
-std::string NameOf(const std::string& path)
-{
-    const std::size_t cut = path.find_last_of('/');
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 // Makes state the display side and puts the current one, with its name, on
 // `other`. The state stays where it was when the exchange fails.
 bool Restore(pf::Window client, std::deque<EditState>& from, std::deque<EditState>& other)
@@ -79,7 +74,7 @@ bool Restore(pf::Window client, std::deque<EditState>& from, std::deque<EditStat
         if (name != image.imageFileName) {
             // Undoing a paste brings the file's name back, in the title too.
             image.imageFileName = name;
-            pf::SetWindowTitle(pf::FrameOf(client), std::string(titleText) + " - " + NameOf(name));
+            pf::SetWindowTitle(pf::FrameOf(client), WindowTitleFor(name));
         }
     }
     UpdateUndoItems(client);

@@ -1,11 +1,9 @@
 #!/usr/bin/env python3
-"""Fails when pixel code (image/, import/, export/, ops/) reaches the
-application or the window system: a project include that leads, directly or
-through other headers, into shell/, app/ or output/, or a call of pf::.
-Files named in scripts/pixel-files-on-record.txt are still waiting to become
-adapters in app/; they are reported, not failed, and including one counts as
-reaching the application. (Calls without an include, such as a function
-declared by hand, are caught by the pixel_rooms_link test.)"""
+"""Fails when pixel code (image/, import/, export/, ops/, formats/) reaches
+the application or the window system: a project include that leads, directly
+or through other headers, into shell/, app/ or output/, or a call of pf::.
+(Calls without an include, such as a function declared by hand, are caught
+by the pixel_rooms_link test.)"""
 import pathlib
 import re
 import sys
@@ -22,9 +20,8 @@ def code_of(path):
     return LINE_COMMENT.sub("", BLOCK_COMMENT.sub("", text))
 
 
-def app_headers_reached(root, start, cache, listed):
-    """The shell/, app/ or output/ files start reaches through project
-    includes, and the listed files (still on the record) it includes."""
+def app_headers_reached(root, start, cache):
+    """The shell/, app/ or output/ files start reaches through project includes."""
     reached, seen, todo = set(), {start}, [start]
     while todo:
         current = todo.pop()
@@ -37,40 +34,23 @@ def app_headers_reached(root, start, cache, listed):
             if name.split("/", 1)[0] in APP_ROOMS:
                 reached.add(name)
             else:
-                if name in listed:
-                    reached.add(name)
                 todo.append(name)
     return reached
 
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-    listed = set()
-    for line in (root / "scripts/pixel-files-on-record.txt").read_text().splitlines():
-        line = line.strip()
-        if line and not line.startswith("#"):
-            listed.add(line)
-
-    cache, failures, waiting, clean_but_listed = {}, [], [], []
+    cache, failures = {}, []
     for room in PIXEL_ROOMS:
         for path in sorted((root / room).rglob("*")):
             if path.suffix not in (".cpp", ".h"):
                 continue
             name = path.relative_to(root).as_posix()
-            faults = sorted(app_headers_reached(root, name, cache, listed))
+            faults = sorted(app_headers_reached(root, name, cache))
             if re.search(r"\bpf::", code_of(path)):
                 faults.append("pf::")
-            if name in listed:
-                # A listed header may be clean itself and still declare record work.
-                (waiting if faults or path.suffix == ".h" else clean_but_listed).append(name)
-            elif faults:
+            if faults:
                 failures.append(f"{name}: {', '.join(faults)}")
-
-    for name in waiting:
-        print(f"still on the record: {name}")
-    for name in clean_but_listed:
-        print(f"note: {name} includes nothing of the application now; take it off "
-              "scripts/pixel-files-on-record.txt once the pixel_rooms_link test links without it")
     for failure in failures:
         print(f"pixel code reaches the application: {failure}")
     return 1 if failures else 0

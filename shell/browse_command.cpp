@@ -1,24 +1,12 @@
 #include "shell/browse_command.h"
 
 #include "app/image_record.h"
+#include "image/file_path.h"
 #include "formats/detect_format.h"
 #include "formats/format_table.h"
 #include "shell/display.h"
 #include "shell/options.h"
 #include "shell/shell.h"
-
-namespace {
-
-std::string JoinPath(const std::string& directory, const std::string& name)
-{
-    if (directory.empty())
-        return name;
-    if (directory.back() == '/')
-        return directory + name;
-    return directory + "/" + name;
-}
-
-}  // namespace
 
 bool IsReadablePictureFile(const std::string& path)
 {

@@ -4,6 +4,8 @@
 #include "app/edit_history.h"
 #include "app/image_record.h"
 #include "app/readers.h"
+#include "app/window_title.h"
+#include "image/file_path.h"
 #include "resources/ids.h"
 #include "shell/display.h"
 #include "shell/options.h"
@@ -11,22 +13,6 @@
 #include "shell/shell.h"
 
 namespace {
-
-constexpr char PATH_SEPARATOR = '/';
-
-// Everything before the last separator; "/" for a file in the root; empty
-// when the name has no directory part.
-std::string DirectoryOf(const std::string &path) {
-  const std::size_t cut = path.find_last_of(PATH_SEPARATOR);
-  if (cut == std::string::npos)
-    return {};
-  return cut == 0 ? std::string(1, PATH_SEPARATOR) : path.substr(0, cut);
-}
-
-std::string NameOf(const std::string &path) {
-  const std::size_t cut = path.find_last_of(PATH_SEPARATOR);
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
 
 // The menu items that need a loaded image.
 constexpr std::uint16_t IMAGE_ITEMS[] = {
@@ -75,8 +61,7 @@ void CompleteLoad(pf::Window client, int ok, bool tellFailure) {
   const pf::Window frame = pf::FrameOf(client);
   if (ok) {
     CreateDisplayBitmap(client);
-    pf::SetWindowTitle(frame, std::string(titleText) + " - " +
-                                  NameOf(image.imageFileName));
+    pf::SetWindowTitle(frame, WindowTitleFor(image.imageFileName));
   } else {
     ReleaseImage();
     pf::SetWindowTitle(frame, titleText);

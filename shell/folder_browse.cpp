@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
+#include "image/file_path.h"
 
-constexpr char PATH_SEPARATOR = '/';
+namespace {
 
 unsigned char FoldCase(char c)
 {
@@ -84,14 +84,10 @@ std::vector<std::string> BrowseCandidates(const std::vector<std::string>& names,
 
 std::string BrowseDirectoryOf(const std::string& path)
 {
-    const std::size_t cut = path.find_last_of(PATH_SEPARATOR);
-    if (cut == std::string::npos)
-        return {};
-    return cut == 0 ? std::string(1, PATH_SEPARATOR) : path.substr(0, cut);
+    return DirectoryOf(path);
 }
 
 std::string BrowseNameOf(const std::string& path)
 {
-    const std::size_t cut = path.find_last_of(PATH_SEPARATOR);
-    return cut == std::string::npos ? path : path.substr(cut + 1);
+    return FileNameOf(path);
 }

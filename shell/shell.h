@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "app/window_title.h"
 #include "resources/message_texts.h"  // UNSUPPORTED_FORMAT_TEXT
 #include "ops/dither.h"
 #include "shell/platform.h"
 
-// The program's title text: the first window title and the left part of every later one.
-inline constexpr const char* titleText = "Lumy 1.7";
 
 extern pf::Window hwndFrame;
 extern pf::Window hwndClient;
