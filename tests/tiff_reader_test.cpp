@@ -10,6 +10,7 @@
 
 #include "app/image_record.h"
 #include "app/readers.h"
+#include "import/decoders.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -136,7 +137,9 @@ struct TiffSpec {
     std::uint16_t spp = 1;
     int photometric = PHOTOMETRIC_MINISBLACK;  // -1: no tag
     bool colorMap = false;                     // a map of 2^bps entries: red i*257 scaled, green 65535 - that
-    Bytes rows;                                // packed scan lines, top first
+    Bytes rows;                                // packed scan lines, top first; separate planes one after the other
+    int extraSample = -1;                      // EXTRASAMPLE_ASSOCALPHA or _UNASSALPHA for the last sample
+    bool separatePlanes = false;
 };
 
 void WriteTiff(const std::filesystem::path& path, const TiffSpec& s)
@@ -149,8 +152,12 @@ void WriteTiff(const std::filesystem::path& path, const TiffSpec& s)
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, s.spp);
     if (s.photometric >= 0)
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(s.photometric));
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, s.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, s.height);
+    if (s.extraSample >= 0) {
+        const auto kind = static_cast<std::uint16_t>(s.extraSample);
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &kind);
+    }
     std::vector<std::uint16_t> red;
     std::vector<std::uint16_t> green;
     std::vector<std::uint16_t> blue;
@@ -164,7 +171,13 @@ void WriteTiff(const std::filesystem::path& path, const TiffSpec& s)
         TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
     }
     Bytes rows = s.rows;
-    ASSERT_GE(TIFFWriteEncodedStrip(tif, 0, rows.data(), static_cast<tmsize_t>(rows.size())), 0);
+    // One strip for the whole image, or one per plane.
+    const std::size_t strips = s.separatePlanes ? s.spp : 1;
+    const std::size_t stripBytes = rows.size() / strips;
+    for (std::size_t strip = 0; strip < strips; ++strip)
+        ASSERT_GE(TIFFWriteEncodedStrip(tif, static_cast<std::uint32_t>(strip), rows.data() + strip * stripBytes,
+                                        static_cast<tmsize_t>(stripBytes)),
+                  0);
     TIFFClose(tif);
 }
 
@@ -312,6 +325,61 @@ TEST_F(TiffFixture, SixteenBitAndOtherColourModelsLoad)
     EXPECT_GE(lab[0], 200);
 }
 
+// Grey with alpha at 16 bits goes over white as at 8 bits: the same picture
+// with every sample times 257 loads as the 8-bit one (libtiff's RGBA
+// interface would drop the alpha of 16-bit grey and show transparent black).
+TEST_F(TiffFixture, SixteenBitGreyWithAlphaIsCompositedOverWhite)
+{
+    // Grey, alpha: clear black, opaque black, half-covered black, half-covered
+    // light grey, opaque light grey, clear white.
+    const std::vector<std::pair<std::uint8_t, std::uint8_t>> pixels = {{0, 0},     {0, 255},   {0, 128},
+                                                                       {200, 128}, {200, 255}, {255, 0}};
+    struct Case {
+        const char* name;
+        int extraSample;
+        bool separatePlanes;
+        Bytes expected;
+    };
+    // Straight alpha: (a·g + (255 - a)·255) / 255, rounded. Premultiplied
+    // (grey already times alpha): g + 255 - a, at most 255.
+    const std::vector<Case> cases = {
+        {"unassociated", EXTRASAMPLE_UNASSALPHA, false, {255, 0, 127, 227, 200, 255}},
+        {"unassociated, separate planes", EXTRASAMPLE_UNASSALPHA, true, {255, 0, 127, 227, 200, 255}},
+        {"associated", EXTRASAMPLE_ASSOCALPHA, false, {255, 0, 127, 255, 200, 255}},
+    };
+    const auto width = static_cast<std::uint32_t>(pixels.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes narrow;
+        Bytes wide;
+        for (int plane = 0; plane < (c.separatePlanes ? 2 : 1); ++plane) {
+            for (const auto& [grey, alpha] : pixels) {
+                for (int sample = 0; sample < 2; ++sample) {
+                    if (c.separatePlanes && sample != plane)
+                        continue;
+                    const std::uint8_t value = sample == 0 ? grey : alpha;
+                    narrow.push_back(value);
+                    const std::uint16_t wideValue = static_cast<std::uint16_t>(value * 257);
+                    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&wideValue);
+                    wide.insert(wide.end(), bytes, bytes + 2);  // the machine's order, as libtiff writes it
+                }
+            }
+        }
+        ASSERT_TRUE(Load({.width = width, .bps = 8, .spp = 2, .rows = narrow, .extraSample = c.extraSample,
+                          .separatePlanes = c.separatePlanes}));
+        EXPECT_EQ(image.imageHeader->cBitCount, 8);
+        const Bytes fromNarrow(image.imageBits.data(), image.imageBits.data() + width);
+        ASSERT_TRUE(Load({.width = width, .bps = 16, .spp = 2, .rows = wide, .extraSample = c.extraSample,
+                          .separatePlanes = c.separatePlanes}));
+        EXPECT_EQ(image.imageHeader->cBitCount, 8);
+        const Bytes fromWide(image.imageBits.data(), image.imageBits.data() + width);
+        EXPECT_EQ(fromWide, c.expected);
+        EXPECT_EQ(fromWide, fromNarrow);
+        // A grey ramp: the stored levels are the shown ones.
+        EXPECT_EQ(image.imageInfo->colors[227], (RGB2{227, 227, 227, 0}));
+    }
+}
+
 TEST_F(TiffReader, PeerFilesBeyondGreyPaletteAndRgbLoadOverWhite)
 {
     if (!test::HaveImageMagick())
@@ -327,6 +395,7 @@ TEST_F(TiffReader, PeerFilesBeyondGreyPaletteAndRgbLoadOverWhite)
         {"RGB 16 bits", im + " %s -depth 16 %o", 24, 1},
         {"RGB 16 bits, separate planes", im + " %s -depth 16 -interlace plane %o", 24, 1},
         {"grey with alpha", im + " %s -colorspace gray" + translucent + " %o", 8, 1},
+        {"grey 16 bits with alpha", im + " %s -colorspace gray -depth 16" + translucent + " %o", 8, 1},
         {"RGBA, unassociated", im + " %s" + translucent + " %o", 24, 1},
         {"RGBA, associated", im + " %s" + translucent + " -define tiff:alpha=associated %o", 24, 1},
         {"CMYK", im + " %s -colorspace cmyk %o", 24, 2},
@@ -350,6 +419,31 @@ TEST_F(TiffReader, PeerFilesBeyondGreyPaletteAndRgbLoadOverWhite)
         test::Run(im + " '" + file.string() + "' -background white -flatten -depth 8 rgb:'" + raw.string() + "'");
         EXPECT_EQ(size, "29 17");
         EXPECT_LE(MaxDifference(test::DisplayRgb(), test::ReadFile(raw)), c.tolerance);
+    }
+}
+
+// A file cut inside its strips is refused whichever path decodes it: the row
+// unpacker (RGB) and libtiff's RGBA interface (RGBA) alike, not shown with
+// rows of garbage where the strips are missing.
+TEST_F(TiffFixture, CutFilesAreRefusedOnEveryPath)
+{
+    if (!test::HaveImageMagick())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    for (const char* alpha : {"", " -alpha set -channel A -fx 'i/w' +channel"}) {
+        SCOPED_TRACE(*alpha ? "RGBA" : "RGB");
+        const auto good = dir.File("good.tif");
+        ASSERT_EQ(test::Run(test::ImageMagick() + " -seed 3 -size 64x64 plasma:fractal" + alpha +
+                            " -compress rle -define tiff:rows-per-strip=8 '" + good.string() + "'"),
+                  0);
+        ASSERT_TRUE(test::LoadLikeViewer(good.string()));
+        const Bytes bytes = test::ReadFile(good);
+        const auto cut = dir.File("cut.tif");
+        test::WriteFile(cut, Bytes(bytes.begin(), bytes.begin() + bytes.size() * 5 / 8));
+        ReleaseImage();
+        EXPECT_EQ(ReadTiff(cut.string()), -1);
+        EXPECT_FALSE(image.imageBits);
+        const DecodeResult result = DecodeTiff(ByteSpan(bytes.data(), bytes.size() * 5 / 8));
+        EXPECT_FALSE(result.ok());
     }
 }
 
