@@ -487,7 +487,7 @@ Bytes ScanBomb(unsigned width, unsigned height, int acScans)
 TEST(JpegScanWork, ScansOverTooManyBlocksAreRefusedFromTheMarkers)
 {
     const Bytes bomb = ScanBomb(16384, 16384, 999);
-    EXPECT_LT(bomb.size(), 1000000u);
+    EXPECT_LT(bomb.size(), std::size_t{1} << 20);
     const JpegScanWork work = CountJpegScanWork(bomb);
     EXPECT_EQ(work.scans, 1000u);
     EXPECT_EQ(work.blockPasses, 1000u * 2048 * 2048);

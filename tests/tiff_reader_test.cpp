@@ -422,28 +422,88 @@ TEST_F(TiffReader, PeerFilesBeyondGreyPaletteAndRgbLoadOverWhite)
     }
 }
 
+// A little-endian TIFF of 8-bit RGB (spp 3) or RGBA (spp 4, unassociated
+// alpha) in PackBits strips of 8 rows, its directory right behind the header
+// and the strips behind that, so that a cut file keeps its directory and loses
+// only strips. Every row is packed as literal runs of up to 128 bytes.
+Bytes PackBitsTiff(std::uint32_t width, std::uint32_t height, std::uint16_t spp)
+{
+    constexpr std::uint32_t kRowsPerStrip = 8;
+    const std::uint32_t strips = (height + kRowsPerStrip - 1) / kRowsPerStrip;
+    std::vector<Bytes> stripData(strips);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        Bytes row;
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (std::uint16_t c = 0; c < spp; ++c)
+                row.push_back(static_cast<std::uint8_t>(c == 3 ? 128 + (x + y) % 128 : x * 4 + y * c + c * 50));
+        Bytes& out = stripData[y / kRowsPerStrip];
+        for (std::size_t at = 0; at < row.size(); at += 128) {
+            const std::size_t n = std::min<std::size_t>(128, row.size() - at);
+            out.push_back(static_cast<std::uint8_t>(n - 1));
+            out.insert(out.end(), row.begin() + static_cast<long>(at), row.begin() + static_cast<long>(at + n));
+        }
+    }
+    struct Entry {
+        std::uint16_t tag, type;
+        std::uint32_t count, value;
+    };
+    const std::uint16_t entryCount = spp == 4 ? 11 : 10;
+    const std::uint32_t ifdEnd = 8 + 2 + 12u * entryCount + 4;
+    const std::uint32_t bitsAt = ifdEnd;                // spp shorts of 8
+    const std::uint32_t offsetsAt = bitsAt + 2 * spp;   // strip offsets
+    const std::uint32_t countsAt = offsetsAt + 4 * strips;
+    std::uint32_t dataAt = countsAt + 4 * strips;
+    std::vector<Entry> entries = {{256, 4, 1, width},      {257, 4, 1, height},      {258, 3, spp, bitsAt},
+                                  {259, 3, 1, 32773},      {262, 3, 1, 2},           {273, 4, strips, offsetsAt},
+                                  {277, 3, 1, spp},        {278, 4, 1, kRowsPerStrip}, {279, 4, strips, countsAt},
+                                  {284, 3, 1, 1}};
+    if (spp == 4)
+        entries.push_back({338, 3, 1, EXTRASAMPLE_UNASSALPHA});
+    Bytes file;
+    auto u16 = [&file](std::uint32_t v) { file.insert(file.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
+    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    file = {'I', 'I', 42, 0};
+    u32(8);
+    u16(entryCount);
+    for (const Entry& e : entries) {
+        u16(e.tag);
+        u16(e.type);
+        u32(e.count);
+        u32(e.value);  // a short value in the low bytes, as the byte order puts it first
+    }
+    u32(0);
+    for (std::uint16_t c = 0; c < spp; ++c)
+        u16(8);
+    for (const Bytes& strip : stripData) {
+        u32(dataAt);
+        dataAt += static_cast<std::uint32_t>(strip.size());
+    }
+    for (const Bytes& strip : stripData)
+        u32(static_cast<std::uint32_t>(strip.size()));
+    for (const Bytes& strip : stripData)
+        file.insert(file.end(), strip.begin(), strip.end());
+    return file;
+}
+
 // A file cut inside its strips is refused whichever path decodes it: the row
 // unpacker (RGB) and libtiff's RGBA interface (RGBA) alike, not shown with
 // rows of garbage where the strips are missing.
 TEST_F(TiffFixture, CutFilesAreRefusedOnEveryPath)
 {
-    if (!test::HaveImageMagick())
-        GTEST_SKIP() << "ImageMagick is not installed";
-    for (const char* alpha : {"", " -alpha set -channel A -fx 'i/w' +channel"}) {
-        SCOPED_TRACE(*alpha ? "RGBA" : "RGB");
-        const auto good = dir.File("good.tif");
-        ASSERT_EQ(test::Run(test::ImageMagick() + " -seed 3 -size 64x64 plasma:fractal" + alpha +
-                            " -compress rle -define tiff:rows-per-strip=8 '" + good.string() + "'"),
-                  0);
-        ASSERT_TRUE(test::LoadLikeViewer(good.string()));
-        const Bytes bytes = test::ReadFile(good);
+    for (std::uint16_t spp : {3, 4}) {
+        SCOPED_TRACE(spp == 4 ? "RGBA" : "RGB");
+        const Bytes whole = PackBitsTiff(64, 64, spp);
+        const DecodeResult good = DecodeTiff(whole);
+        ASSERT_TRUE(good.ok()) << good.reason;
+        EXPECT_EQ(good.picture.bitCount(), 24u);
         const auto cut = dir.File("cut.tif");
-        test::WriteFile(cut, Bytes(bytes.begin(), bytes.begin() + bytes.size() * 5 / 8));
+        test::WriteFile(cut, Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() * 5 / 8)));
         ReleaseImage();
         EXPECT_EQ(ReadTiff(cut.string()), -1);
         EXPECT_FALSE(image.imageBits);
-        const DecodeResult result = DecodeTiff(ByteSpan(bytes.data(), bytes.size() * 5 / 8));
+        const DecodeResult result = DecodeTiff(test::ReadFile(cut));
         EXPECT_FALSE(result.ok());
+        EXPECT_NE(result.reason, "");
     }
 }
 
