@@ -320,17 +320,19 @@ TEST_F(PcxReaderTest, OneBitImagesFollowTheHeadersTwoColours)
 {
     struct Case {
         const char* name;
-        Bytes colours;  // red, green, blue of entries 0 and 1
+        Bytes colours;  // red, green, blue of header entries 0 and 1
+        Bytes shown;    // the colours shown for a clear and a set file bit
         std::uint16_t depth;
         std::uint8_t firstByte;  // of the top row of a 1-bit picture
     };
+    const Bytes blackWhite = {0, 0, 0, 255, 255, 255};
     const std::vector<Case> cases = {
-        {"black, white", {0, 0, 0, 255, 255, 255}, 1, 0x5F},
-        {"both black", {0, 0, 0, 0, 0, 0}, 1, 0x5F},
-        {"white, black", {255, 255, 255, 0, 0, 0}, 1, 0xA0},
-        {"black, yellow", {0, 0, 0, 255, 255, 0}, 4, 0},
-        {"blue, white", {0, 0, 255, 255, 255, 255}, 4, 0},
-        {"white, white", {255, 255, 255, 255, 255, 255}, 4, 0},
+        {"black, white", blackWhite, blackWhite, 1, 0x5F},
+        {"both black", {0, 0, 0, 0, 0, 0}, blackWhite, 1, 0x5F},
+        {"white, black", {255, 255, 255, 0, 0, 0}, {255, 255, 255, 0, 0, 0}, 1, 0xA0},
+        {"black, yellow", {0, 0, 0, 255, 255, 0}, {0, 0, 0, 255, 255, 0}, 4, 0},
+        {"blue, white", {0, 0, 255, 255, 255, 255}, {0, 0, 255, 255, 255, 255}, 4, 0},
+        {"white, white", {255, 255, 255, 255, 255, 255}, {255, 255, 255, 255, 255, 255}, 4, 0},
     };
     PcxFields f;
     f.bitsPerPixel = 1, f.xMax = 9, f.yMax = 0, f.bytesPerLine = 2;
@@ -344,10 +346,7 @@ TEST_F(PcxReaderTest, OneBitImagesFollowTheHeadersTwoColours)
         EXPECT_EQ(image.imageHeader->cBitCount, c.depth);
         Bytes want;
         for (int bit : bits)
-            want.insert(want.end(), c.colours.begin() + 3 * bit, c.colours.begin() + 3 * bit + 3);
-        if (c.name == std::string("both black"))
-            for (std::size_t i = 0; i < want.size(); i += 3)
-                std::fill_n(want.begin() + i, 3, bits[i / 3] ? 255 : 0);
+            want.insert(want.end(), c.shown.begin() + 3 * bit, c.shown.begin() + 3 * bit + 3);
         EXPECT_EQ(test::DisplayRgb(), want);
         if (c.depth == 4) {
             EXPECT_EQ(Bytes(Row(0), Row(0) + 5), (Bytes{0x10, 0x10, 0x00, 0x00, 0x11}));

@@ -160,6 +160,7 @@ int ConvertOne(const std::string& input, const std::string& output, const Output
     return kExitOk;
 }
 
+// The conversion of one file into the format, as the batch runs it.
 ConvertFunction ConvertTo(const OutputFormat& format)
 {
     return [&format](const std::string& input, const std::string& output, std::string* messages) {
