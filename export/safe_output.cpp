@@ -1,16 +1,18 @@
 #include "export/safe_output.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -37,11 +39,42 @@ std::string DirectoryOf(const std::string& path)
     return path.substr(0, slash);
 }
 
-mode_t NewFileMode()
+// Sixty-four bits for a temporary name: the kernel's, or when it has none to
+// give, the clock and a counter (a clash only costs another try).
+std::uint64_t NameBits()
 {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    std::uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits))
+        return bits;
+    static std::atomic<std::uint64_t> counter{0};
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (static_cast<std::uint64_t>(now.tv_nsec) << 20) ^ static_cast<std::uint64_t>(now.tv_sec) ^
+           (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(getpid());
+}
+
+// Creates a new temporary file in the directory; its descriptor, or -1. The
+// file is asked for with mode 0666 and the kernel takes the umask (or the
+// folder's default ACL) off, as for any new file: nothing here reads or
+// changes the process's umask, which other threads share.
+int CreateTemporary(const std::string& directory, std::string* name)
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_";
+    constexpr int kTries = 100;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        std::uint64_t bits = NameBits();
+        std::string candidate = directory + "/.lumy-save-";
+        for (int i = 0; i < 8; ++i, bits >>= 6)
+            candidate += kLetters[bits & 63];
+        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            *name = std::move(candidate);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
 }
 
 // After a rename the directory entry is durable only once the directory is synced.
@@ -72,18 +105,19 @@ bool SafeOutput::Open(const std::string& path)
     replacing_ = stat(target_.c_str(), &existing) == 0;
     if (replacing_ && !S_ISREG(existing.st_mode))
         return false;
+    // The rename below needs only the folder's write permission; the file's
+    // own says whether the user may change it. A read-only file is left
+    // alone, as the shell's > leaves it.
+    if (replacing_ && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+        return false;
 
     buffer_.reset(new (std::nothrow) std::uint8_t[kBufferBytes]);
     if (!buffer_)
         return false;
 
-    std::string pattern = DirectoryOf(target_) + "/.lumy-save-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd_ = mkostemp(name.data(), O_CLOEXEC);
+    fd_ = CreateTemporary(DirectoryOf(target_), &temporary_);
     if (fd_ < 0)
         return false;
-    temporary_ = name.data();
 
     if (replacing_) {
         // Keep the replaced file's owner where allowed, and its permissions.
@@ -91,8 +125,6 @@ bool SafeOutput::Open(const std::string& path)
             // Not the owner: the new file stays ours, as any new file would.
         }
         failed_ = fchmod(fd_, existing.st_mode & 07777) != 0;
-    } else {
-        failed_ = fchmod(fd_, NewFileMode()) != 0;
     }
     fill_ = 0;
     return !failed_;

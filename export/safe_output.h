@@ -20,7 +20,9 @@ public:
     ~SafeOutput();
 
     // Creates the temporary file beside path. False when it cannot be made
-    // (missing or read-only directory, path names a directory, no memory).
+    // (missing or read-only directory, path names a directory, no memory),
+    // or when path names a file the user may not write. A new file gets mode
+    // 0666 less the umask, as any program's new file does.
     bool Open(const std::string& path);
 
     // Buffered output. A failed write is remembered; later bytes are dropped.

@@ -5,12 +5,14 @@
 // pictures belong to the caller and the decompressor is destroyed there.
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include "import/decoders.h"
 #include "import/exif_orientation.h"
+#include "import/jpeg_scan_work.h"
 #include "import/pixel_rows.h"
 
 namespace {
@@ -23,7 +25,20 @@ struct JpegErrorContext {
     jpeg_error_mgr manager;  // first, so the library's pointer to it is a pointer to this
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // The scans the library has started and the blocks they pass over, as it
+    // sees them: the bound holds even where the count from the markers missed a scan.
+    int countedScan = 0;
+    std::uint64_t blockPasses = 0;
 };
+
+void RefuseScanWork(char (&message)[JMSG_LENGTH_MAX], std::uint64_t scans, std::uint64_t blockPasses)
+{
+    std::snprintf(message, JMSG_LENGTH_MAX,
+                  "too many scans for the picture's size: %llu scans make %llu block passes, more than the %llu "
+                  "allowed",
+                  static_cast<unsigned long long>(scans), static_cast<unsigned long long>(blockPasses),
+                  static_cast<unsigned long long>(JpegBlockPassBudget()));
+}
 
 [[noreturn]] void OnJpegError(j_common_ptr info)
 {
@@ -59,18 +74,32 @@ void OnJpegMessage(j_common_ptr info, int level)
 void OnJpegProgress(j_common_ptr info)
 {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    auto* context = reinterpret_cast<JpegErrorContext*>(info->err);
     if (decompress->input_scan_number > kMaxScans) {
-        auto* context = reinterpret_cast<JpegErrorContext*>(info->err);
         std::snprintf(context->message, sizeof context->message, "too many scans");
         std::longjmp(context->jump, 1);
+    }
+    if (decompress->input_scan_number != context->countedScan && decompress->comps_in_scan > 0) {
+        context->countedScan = decompress->input_scan_number;
+        for (int i = 0; i < decompress->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+            const jpeg_component_info* component = decompress->cur_comp_info[i];
+            if (component)
+                context->blockPasses += std::uint64_t{component->width_in_blocks} * component->height_in_blocks;
+        }
+        if (context->blockPasses > JpegBlockPassBudget()) {
+            RefuseScanWork(context->message, static_cast<std::uint64_t>(context->countedScan), context->blockPasses);
+            std::longjmp(context->jump, 1);
+        }
     }
 }
 
 // The orientation of the first Exif APP1 segment, 1 when there is none.
+// Other APP1 segments (XMP, which editors often put first) are passed over.
 int FindOrientation(j_decompress_ptr decompress)
 {
     for (jpeg_saved_marker_ptr marker = decompress->marker_list; marker; marker = marker->next) {
-        if (marker->marker == JPEG_APP0 + 1)
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 6 &&
+            std::memcmp(marker->data, "Exif\0\0", 6) == 0)
             return ExifOrientation(ByteSpan(marker->data, marker->data_length));
     }
     return 1;
@@ -175,6 +204,12 @@ bool ReadJpegRows(jpeg_decompress_struct* decompress, JpegErrorContext* context,
     // The library's own buffers (whole coefficient arrays for progressive
     // files) are bounded in proportion to the pixels the limit allows.
     decompress->mem->max_memory_to_use = static_cast<long>(3 * ImageByteLimit());
+    // Scans that ask for too much work are refused from the markers alone,
+    // before the library spends any time on them.
+    if (const JpegScanWork work = CountJpegScanWork(bytes); work.blockPasses > JpegBlockPassBudget()) {
+        RefuseScanWork(context->message, work.scans, work.blockPasses);
+        return false;
+    }
 
     const int orientation = FindOrientation(decompress);
     const bool direct = orientation == 1 && !cmyk;
@@ -213,8 +248,8 @@ DecodeResult DecodeJpeg(ByteSpan bytes)
 {
     if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
         return Refuse("not a JPEG file");
-    jpeg_decompress_struct decompress{};
     JpegErrorContext context{};
+    jpeg_decompress_struct decompress{};
     decompress.err = jpeg_std_error(&context.manager);
     context.manager.error_exit = OnJpegError;
     context.manager.emit_message = OnJpegMessage;

@@ -1,9 +1,10 @@
 // ZSoft PCX files of 1 bit in 1 to 4 planes, 2, 4 or 8 bits in one plane, or
 // three planes of 8 bits (red, green, blue: true colour). The run-length data
 // is decoded one scan line at a time (runs carry over from line to line) and
-// each line is stored into the picture's row: 1-bit lines inverted byte for
-// byte, 8-bit lines as they are, true-colour lines interleaved, the other
-// forms as one colour index per pixel packed into a 4-bit row.
+// each line is stored into the picture's row: 1-bit lines byte for byte
+// (inverted when the header's two colours are black and white), 8-bit lines
+// as they are, true-colour lines interleaved, the other forms as one colour
+// index per pixel packed into a 4-bit row.
 #include "import/pcx_reader.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "image/picture.h"
 #include "import/decoders.h"
+#include "import/two_colours.h"
 
 namespace {
 
@@ -100,13 +102,36 @@ bool IsTrueColor(const PcxHeader& header)
     return header.bitsPerPixel == 8 && header.planes == 3;
 }
 
+RGB2 HeaderColor(const PcxHeader& header, int entry)
+{
+    const std::uint8_t* rgb = header.palette + 3 * entry;
+    return RGB2{rgb[2], rgb[1], rgb[0], 0};
+}
+
+// A file of one plane of one bit: a set file bit takes the header's second
+// colour. Black and white (white for a set bit), or both black as old
+// writers leave an empty palette, is the usual sense.
+TwoColourForm OneBitForm(const PcxHeader& header)
+{
+    const RGB2 bitZero = HeaderColor(header, 0);
+    const RGB2 bitOne = HeaderColor(header, 1);
+    if (bitZero == RGB2{} && bitOne == RGB2{})
+        return TwoColourForm::SetBitWhite;
+    return ClassifyTwoColours(bitZero, bitOne);
+}
+
+bool IsOneBit(const PcxHeader& header)
+{
+    return header.bitsPerPixel == 1 && header.planes == 1;
+}
+
 std::uint32_t DepthOf(const PcxHeader& header)
 {
     if (IsTrueColor(header))
         return 24;
     if (header.bitsPerPixel == 8)
         return 8;
-    if (header.bitsPerPixel == 1 && header.planes == 1)
+    if (IsOneBit(header) && OneBitForm(header) != TwoColourForm::OtherColours)
         return 1;
     return 4;
 }
@@ -225,17 +250,18 @@ private:
     std::uint8_t runValue_ = 0;
 };
 
-// One plane of one bit: the bytes are the picture's, inverted (a file bit 1
-// is white); the bits past the width keep the row's preset set bits.
-void StoreOneBitLine(const std::uint8_t* line, std::uint32_t width, std::uint8_t* row)
+// One plane of one bit: the bytes are the picture's, inverted when a file
+// bit 1 is white; the bits past the width keep the row's preset set bits.
+void StoreOneBitLine(const std::uint8_t* line, std::uint32_t width, bool inverted, std::uint8_t* row)
 {
     const std::uint32_t whole = width / 8;
-    for (std::uint32_t i = 0; i < whole; ++i)
-        row[i] = static_cast<std::uint8_t>(~line[i]);
+    std::memcpy(row, line, whole);
     if (const unsigned rest = width % 8; rest != 0) {
         const unsigned used = 0xFFu << (8 - rest) & 0xFFu;
-        row[whole] = static_cast<std::uint8_t>(~(line[whole] & used));
+        row[whole] = static_cast<std::uint8_t>((line[whole] & used) | (~used & 0xFFu));
     }
+    if (inverted)
+        InvertBits(row, width);
 }
 
 // Three planes of a line (red, green, blue, bytesPerLine bytes each) into
@@ -269,6 +295,7 @@ void FillColorTable(const PcxHeader& header, const std::uint8_t* bigPalette, std
         colors[1] = RGB2{0, 0, 0, 0};
         return;
     }
+    // (Also the two colours of a 1-bit file that are not black and white, as 4-bit indices 0 and 1.)
     const std::uint8_t* palette = header.bitsPerPixel == 8 ? bigPalette : header.palette;
     for (std::size_t i = 0; i < colors.size(); ++i)
         colors[i] = RGB2{palette[3 * i + 2], palette[3 * i + 1], palette[3 * i], 0};
@@ -345,7 +372,7 @@ DecodeResult DecodeBody(ByteSpan bytes, const PcxHeader& header)
             return Refuse(std::move(reason));
         std::uint8_t* row = picture.TopRow(y);
         if (depth == 1) {
-            StoreOneBitLine(line.get(), header.width, row);
+            StoreOneBitLine(line.get(), header.width, OneBitForm(header) == TwoColourForm::SetBitWhite, row);
         } else if (depth == 8) {
             std::memcpy(row, line.get(), header.width);
         } else if (depth == 24) {

@@ -11,13 +11,16 @@
 
 #include "import/decoders.h"
 #include "import/pixel_rows.h"
+#include "import/two_colours.h"
 
 namespace {
 
 // How libpng's rows are laid out, and what the picture is made from them.
 enum class PngLayout {
     Direct,        // libpng's rows are the picture's rows (palette 1/4/8, 1-bit and 8-bit grey, RGB as BGR)
-    Palette2To4,   // 2-bit indices unpacked to a byte each, packed again as 4-bit
+    InvertedBits,  // 1-bit palette of black, white: the picture's rows with every bit inverted
+    PaletteTo4,    // 2-bit indices, or 1-bit ones of two colours other than black and white,
+                   // unpacked to a byte each, packed again as 4-bit
     GreyAlpha,     // grey, alpha: over white to 8-bit grey
     ColourAlpha,   // blue, green, red, alpha: over white to 24-bit
 };
@@ -55,6 +58,23 @@ void IgnoreAncillaryChunks(png_structp png)
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, ignored, static_cast<int>(sizeof ignored / 5));
 }
 
+// Palette entry i with its tRNS alpha composited over white; black when the
+// palette has no such entry.
+RGB2 PaletteColour(png_structp png, png_infop info, int i)
+{
+    png_colorp palette = nullptr;
+    int paletteCount = 0;
+    if (!png_get_PLTE(png, info, &palette, &paletteCount))
+        png_error(png, "palette missing");
+    if (i >= paletteCount)
+        return RGB2{};
+    png_bytep alpha = nullptr;
+    int alphaCount = 0;
+    png_get_tRNS(png, info, &alpha, &alphaCount, nullptr);
+    const unsigned a = alpha && i < alphaCount ? alpha[i] : 255;
+    return RGB2{OverWhite(palette[i].blue, a), OverWhite(palette[i].green, a), OverWhite(palette[i].red, a), 0};
+}
+
 // Sets libpng's transformations for the file's colour type and depth and says
 // what the rows become: their depth in libpng's output and the picture's.
 PngLayout ChooseLayout(png_structp png, png_infop info, std::uint32_t* rawBits, std::uint32_t* finalBits)
@@ -66,11 +86,20 @@ PngLayout ChooseLayout(png_structp png, png_infop info, std::uint32_t* rawBits, 
         png_set_scale_16(png);  // rounds: (v * 255 + 32895) >> 16
 
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
-        if (depth == 2) {
+        // A 1-bit picture has white first and a set bit black; a 1-bit file of
+        // two other colours keeps them in a 4-bit picture.
+        const TwoColourForm form = depth == 1
+                                       ? ClassifyTwoColours(PaletteColour(png, info, 0), PaletteColour(png, info, 1))
+                                       : TwoColourForm::SetBitBlack;
+        if (depth == 2 || form == TwoColourForm::OtherColours) {
             png_set_packing(png);
             *rawBits = 8;
             *finalBits = 4;
-            return PngLayout::Palette2To4;
+            return PngLayout::PaletteTo4;
+        }
+        if (form == TwoColourForm::SetBitWhite) {
+            *rawBits = *finalBits = 1;
+            return PngLayout::InvertedBits;
         }
         *rawBits = *finalBits = static_cast<std::uint32_t>(depth);
         return PngLayout::Direct;
@@ -111,29 +140,30 @@ void CopyPalette(png_structp png, png_infop info, Picture* picture)
     int paletteCount = 0;
     if (!png_get_PLTE(png, info, &palette, &paletteCount))
         png_error(png, "palette missing");
-    png_bytep alpha = nullptr;
-    int alphaCount = 0;
-    png_get_tRNS(png, info, &alpha, &alphaCount, nullptr);
     const std::size_t count = std::min<std::size_t>(picture->colors.size(), static_cast<std::size_t>(paletteCount));
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned a = alpha && static_cast<int>(i) < alphaCount ? alpha[i] : 255;
-        picture->colors[i] = RGB2{OverWhite(palette[i].blue, a), OverWhite(palette[i].green, a),
-                                  OverWhite(palette[i].red, a), 0};
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        picture->colors[i] = PaletteColour(png, info, static_cast<int>(i));
 }
 
 // Turns libpng's rows in raw into the picture's rows.
 void ConvertRows(PngLayout layout, const Picture& raw, Picture* picture)
 {
     const std::uint32_t cx = picture->width();
+    if (layout == PngLayout::InvertedBits) {
+        // Read straight into the picture.
+        for (std::uint32_t y = 0; y < picture->height(); ++y)
+            InvertBits(picture->Row(y), cx);
+        return;
+    }
     for (std::uint32_t y = 0; y < picture->height(); ++y) {
         const std::uint8_t* in = raw.Row(y);
         std::uint8_t* out = picture->Row(y);
         switch (layout) {
-        case PngLayout::Palette2To4:
+        case PngLayout::PaletteTo4:
             for (std::uint32_t x = 0; x < cx; ++x)
                 out[x / 2] |= static_cast<std::uint8_t>(x % 2 ? in[x] : in[x] << 4);
             break;
+
         case PngLayout::GreyAlpha:
             for (std::uint32_t x = 0; x < cx; ++x)
                 out[x] = OverWhite(in[2 * x], in[2 * x + 1]);
@@ -146,6 +176,7 @@ void ConvertRows(PngLayout layout, const Picture& raw, Picture* picture)
             }
             break;
         case PngLayout::Direct:
+        case PngLayout::InvertedBits:
             return;
         }
     }
@@ -179,16 +210,18 @@ bool ReadPngRows(png_structp png, png_infop info, PngContext* context, Picture* 
 
     const int colourType = png_get_color_type(png, info);
     const std::size_t colourCount = finalBits == 24 ? 0 : std::size_t{1} << finalBits;
-    if (!MakePicture(cx, cy, finalBits, colourCount, picture) ||
-        (layout != PngLayout::Direct && !MakePicture(cx, cy, rawBits, 0, raw))) {
+    const bool direct = layout == PngLayout::Direct || layout == PngLayout::InvertedBits;
+    if (!MakePicture(cx, cy, finalBits, colourCount, picture) || (!direct && !MakePicture(cx, cy, rawBits, 0, raw))) {
         std::snprintf(context->message, sizeof context->message, "image too large");
         return false;
     }
-    Picture* rows = layout == PngLayout::Direct ? picture : raw;
+    Picture* rows = direct ? picture : raw;
     if (png_get_rowbytes(png, info) > rows->rowSize())
         png_error(png, "unexpected row size");
 
-    if (colourType == PNG_COLOR_TYPE_PALETTE)
+    if (layout == PngLayout::InvertedBits)
+        picture->colors = {RGB2{255, 255, 255, 0}, RGB2{0, 0, 0, 0}};
+    else if (colourType == PNG_COLOR_TYPE_PALETTE)
         CopyPalette(png, info, picture);
     else if (finalBits == 1)
         picture->colors = {RGB2{255, 255, 255, 0}, RGB2{0, 0, 0, 0}};

@@ -6,7 +6,7 @@
 //   palette <= 8 bit             -> 8-bit with a 256-entry table
 //   RGB up to 8 and 16 bits,
 //   palette 9-10 bit             -> 24-bit
-//   grey with alpha              -> 8-bit grey over white
+//   grey with alpha, 8 or 16 bits -> 8-bit grey over white
 //   anything else libtiff's RGBA interface decodes (alpha, CMYK, YCbCr,
 //   JPEG, LogLuv...)             -> 24-bit over white
 #include <tiffio.h>
@@ -26,7 +26,7 @@
 
 namespace {
 
-enum class TiffKind { Bilevel, Grey, Rgb, Palette, DeepPalette };
+enum class TiffKind { Bilevel, Grey, GreyAlpha, Rgb, Palette, DeepPalette };
 
 // Samples are read up to two bytes past their own; buffers carry this much slack.
 constexpr std::size_t kBufferSlack = 4;
@@ -49,6 +49,7 @@ struct TiffInput {
     ByteSpan bytes;
     std::uint64_t position = 0;
     std::string libraryError;
+    unsigned errors = 0;  // every error libtiff reported, the first one's text above
 };
 
 tmsize_t ReadInput(thandle_t handle, void* buffer, tmsize_t size)
@@ -110,6 +111,7 @@ void UnmapInput(thandle_t, void*, toff_t) {}
 int KeepError(TIFF*, void* userData, const char* module, const char* format, va_list arguments)
 {
     auto* input = static_cast<TiffInput*>(userData);
+    ++input->errors;
     if (input->libraryError.empty()) {
         char text[256];
         std::vsnprintf(text, sizeof text, format, arguments);
@@ -143,7 +145,18 @@ struct TiffLayout {
     // Colours of a palette image, already scaled to 8 bits.
     std::array<Rgb, kMaxPaletteColors> palette{};
     std::uint64_t rowSize = 0;
+    bool premultiplied = false;  // grey with alpha: the grey already multiplied by it
 };
+
+// A sample c with alpha a over white, both 0..255: a premultiplied sample
+// only needs the white let through, c + 255 - a; a straight one is mixed,
+// (a·c + (255 - a)·255) / 255, rounded.
+std::uint8_t OverWhite(unsigned c, unsigned a, bool premultiplied)
+{
+    if (premultiplied)
+        return static_cast<std::uint8_t>(std::min(255u, c + 255u - a));
+    return static_cast<std::uint8_t>((a * c + (255u - a) * 255u + 127u) / 255u);
+}
 
 // Samples of bps bits taken most significant bits first, across byte boundaries.
 class BitCursor {
@@ -221,6 +234,22 @@ void StorePixels(const TiffLayout& t, const std::uint8_t* source, int plane, std
             cursor.Skip(skip);
         }
         break;
+    case TiffKind::GreyAlpha:
+        if (plane < 0) {
+            for (std::uint32_t x = first; x < first + count; ++x) {
+                const unsigned grey = t.level[cursor.Next()];
+                row[x] = OverWhite(grey, cursor.Next(), t.premultiplied);
+                cursor.Skip(t.spp - 2);  // further extra samples are dropped
+            }
+        } else if (plane == 0) {
+            for (std::uint32_t x = first; x < first + count; ++x)
+                row[x] = t.level[cursor.Next()];
+        } else {
+            // The alpha plane comes after the grey one, already in the row.
+            for (std::uint32_t x = first; x < first + count; ++x)
+                row[x] = OverWhite(row[x], cursor.Next(), t.premultiplied);
+        }
+        break;
     case TiffKind::Rgb:
         if (plane < 0) {
             for (std::uint32_t x = first; x < first + count; ++x) {
@@ -281,10 +310,12 @@ std::uint64_t RowBits(const TiffLayout& t, std::uint32_t pixels)
 }
 
 // The samples the reader needs: with separate planes the three colour planes
-// of an RGB image, else only the first.
+// of an RGB image or grey and alpha, else only the first.
 int PlanesToRead(const TiffLayout& t)
 {
-    return t.separatePlanes && t.kind == TiffKind::Rgb ? 3 : 1;
+    if (!t.separatePlanes)
+        return 1;
+    return t.kind == TiffKind::Rgb ? 3 : t.kind == TiffKind::GreyAlpha ? 2 : 1;
 }
 
 std::unique_ptr<std::uint8_t[]> NewBuffer(std::uint64_t size)
@@ -470,7 +501,7 @@ bool MakeTiffPicture(TiffLayout& t, Picture& picture)
     } else if (t.kind == TiffKind::Palette) {
         for (std::uint32_t i = 0; i <= t.sampleMask; ++i)
             colors[i] = RGB2{t.palette[i].blue, t.palette[i].green, t.palette[i].red, 0};
-    } else if (t.kind == TiffKind::Grey) {
+    } else if (t.kind == TiffKind::Grey || t.kind == TiffKind::GreyAlpha) {
         for (unsigned i = 0; i < 256; ++i) {
             const auto v = static_cast<std::uint8_t>(i);
             colors[i] = RGB2{v, v, v, 0};
@@ -491,9 +522,10 @@ std::uint16_t AlphaKind(TIFF* tif)
 }
 
 // Whatever libtiff's RGBA interface decodes, as 24 bits, or as 8-bit grey
-// when grey is set. Its colours come multiplied by alpha already, so over
-// white a channel is c + 255 - a; but grey with unassociated alpha comes as
-// stored, and is composited here: (a·c + (255 - a)·255) / 255, rounded.
+// when grey is set. Its colours come multiplied by alpha already; but grey
+// with unassociated alpha comes as stored, and is mixed with white here.
+// libtiff stops at the first strip or tile it cannot read; an error it
+// reported on the way refuses the file too, whatever the call returned.
 int ReadThroughRgba(TIFF* tif, const TiffLayout& t, bool grey, std::uint16_t alphaKind, Picture& picture,
                     TiffStatus& status)
 {
@@ -506,18 +538,16 @@ int ReadThroughRgba(TIFF* tif, const TiffLayout& t, bool grey, std::uint16_t alp
     std::unique_ptr<std::uint32_t[]> raster(new (std::nothrow) std::uint32_t[rasterBytes / 4]);
     if (!raster || !MakePicture(t.width, t.height, grey ? 8 : 24, grey ? 256 : 0, &picture))
         return Fail(status, "out of memory");
-    if (!TIFFReadRGBAImageOriented(tif, t.width, t.height, raster.get(), ORIENTATION_TOPLEFT, 0))
+    const unsigned errorsBefore = static_cast<TiffInput*>(TIFFClientdata(tif))->errors;
+    if (!TIFFReadRGBAImageOriented(tif, t.width, t.height, raster.get(), ORIENTATION_TOPLEFT, 1) ||
+        static_cast<TiffInput*>(TIFFClientdata(tif))->errors != errorsBefore)
         return Fail(status, "bad image data");
     for (unsigned i = 0; i < picture.colors.size(); ++i) {
         const auto v = static_cast<std::uint8_t>(i);
         picture.colors[i] = RGB2{v, v, v, 0};
     }
     const bool premultiplied = !(grey && alphaKind == EXTRASAMPLE_UNASSALPHA);
-    auto overWhite = [premultiplied](std::uint32_t c, std::uint32_t a) {
-        if (!premultiplied)
-            return static_cast<std::uint8_t>((a * c + (255 - a) * 255 + 127) / 255);
-        return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, c + 255 - a));
-    };
+    auto overWhite = [premultiplied](std::uint32_t c, std::uint32_t a) { return OverWhite(c, a, premultiplied); };
     for (std::uint32_t y = 0; y < t.height; ++y) {
         const std::uint32_t* in = raster.get() + std::size_t{y} * t.width;
         std::uint8_t* out = picture.TopRow(y);
@@ -568,17 +598,20 @@ int ReadOpenTiff(TIFF* tif, std::uint64_t fileBytes, Picture& picture, TiffStatu
     t.separatePlanes = planar == PLANARCONFIG_SEPARATE && spp > 1;
     const std::uint16_t alphaKind = AlphaKind(tif);
     const bool alpha = alphaKind == EXTRASAMPLE_ASSOCALPHA || alphaKind == EXTRASAMPLE_UNASSALPHA;
-    if (NeedsRgbaInterface(photometric, alpha)) {
+    const bool grey = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
+    // libtiff's RGBA interface drops the alpha of 16-bit grey, and multiplies
+    // separate planes of grey by an unassociated alpha: the unpacker takes these.
+    const bool greyAlpha = grey && alpha && (bps == 8 || bps == 16) && spp >= 2;
+    if (NeedsRgbaInterface(photometric, alpha) && !greyAlpha) {
         t.bps = bps;
         t.spp = spp;
         if (!CheckImageSize(t.width, t.height, 24, nullptr))
             return Fail(status, "image has no pixels or is too large");
         if (!UncompressedDataFits(tif, t, fileBytes))
             return Fail(status, "pixel data runs past the end of the file");
-        const bool grey = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
         return ReadThroughRgba(tif, t, grey, alphaKind, picture, status);
     }
-    if (spp != 1 && spp != 3 && spp != 4)
+    if (spp != 1 && spp != 3 && spp != 4 && !greyAlpha)
         return Fail(status, "can only handle 1-channel gray scale or 1- or 3-channel color");
 
     t.bps = bps;
@@ -589,6 +622,10 @@ int ReadOpenTiff(TIFF* tif, std::uint64_t fileBytes, Picture& picture, TiffStatu
         return Fail(status, "too many colors");
     if (int result = ClassifyImage(tif, photometric, t, status); result != 0)
         return result;
+    if (greyAlpha) {
+        t.kind = TiffKind::GreyAlpha;
+        t.premultiplied = alphaKind == EXTRASAMPLE_ASSOCALPHA;
+    }
     if (!CheckImageSize(t.width, t.height, 1, nullptr))
         return Fail(status, "image has no pixels or is too large");
 

@@ -30,25 +30,51 @@ bool BrowseNameLess(const std::string& a, const std::string& b)
     return a < b;
 }
 
-std::vector<std::string> ListBrowsableFiles(const std::string& directory, bool (*readable)(const std::string& path))
+FileSystemFolder::FileSystemFolder(const std::string& directory)
+    : entries_(directory.empty() ? std::filesystem::path(".") : std::filesystem::path(directory), openError_)
+{
+}
+
+bool FileSystemFolder::Next(FolderEntry* entry, std::error_code& error)
+{
+    error = openError_;
+    if (error)
+        return false;
+    // The increment that reports its error: operator++ would throw it.
+    if (started_)
+        entries_.increment(error);
+    started_ = true;
+    if (error || entries_ == std::filesystem::directory_iterator())
+        return false;
+    // An entry that vanishes or cannot be examined midway is no regular file, not an error.
+    std::error_code entryError;
+    entry->regularFile = entries_->is_regular_file(entryError) && !entryError;
+    entry->path = entries_->path().string();
+    entry->name = entries_->path().filename().string();
+    return true;
+}
+
+std::vector<std::string> ListBrowsableFiles(FolderSource& folder, bool (*readable)(const std::string& path))
 {
     std::vector<std::string> names;
-    const std::filesystem::path folder = directory.empty() ? std::filesystem::path(".") : std::filesystem::path(directory);
+    FolderEntry entry;
     std::error_code error;
-    std::filesystem::directory_iterator entries(folder, error);
-    if (error)
-        return names;
-    // An entry that vanishes or cannot be examined midway is left out, not an error.
-    for (const std::filesystem::directory_entry& entry : entries) {
-        std::error_code entryError;
-        if (!entry.is_regular_file(entryError) || entryError)
+    // An error ends the listing with what was read; browsing goes on among those.
+    while (folder.Next(&entry, error)) {
+        if (!entry.regularFile)
             continue;
-        if (readable && !readable(entry.path().string()))
+        if (readable && !readable(entry.path))
             continue;
-        names.push_back(entry.path().filename().string());
+        names.push_back(entry.name);
     }
     std::sort(names.begin(), names.end(), BrowseNameLess);
     return names;
+}
+
+std::vector<std::string> ListBrowsableFiles(const std::string& directory, bool (*readable)(const std::string& path))
+{
+    FileSystemFolder folder(directory);
+    return ListBrowsableFiles(folder, readable);
 }
 
 std::optional<std::size_t> ChooseNeighbour(const std::vector<std::string>& names, const std::string& current,

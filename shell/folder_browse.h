@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 enum class BrowseStep { Next, Previous };
@@ -14,9 +16,43 @@ enum class BrowseStep { Next, Previous };
 // order the folder hands them out.
 bool BrowseNameLess(const std::string& a, const std::string& b);
 
-// The names (no directory part) of the regular files in `directory` that
-// `readable` accepts, in BrowseNameLess order. An empty directory name means
-// the current directory. A folder that cannot be read gives an empty list.
+// One entry of a folder as a listing reads it.
+struct FolderEntry {
+    std::string path;  // the folder's path and the name
+    std::string name;
+    bool regularFile = false;
+};
+
+// Where a listing reads a folder's entries from, one at a time. The file
+// system's folders are one source; a folder that fails midway (a disk error,
+// a stale network or FUSE mount) is hard to make, and a test hands in its own.
+class FolderSource {
+public:
+    virtual ~FolderSource() = default;
+    // The next entry; false at the end, or with error set when the folder
+    // could not be read any further.
+    virtual bool Next(FolderEntry* entry, std::error_code& error) = 0;
+};
+
+// A folder of the file system, read with the forms of std::filesystem that
+// report errors instead of throwing them. An empty name means the current directory.
+class FileSystemFolder final : public FolderSource {
+public:
+    explicit FileSystemFolder(const std::string& directory);
+    bool Next(FolderEntry* entry, std::error_code& error) override;
+
+private:
+    std::error_code openError_;
+    std::filesystem::directory_iterator entries_;
+    bool started_ = false;
+};
+
+// The names (no directory part) of the regular files of the folder that
+// `readable` accepts, in BrowseNameLess order. A folder that cannot be read
+// to its end gives the names read before the error; one that cannot be read
+// at all an empty list.
+std::vector<std::string> ListBrowsableFiles(FolderSource& folder, bool (*readable)(const std::string& path));
+// The same for the file system's `directory` (empty: the current directory).
 std::vector<std::string> ListBrowsableFiles(const std::string& directory,
                                             bool (*readable)(const std::string& path));
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 
 #include "resources/resources.h"
 #include "shell/browse_command.h"
@@ -58,6 +59,83 @@ TEST(FolderBrowse, CandidatesStepWrapAndSkipTheCurrentFile)
             EXPECT_EQ(c.names[*chosen], c.want.front()) << c.name;
         }
     }
+}
+
+// A folder that hands out its entries and then fails, as a disk with a bad
+// block or a stale network mount does (std::filesystem's ++ throws there).
+class FailingFolder : public FolderSource {
+public:
+    FailingFolder(Names names, std::error_code failure) : names_(std::move(names)), failure_(failure) {}
+    bool Next(FolderEntry* entry, std::error_code& error) override
+    {
+        error.clear();
+        if (next_ == names_.size()) {
+            error = failure_;
+            return false;
+        }
+        entry->name = names_[next_++];
+        entry->path = "/failing/" + entry->name;
+        entry->regularFile = entry->name.find(".dir") == std::string::npos;
+        return true;
+    }
+
+private:
+    Names names_;
+    std::error_code failure_;
+    std::size_t next_ = 0;
+};
+
+bool NotText(const std::string& path)
+{
+    return path.find(".txt") == std::string::npos;
+}
+
+TEST(FolderBrowse, AFolderThatFailsMidwayListsWhatWasRead)
+{
+    const std::error_code io = std::make_error_code(std::errc::io_error);
+    const std::error_code stale(116, std::generic_category());  // ESTALE
+    const struct {
+        const char* name;
+        Names entries;
+        std::error_code failure;
+        bool (*readable)(const std::string&);
+        Names want;
+    } cases[] = {
+        {"an I/O error after four entries", {"b.gif", "A.bmp", "sub.dir", "notes.txt"}, io, NotText, {"A.bmp", "b.gif"}},
+        {"a stale mount at once", {}, stale, NotText, {}},
+        {"no test of the content", {"c.pcx", "a.txt"}, io, nullptr, {"a.txt", "c.pcx"}},
+        {"the end without an error", {"b.gif", "A.bmp"}, {}, NotText, {"A.bmp", "b.gif"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailingFolder folder(c.entries, c.failure);
+        EXPECT_EQ(ListBrowsableFiles(folder, c.readable), c.want);
+    }
+}
+
+TEST(FolderBrowse, TheFileSystemsFolderReportsErrorsInsteadOfThrowing)
+{
+    FileSystemFolder missing("/nonexistent/folder");
+    FolderEntry entry;
+    std::error_code error;
+    EXPECT_FALSE(missing.Next(&entry, error));
+    EXPECT_TRUE(error);
+    EXPECT_FALSE(missing.Next(&entry, error));
+    EXPECT_TRUE(error);
+
+    test::TempDir dir;
+    test::WriteFile(dir.File("one.bmp"), {1});
+    std::filesystem::create_directory(dir.File("sub"));
+    FileSystemFolder folder(dir.path().string());
+    Names regular;
+    Names others;
+    while (folder.Next(&entry, error)) {
+        EXPECT_EQ(entry.path, (dir.path() / entry.name).string());
+        (entry.regularFile ? regular : others).push_back(entry.name);
+    }
+    EXPECT_FALSE(error);
+    EXPECT_EQ(regular, Names{"one.bmp"});
+    EXPECT_EQ(others, Names{"sub"});
 }
 
 TEST(FolderBrowse, PathParts)

@@ -4,16 +4,21 @@
 // damaged or hostile files refused with the library's reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
 
 #include "app/image_record.h"
 #include "import/decoders.h"
+#include "image/image_limits.h"
 #include "import/exif_orientation.h"
+#include "import/jpeg_scan_work.h"
 #include "app/readers.h"
 #include "tests/png_jpeg_support.h"
 #include "tests/test_support.h"
@@ -208,6 +213,49 @@ TEST_F(JpegReaderTest, ExifOrientationIsAppliedAsPillowDoes)
     }
 }
 
+// An XMP packet in an APP1 segment, as editors and cameras write it, often
+// before the Exif one.
+Bytes XmpSegment()
+{
+    const std::string packet = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
+                               "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                               "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'/></x:xmpmeta>";
+    const std::size_t length = packet.size() + 2;
+    Bytes segment(2 + length);
+    segment[0] = 0xFF;
+    segment[1] = 0xE1;
+    segment[2] = static_cast<std::uint8_t>(length >> 8);
+    segment[3] = static_cast<std::uint8_t>(length);
+    std::copy(packet.begin(), packet.end(), segment.begin() + 4);
+    return segment;
+}
+
+TEST_F(JpegReaderTest, ExifOrientationIsFoundBehindAnXmpSegment)
+{
+    const Bytes colour = Cjpeg("-sample 1x1", "colour.jpg");
+    for (int orientation : {3, 6, 8}) {
+        SCOPED_TRACE(orientation);
+        const Bytes exifOnly = WithSegmentAfterSoi(colour, ExifSegment(orientation, false));
+        const DecodeResult want = DecodeJpeg(exifOnly);
+        ASSERT_TRUE(want.ok()) << want.reason;
+        EXPECT_EQ(want.picture.width(), orientation >= 5 ? 27u : 41u);
+        // XMP first, then Exif; and Exif first, then XMP.
+        for (const Bytes& jpeg : {WithSegmentAfterSoi(exifOnly, XmpSegment()),
+                                  WithSegmentAfterSoi(WithSegmentAfterSoi(colour, XmpSegment()),
+                                                      ExifSegment(orientation, false))}) {
+            const DecodeResult result = DecodeJpeg(jpeg);
+            ASSERT_TRUE(result.ok()) << result.reason;
+            ASSERT_EQ(result.picture.width(), want.picture.width());
+            ASSERT_EQ(result.picture.height(), want.picture.height());
+            EXPECT_EQ(PictureRgb(result.picture), PictureRgb(want.picture));
+        }
+    }
+    // XMP alone leaves the picture as stored.
+    const DecodeResult stored = DecodeJpeg(WithSegmentAfterSoi(colour, XmpSegment()));
+    ASSERT_TRUE(stored.ok()) << stored.reason;
+    EXPECT_EQ(PictureRgb(stored.picture), PictureRgb(DecodeJpeg(colour).picture));
+}
+
 TEST(ExifOrientation, DamagedBlocksMeanAsStored)
 {
     const Bytes good = ExifSegment(6, false);
@@ -343,6 +391,164 @@ TEST_F(JpegReaderTest, HostileFilesAreRefusedWithTheLibrarysReason)
         EXPECT_FALSE(result.reason.empty());
         EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
     }
+}
+
+// Bits most significant first, a 0x00 stuffed behind every 0xFF, the last
+// byte filled with ones: JPEG's entropy-coded data.
+class EntropyBits {
+public:
+    void Put(unsigned value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            PutBit((value >> i) & 1u);
+    }
+    Bytes Finish()
+    {
+        while (used_ != 0)
+            PutBit(1);
+        return bytes_;
+    }
+
+private:
+    void PutBit(unsigned bit)
+    {
+        current_ = (current_ << 1) | bit;
+        if (++used_ < 8)
+            return;
+        bytes_.push_back(static_cast<std::uint8_t>(current_));
+        if (current_ == 0xFF)
+            bytes_.push_back(0);
+        current_ = 0;
+        used_ = 0;
+    }
+    Bytes bytes_;
+    unsigned current_ = 0;
+    int used_ = 0;
+};
+
+// A valid progressive grey JPEG, all mid grey: one DC scan (every difference
+// 0, one bit a block) and acScans copies of one AC scan that ends every block
+// at once (end-of-band runs of up to 32767 blocks in 18 bits). A large frame
+// thus costs a few hundred bytes a scan, and every scan a pass over all its blocks.
+Bytes ScanBomb(unsigned width, unsigned height, int acScans)
+{
+    Bytes jpeg = {0xFF, 0xD8};
+    auto segment = [&jpeg](std::uint8_t code, const Bytes& body) {
+        const std::size_t length = body.size() + 2;
+        jpeg.insert(jpeg.end(), {0xFF, code, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+        jpeg.insert(jpeg.end(), body.begin(), body.end());
+    };
+    Bytes quantisers(65, 1);
+    quantisers[0] = 0;  // 8-bit table 0
+    segment(0xDB, quantisers);
+    segment(0xC2, {8, static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height),
+                   static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width), 1, 1, 0x11, 0});
+    // DC table 0: the one code "0" for category 0.
+    Bytes dcTable(17, 0);
+    dcTable[1] = 1;
+    dcTable.push_back(0x00);
+    segment(0xC4, dcTable);
+    // AC table 0: four-bit codes 0000 to 1110 for EOB0 to EOB14 (symbols 0x00, 0x10, ... 0xE0).
+    Bytes acTable(17, 0);
+    acTable[0] = 0x10;
+    acTable[4] = 15;
+    for (unsigned r = 0; r <= 14; ++r)
+        acTable.push_back(static_cast<std::uint8_t>(r << 4));
+    segment(0xC4, acTable);
+
+    const std::uint64_t blocks = std::uint64_t{(width + 7) / 8} * ((height + 7) / 8);
+    EntropyBits dc;
+    for (std::uint64_t b = 0; b < blocks; ++b)
+        dc.Put(0, 1);
+    segment(0xDA, {1, 1, 0x00, 0, 0, 0x00});  // component 1, DC coefficient, no successive approximation
+    const Bytes dcData = dc.Finish();
+    jpeg.insert(jpeg.end(), dcData.begin(), dcData.end());
+    EntropyBits ac;
+    for (std::uint64_t left = blocks; left > 0;) {
+        const auto run = static_cast<unsigned>(std::min<std::uint64_t>(left, 32767));
+        const int r = std::bit_width(run) - 1;
+        ac.Put(static_cast<unsigned>(r), 4);
+        ac.Put(run - (1u << r), r);
+        left -= run;
+    }
+    const Bytes acData = ac.Finish();
+    for (int scan = 0; scan < acScans; ++scan) {
+        segment(0xDA, {1, 1, 0x00, 1, 63, 0x00});  // component 1, coefficients 1 to 63
+        jpeg.insert(jpeg.end(), acData.begin(), acData.end());
+    }
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    return jpeg;
+}
+
+// Work is bounded, not only the number of scans: a 16384-square frame with a
+// thousand scans (a file under a megabyte that would take the library most
+// of a minute) is refused from its markers; the same scans over a small
+// frame, or a large frame with few scans, are ordinary files.
+TEST(JpegScanWork, ScansOverTooManyBlocksAreRefusedFromTheMarkers)
+{
+    const Bytes bomb = ScanBomb(16384, 16384, 999);
+    EXPECT_LT(bomb.size(), std::size_t{1} << 20);
+    const JpegScanWork work = CountJpegScanWork(bomb);
+    EXPECT_EQ(work.scans, 1000u);
+    EXPECT_EQ(work.blockPasses, 1000u * 2048 * 2048);
+    const DecodeResult refused = DecodeJpeg(bomb);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_NE(refused.reason.find("too many scans for the picture's size: 1000 scans"), std::string::npos)
+        << refused.reason;
+
+    const Bytes many = ScanBomb(64, 48, 300);
+    EXPECT_EQ(CountJpegScanWork(many).blockPasses, 301u * 8 * 6);
+    const DecodeResult decoded = DecodeJpeg(many);
+    ASSERT_TRUE(decoded.ok()) << decoded.reason;
+    EXPECT_EQ(decoded.picture.width(), 64u);
+    EXPECT_EQ(decoded.picture.height(), 48u);
+    EXPECT_EQ(decoded.picture.TopRow(47)[63], 128);
+
+    // Sixteen passes over the largest picture the limit allows.
+    EXPECT_EQ(JpegBlockPassBudget(), 16 * (ImageByteLimit() / 64));
+    const JpegScanWork few = CountJpegScanWork(ScanBomb(16384, 16384, 9));
+    EXPECT_EQ(few.scans, 10u);
+    EXPECT_LE(few.blockPasses, JpegBlockPassBudget());
+}
+
+// The markers are counted as the library reads them: fill bytes, stuffed
+// bytes and restart markers inside the data, other segments, a frame of
+// several components with their sampling factors.
+TEST(JpegScanWork, CountsWhatTheLibraryWouldDecode)
+{
+    const Bytes bomb = ScanBomb(40, 24, 2);  // 5 × 3 blocks, 3 scans
+    EXPECT_EQ(CountJpegScanWork(bomb).blockPasses, 45u);
+    // Fill bytes before the markers and an empty comment segment before each scan but the first.
+    Bytes padded;
+    bool firstScan = true;
+    for (std::size_t i = 0; i < bomb.size(); ++i) {
+        if (i + 1 < bomb.size() && bomb[i] == 0xFF && bomb[i + 1] == 0xDA && !std::exchange(firstScan, false)) {
+            padded.insert(padded.end(), {0xFF, 0xFF, 0xFE, 0x00, 0x02, 0xFF, 0xFF});
+            continue;
+        }
+        padded.push_back(bomb[i]);
+    }
+    ASSERT_GT(padded.size(), bomb.size());
+    ASSERT_TRUE(DecodeJpeg(padded).ok()) << DecodeJpeg(padded).reason;
+    EXPECT_EQ(CountJpegScanWork(padded).scans, 3u);
+    EXPECT_EQ(CountJpegScanWork(padded).blockPasses, 45u);
+    // Nothing past the end of the image counts.
+    Bytes trailing = bomb;
+    const Bytes extra = ScanBomb(4000, 4000, 5);
+    trailing.insert(trailing.end(), extra.begin() + 2, extra.end());
+    EXPECT_EQ(CountJpegScanWork(trailing).blockPasses, 45u);
+    // cjpeg-like 4:2:0 colour: 41 × 27 gives luma 6 × 4 blocks, chroma 3 × 2.
+    const Bytes frame = {0xFF, 0xD8, 0xFF, 0xC2, 0, 17, 8, 0, 27, 0, 41, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1,
+                         0xFF, 0xDA, 0, 12, 3, 1, 0, 2, 0, 3, 0, 0, 0, 1,  // all three, interleaved
+                         0x12, 0xFF, 0x00, 0xFF, 0xD3, 0x34,              // data with a stuffed byte and a restart
+                         0xFF, 0xDA, 0, 8, 1, 3, 0, 1, 63, 0,                // the third alone
+                         0xFF, 0xD9};
+    const JpegScanWork work = CountJpegScanWork(frame);
+    EXPECT_EQ(work.scans, 2u);
+    EXPECT_EQ(work.blockPasses, (24u + 6 + 6) + 6);
+    // Cut anywhere, the count stops where the bytes do.
+    for (std::size_t cut = 0; cut < frame.size(); ++cut)
+        EXPECT_LE(CountJpegScanWork(ByteSpan(frame.data(), cut)).blockPasses, 42u) << cut;
 }
 
 TEST_F(JpegReaderTest, LoadImageFileInstallsThePicture)

@@ -2,6 +2,7 @@
 // source pictures and the peers' decode, and hand-made files for runs, palettes and every refusal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -310,20 +311,102 @@ TEST_F(PcxReaderTest, RunsCrossLinesAndCountZeroWritesNothing)
     EXPECT_EQ(Bytes(Row(2), Row(2) + 4), (Bytes{0xC2, 0xC2, 0xC2, 0xC2}));
 }
 
-TEST_F(PcxReaderTest, OneBitImagesUseTheProgramsTable)
+// One bit in one plane: the header's first two colours are those of a clear
+// and a set file bit. Black and white, or both black as old writers leave the
+// palette, is the usual sense (a set file bit white); white and black the
+// other; two other colours make a 4-bit picture of them. A 1-bit picture
+// always has the program's table, white then black, and a set bit black.
+TEST_F(PcxReaderTest, OneBitImagesFollowTheHeadersTwoColours)
 {
+    struct Case {
+        const char* name;
+        Bytes colours;  // red, green, blue of header entries 0 and 1
+        Bytes shown;    // the colours shown for a clear and a set file bit
+        std::uint16_t depth;
+        std::uint8_t firstByte;  // of the top row of a 1-bit picture
+    };
+    const Bytes blackWhite = {0, 0, 0, 255, 255, 255};
+    const std::vector<Case> cases = {
+        {"black, white", blackWhite, blackWhite, 1, 0x5F},
+        {"both black", {0, 0, 0, 0, 0, 0}, blackWhite, 1, 0x5F},
+        {"white, black", {255, 255, 255, 0, 0, 0}, {255, 255, 255, 0, 0, 0}, 1, 0xA0},
+        {"black, yellow", {0, 0, 0, 255, 255, 0}, {0, 0, 0, 255, 255, 0}, 4, 0},
+        {"blue, white", {0, 0, 255, 255, 255, 255}, {0, 0, 255, 255, 255, 255}, 4, 0},
+        {"white, white", {255, 255, 255, 255, 255, 255}, {255, 255, 255, 255, 255, 255}, 4, 0},
+    };
     PcxFields f;
     f.bitsPerPixel = 1, f.xMax = 9, f.yMax = 0, f.bytesPerLine = 2;
-    // File bits 1010 0000 11: a file bit 1 is stored clear (white).
-    ASSERT_EQ(ReadPcx(Write("mono.pcx", Concat({Header(f), Literal({0xA0, 0xC0})}))), 0);
-    EXPECT_EQ(image.imageHeader->cBitCount, 1);
-    EXPECT_EQ(image.imageHeader->cclrUsed, 2u);
-    ASSERT_EQ(image.imageInfo->colors.size(), 2u);
-    EXPECT_EQ(image.imageInfo->colors[0], (RGB2{255, 255, 255, 0}));
-    EXPECT_EQ(image.imageInfo->colors[1], (RGB2{0, 0, 0, 0}));
-    EXPECT_EQ(Row(0)[0], 0x5F);
-    EXPECT_EQ(Row(0)[1] & 0xC0, 0x00);
-    EXPECT_EQ(Row(0)[1] & 0x3F, 0x3F);  // past the width the preset set bits stay
+    // File bits 1010 0000 11.
+    const int bits[10] = {1, 0, 1, 0, 0, 0, 0, 0, 1, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes header = Header(f);
+        std::copy(c.colours.begin(), c.colours.end(), header.begin() + 16);
+        ASSERT_TRUE(test::LoadLikeViewer(Write("mono.pcx", Concat({header, Literal({0xA0, 0xC0})}))));
+        EXPECT_EQ(image.imageHeader->cBitCount, c.depth);
+        Bytes want;
+        for (int bit : bits)
+            want.insert(want.end(), c.shown.begin() + 3 * bit, c.shown.begin() + 3 * bit + 3);
+        EXPECT_EQ(test::DisplayRgb(), want);
+        if (c.depth == 4) {
+            EXPECT_EQ(Bytes(Row(0), Row(0) + 5), (Bytes{0x10, 0x10, 0x00, 0x00, 0x11}));
+            continue;
+        }
+        ASSERT_EQ(image.imageInfo->colors.size(), 2u);
+        EXPECT_EQ(image.imageInfo->colors[0], (RGB2{255, 255, 255, 0}));
+        EXPECT_EQ(image.imageInfo->colors[1], (RGB2{0, 0, 0, 0}));
+        EXPECT_EQ(Row(0)[0], c.firstByte);
+        EXPECT_EQ(Row(0)[1] & 0xC0, c.firstByte == 0xA0 ? 0xC0 : 0x00);
+        EXPECT_EQ(Row(0)[1] & 0x3F, 0x3F);  // past the width the preset set bits stay
+    }
+}
+
+// Black and one other colour are written as one bit in one plane with the
+// header palette black, that colour; the file reads back as it was written,
+// here and in netpbm.
+TEST_F(PcxReaderTest, TwoColourFilesOfTheWriterReadBackUnchanged)
+{
+    const std::string convert = LUMY_CONVERT_PATH;
+    struct Colour {
+        const char* name;
+        std::uint8_t red, green, blue;
+        int bits;  // of the picture read back
+    };
+    for (const Colour c : {Colour{"yellow", 255, 255, 0, 4}, Colour{"red", 200, 0, 0, 4},
+                           Colour{"grey", 128, 128, 128, 4}, Colour{"white", 255, 255, 255, 1}}) {
+        SCOPED_TRACE(c.name);
+        // 11 × 3, 8 bits: black text on the colour.
+        Bytes bmp = test::WindowsBmpSkeleton(11, 3, 8, 2);
+        const Bytes table = {0, 0, 0, 0, c.blue, c.green, c.red, 0};
+        std::copy(table.begin(), table.end(), bmp.begin() + 54);
+        for (std::uint32_t y = 0; y < 3; ++y)
+            for (std::uint32_t x = 0; x < 11; ++x)
+                bmp[54 + 8 + y * 12 + x] = (x * 7 + y * 3) % 5 == 0 ? 0 : 1;
+        const std::string in = Write("in.bmp", bmp);
+        const std::string pcx = dir_.File("out.pcx").string();
+        const std::string back = dir_.File("back.bmp").string();
+        ASSERT_EQ(test::Run(convert + " -f pcx '" + in + "' '" + pcx + "'"), 0);
+        const Bytes file = test::ReadFile(pcx);
+        ASSERT_GE(file.size(), 128u);
+        EXPECT_EQ(file[3], 1);   // bits per pixel
+        EXPECT_EQ(file[65], 1);  // planes
+        EXPECT_EQ(Bytes(file.begin() + 16, file.begin() + 22), (Bytes{0, 0, 0, c.red, c.green, c.blue}));
+        ASSERT_EQ(test::Run(convert + " -f win-bmp '" + pcx + "' '" + back + "'"), 0);
+        std::string info;
+        test::Run(convert + " --info '" + pcx + "'", &info);
+        EXPECT_NE(info.find("bits: " + std::to_string(c.bits)), std::string::npos) << info;
+        if (!test::HaveImageMagick())
+            continue;
+        int width = 0;
+        int height = 0;
+        const Bytes original = test::PeerRgb(in, &width, &height);
+        EXPECT_EQ(test::PeerRgb(back, &width, &height), original);
+        if (test::Run("command -v pcxtoppm >/dev/null 2>&1") == 0) {
+            const auto ppm = dir_.File("netpbm.ppm");
+            test::Run("pcxtoppm '" + pcx + "' > '" + ppm.string() + "' 2>/dev/null");
+            EXPECT_EQ(test::PeerRgb(ppm, &width, &height), original);
+        }
+    }
 }
 
 TEST_F(PcxReaderTest, PlanesAndPackedFieldsGiveFourBitIndices)

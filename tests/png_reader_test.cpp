@@ -67,7 +67,8 @@ TEST_F(PngReaderTest, EveryColourTypeAndDepthMatchesThePeer)
                               "-compose copy_opacity -composite ";
     const std::string pillow = "%PY -c \"" + std::string(kPillowSource);
     const PeerCase cases[] = {
-        {"palette 1-bit", (pillow + "s.quantize(2).save('%OUT', bits=1)\""), 3, 1, 0, 1},
+        // Two colours that are not black and white: a 4-bit picture of them.
+        {"palette 1-bit", (pillow + "s.quantize(2).save('%OUT', bits=1)\""), 3, 1, 0, 4},
         {"palette 2-bit", (pillow + "s.quantize(4).save('%OUT', bits=2)\""), 3, 2, 0, 4},
         {"palette 4-bit", (pillow + "s.quantize(16).save('%OUT', bits=4)\""), 3, 4, 0, 4},
         {"palette 8-bit", (pillow + "s.quantize(200).save('%OUT')\""), 3, 8, 0, 8},
@@ -169,10 +170,68 @@ TEST_F(PngReaderTest, PaletteTransparencyIsCompositedIntoTheTable)
               0);
     const DecodeResult result = DecodePng(test::ReadFile(path));
     ASSERT_TRUE(result.ok()) << result.reason;
-    ASSERT_EQ(result.picture.bitCount(), 1u);  // Pillow writes two colours at 1 bit: the depth is kept
+    // Pillow writes two colours at 1 bit; they are not black and white: 4 bits.
+    ASSERT_EQ(result.picture.bitCount(), 4u);
     EXPECT_EQ(result.picture.colors[0], (RGB2{255, 255, 255, 0}));  // fully transparent: white
     // 128/255 of (10, 20, 30) over white, rounded.
     EXPECT_EQ(result.picture.colors[1], (RGB2{142, 137, 132, 0}));
+}
+
+// 1-bit palette files hold their two colours in either order, or two others.
+// The picture is the record's 1-bit one (entry 0 white, entry 1 black, a set
+// bit black) for black and white, else 4 bits of the two colours; the
+// display, GIF, PCX and BMP writers read a set bit as black, and every output
+// shows what Pillow shows of the file.
+TEST_F(PngReaderTest, OneBitPalettesOfEitherOrderOrOtherColoursKeepTheirPixels)
+{
+    const std::string python = pngjpeg::PillowPython();
+    if (python.empty())
+        GTEST_SKIP() << "Pillow is not installed";
+    const std::string convert = LUMY_CONVERT_PATH;
+    struct Case {
+        const char* name;
+        const char* palette;
+        std::uint32_t bitCount;
+    };
+    for (const Case c : {Case{"black first", "0, 0, 0, 255, 255, 255", 1},
+                         Case{"white first", "255, 255, 255, 0, 0, 0", 1},
+                         Case{"navy and orange", "0, 0, 128, 255, 165, 0", 4}}) {
+        SCOPED_TRACE(c.name);
+        const auto png = dir_.File("one-bit.png");
+        // 13 x 5 (a partial last byte), a pattern of both indices.
+        ASSERT_EQ(test::Run(python + " -c \"from PIL import Image; p = Image.new('P', (13, 5)); p.putpalette([" +
+                            c.palette + "]); p.putdata([(x * x + 3 * y) % 3 % 2 for y in range(5) for x in range(13)]); "
+                            "p.save('" + png.string() + "', bits=1)\""),
+                  0);
+        const Bytes file = test::ReadFile(png);
+        ASSERT_EQ(ReadIhdr(file).colourType, 3);
+        ASSERT_EQ(ReadIhdr(file).depth, 1);
+        int width = 0;
+        int height = 0;
+        const Bytes want = pngjpeg::PillowRgb(python, png, &width, &height);
+        ASSERT_EQ(want.size(), 13u * 5 * 3);
+
+        const DecodeResult result = DecodePng(file);
+        ASSERT_TRUE(result.ok()) << result.reason;
+        EXPECT_EQ(result.picture.bitCount(), c.bitCount);
+        EXPECT_EQ(PictureRgb(result.picture), want);
+        if (c.bitCount == 1) {
+            EXPECT_EQ(result.picture.colors[0], (RGB2{255, 255, 255, 0}));
+            EXPECT_EQ(result.picture.colors[1], (RGB2{0, 0, 0, 0}));
+            // Top left is index 0: black in the black-first file, a set bit.
+            EXPECT_EQ(result.picture.TopRow(0)[0] >> 7, c.name == std::string("black first") ? 1 : 0);
+        }
+        for (const char* format : {"gif", "pcx", "win-bmp"}) {
+            SCOPED_TRACE(format);
+            const auto out = dir_.File(std::string("out.") + format);
+            ASSERT_EQ(test::Run(convert + " -f " + format + " '" + png.string() + "' '" + out.string() + "'"), 0);
+            EXPECT_EQ(pngjpeg::PillowRgb(python, out, &width, &height), want);
+        }
+        test::ResetProgramState();
+        ASSERT_TRUE(test::LoadLikeViewer(png.string()));
+        EXPECT_EQ(test::DisplayRgb(), want);
+        test::ResetProgramState();
+    }
 }
 
 void PutBigEndian32(Bytes* out, std::uint32_t value)

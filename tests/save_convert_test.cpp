@@ -2,6 +2,9 @@
 // messages, and the several-inputs mode.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "tests/writer_fixtures.h"
 
 namespace {
@@ -112,6 +115,50 @@ TEST_F(SaveConvertTest, FailedSaveExitsTwoWithThePathAndKeepsTheOldFile)
     EXPECT_EQ(test::ReadFile(dir.File("old.gif")), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
 }
 
+// As an ordinary user: a read-only file in a folder the user may write is not
+// replaced (a rename could do it), and a writable file in a folder the user
+// may not write cannot be; both are failed saves with the file untouched.
+TEST_F(SaveConvertTest, FilesTheUserMayNotWriteAreRefusedWithExitTwo)
+{
+    std::string asUser;
+    if (geteuid() == 0) {
+        if (!test::HaveTool("setpriv"))
+            GTEST_SKIP() << "setpriv is not installed: cannot run as an ordinary user";
+        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const auto open = dir.File("open");
+    const auto locked = dir.File("locked");
+    std::filesystem::create_directory(open);
+    std::filesystem::create_directory(locked);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
+    std::filesystem::copy_file(dir.File("rose4.bmp"), open / "in.bmp");
+    ASSERT_EQ(chmod((open / "in.bmp").c_str(), 0644), 0);
+    const std::vector<std::uint8_t> old = {'k', 'e', 'e', 'p'};
+    struct Case {
+        std::filesystem::path target;
+        mode_t mode;
+    };
+    for (const Case& c : {Case{open / "keep.bmp", 0444}, Case{locked / "writable.bmp", 0666}}) {
+        SCOPED_TRACE(c.target);
+        test::WriteFile(c.target, old);
+        ASSERT_EQ(chmod(c.target.c_str(), c.mode), 0);
+        std::string err;
+        EXPECT_EQ(test::Run(asUser + kConvert + " -f pcx " + test::Quoted((open / "in.bmp").string()) + " " +
+                                test::Quoted(c.target.string()) + " 2>&1 >/dev/null",
+                            &err),
+                  2);
+        EXPECT_EQ(err, kSaveFailed + "\n" + c.target.string() + "\n");
+        EXPECT_EQ(test::ReadFile(c.target), old);
+        struct stat info {};
+        ASSERT_EQ(stat(c.target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+    }
+    EXPECT_EQ(test::DirectoryNames(open), (std::vector<std::string>{"in.bmp", "keep.bmp"}));
+    EXPECT_EQ(test::DirectoryNames(locked), std::vector<std::string>{"writable.bmp"});
+}
+
 TEST_F(SaveConvertTest, SeveralInputsGoOnPastFailures)
 {
     std::filesystem::create_directory(dir.File("out"));
@@ -119,12 +166,10 @@ TEST_F(SaveConvertTest, SeveralInputsGoOnPastFailures)
     std::filesystem::copy_file(dir.File("rose4.bmp"), dir.File("other/rose4.bmp"));
     test::WriteFile(dir.File("junk.bmp"), {'B', 'M'});
     std::string err;
-    const int status = Convert("-f pcx -o " + P("out") + " " + P("junk.bmp") + " " + P("rose4.bmp") + " " +
-                                   P("photo.bmp") + " " + P("other/rose4.bmp"),
-                               &err);
-    EXPECT_NE(status, 0);
-    // junk fails to load, photo has too many colours, the second rose4 would
-    // replace the first one's output; the first rose4 is converted.
+    const int status =
+        Convert("-f pcx -o " + P("out") + " " + P("junk.bmp") + " " + P("rose4.bmp") + " " + P("photo.bmp"), &err);
+    EXPECT_EQ(status, 2);
+    // junk fails to load, photo has too many colours; rose4 is converted.
     EXPECT_EQ(test::DirectoryNames(dir.File("out")), std::vector<std::string>{"rose4.pcx"});
     EXPECT_NE(err.find(kUnsupported), std::string::npos);
     EXPECT_NE(err.find(kSaveFailed + "\n" + dir.File("out/photo.pcx").string()), std::string::npos);
@@ -134,6 +179,32 @@ TEST_F(SaveConvertTest, SeveralInputsGoOnPastFailures)
     EXPECT_EQ(Convert("-f os2-bmp -o " + P("out") + " " + P("rose4.bmp") + " " + P("photo.bmp"), &err), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.File("out/rose4.bmp")));
     EXPECT_TRUE(std::filesystem::exists(dir.File("out/photo.bmp")));
+}
+
+// Two inputs that would write one output are refused before anything is
+// converted, both named; names that differ in case are two files on a disk
+// that keeps case (the file system is asked, see convert_batch_test).
+TEST_F(SaveConvertTest, InputsThatWouldWriteOneOutputAreRefusedBeforeAnyConversion)
+{
+    std::filesystem::create_directory(dir.File("out"));
+    std::filesystem::create_directory(dir.File("other"));
+    std::filesystem::copy_file(dir.File("rose4.bmp"), dir.File("other/rose4.bmp"));
+    std::filesystem::copy_file(dir.File("rose4.bmp"), dir.File("other/Rose4.bmp"));
+    for (const char* jobs : {"-j 1", "-j 3"}) {
+        SCOPED_TRACE(jobs);
+        std::string err;
+        EXPECT_EQ(Convert(std::string(jobs) + " -f gif -o " + P("out") + " " + P("rose4.bmp") + " " +
+                              P("photo.bmp") + " " + P("other/rose4.bmp"),
+                          &err),
+                  64);
+        EXPECT_EQ(err, "lumy-convert: " + dir.File("rose4.bmp").string() + " and " +
+                           dir.File("other/rose4.bmp").string() + " would both be written to " +
+                           dir.File("out/rose4.gif").string() + "\n");
+        EXPECT_TRUE(test::DirectoryNames(dir.File("out")).empty());
+    }
+    std::string err;
+    EXPECT_EQ(Convert("-f gif -o " + P("out") + " " + P("rose4.bmp") + " " + P("other/Rose4.bmp"), &err), 0) << err;
+    EXPECT_EQ(test::DirectoryNames(dir.File("out")), (std::vector<std::string>{"Rose4.gif", "rose4.gif"}));
 }
 
 }  // namespace

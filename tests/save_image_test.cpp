@@ -1,6 +1,7 @@
 // SaveImageFile and the safe save under every writer: the dispatch, failures
-// that leave an existing file byte for byte, a full disk, read-only and
-// missing directories, kept permissions and links.
+// that leave an existing file byte for byte, a full disk, read-only files and
+// directories, missing directories, kept permissions and links, new files'
+// modes under saves in several threads.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -8,9 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <fstream>
+#include <thread>
 
 #include "app/save_image.h"
+#include "export/safe_output.h"
 #include "tests/writer_fixtures.h"
 
 namespace {
@@ -71,6 +76,61 @@ TEST_F(SaveImageTest, NewFilesGetTheUsualPermissions)
     struct stat info {};
     ASSERT_EQ(stat(dir.File("n.gif").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+// The process's umask as the kernel shows it, read without changing it; -1
+// where /proc does not show it.
+int VisibleUmask()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Umask:", 0) == 0)
+            return std::stoi(line.substr(6), nullptr, 8);
+    }
+    return -1;
+}
+
+// Saves in several threads at once (lumy-convert -j): every new file gets
+// 0666 less the umask, and the umask is never touched, not even for a moment
+// (a thread watching it the whole time never sees it change).
+TEST_F(SaveImageTest, NewFilesSavedInParallelTakeTheUmaskAndLeaveItAlone)
+{
+    const mode_t previous = umask(027);
+    constexpr int kThreads = 4;
+    constexpr int kFilesEach = 250;
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> savers;
+    for (int t = 0; t < kThreads; ++t) {
+        savers.emplace_back([&, t] {
+            for (int i = 0; i < kFilesEach; ++i) {
+                SafeOutput out;
+                if (out.Open(dir.File(std::to_string(t) + "-" + std::to_string(i)).string())) {
+                    out.Put(static_cast<std::uint8_t>(i));
+                    out.Commit();
+                }
+            }
+            --running;
+        });
+    }
+    bool umaskChanged = false;
+    const bool watched = VisibleUmask() >= 0;
+    while (watched && running > 0)
+        umaskChanged = umaskChanged || VisibleUmask() != 027;
+    for (std::thread& saver : savers)
+        saver.join();
+    EXPECT_EQ(umask(previous), 027u);
+    EXPECT_FALSE(umaskChanged) << "a save changed the umask while others ran";
+    std::vector<std::string> wrongModes;
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kFilesEach; ++i) {
+            const std::string name = std::to_string(t) + "-" + std::to_string(i);
+            struct stat info {};
+            if (stat(dir.File(name).c_str(), &info) != 0 || (info.st_mode & 07777) != 0640)
+                wrongModes.push_back(name);
+        }
+    }
+    EXPECT_TRUE(wrongModes.empty()) << wrongModes.size() << " files not 0640, the first "
+                                     << (wrongModes.empty() ? "" : wrongModes.front());
 }
 
 TEST_F(SaveImageTest, SavingThroughALinkReplacesItsTarget)
@@ -139,6 +199,43 @@ TEST_F(SaveImageTest, ReadOnlyDirectoryFailsCleanly)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that did not fail with -2";
     EXPECT_EQ(test::ReadFile(ro / "old"), kOldBytes);
     EXPECT_EQ(test::DirectoryNames(ro), std::vector<std::string>{"old"});
+}
+
+// A file the user may not write is not replaced, though the folder would let
+// a rename do it; the save fails as one that cannot create its file.
+TEST_F(SaveImageTest, AReadOnlyFileIsNotReplaced)
+{
+    const auto shared = dir.File("shared");
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+    const auto keep = shared / "keep.bmp";
+    test::WriteFile(keep, kOldBytes);
+    ASSERT_EQ(chmod(keep.c_str(), 0444), 0);
+    // A superuser may write any file: the save runs in a child that has
+    // become an ordinary user (the folder stays writable for it).
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(100);
+        if (access(keep.c_str(), W_OK) == 0 || access(shared.c_str(), W_OK | X_OK) != 0)
+            _exit(101);
+        int wrong = 0;
+        for (const FormatCode format : kAllFormats)
+            wrong += SaveImageFile(keep, format) != kSaveCannotCreate;
+        _exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) >= 100)
+        GTEST_SKIP() << "cannot save as a user bound by file permissions";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that did not fail with -2";
+    EXPECT_EQ(test::ReadFile(keep), kOldBytes);
+    EXPECT_EQ(test::DirectoryNames(shared), std::vector<std::string>{"keep.bmp"});
+    struct stat info {};
+    ASSERT_EQ(stat(keep.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
 }
 
 // A disk that fills up during the write, made with a file size limit in a

@@ -10,6 +10,7 @@
 
 #include "app/image_record.h"
 #include "app/readers.h"
+#include "import/decoders.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -136,7 +137,9 @@ struct TiffSpec {
     std::uint16_t spp = 1;
     int photometric = PHOTOMETRIC_MINISBLACK;  // -1: no tag
     bool colorMap = false;                     // a map of 2^bps entries: red i*257 scaled, green 65535 - that
-    Bytes rows;                                // packed scan lines, top first
+    Bytes rows;                                // packed scan lines, top first; separate planes one after the other
+    int extraSample = -1;                      // EXTRASAMPLE_ASSOCALPHA or _UNASSALPHA for the last sample
+    bool separatePlanes = false;
 };
 
 void WriteTiff(const std::filesystem::path& path, const TiffSpec& s)
@@ -149,8 +152,12 @@ void WriteTiff(const std::filesystem::path& path, const TiffSpec& s)
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, s.spp);
     if (s.photometric >= 0)
         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(s.photometric));
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, s.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, s.height);
+    if (s.extraSample >= 0) {
+        const auto kind = static_cast<std::uint16_t>(s.extraSample);
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &kind);
+    }
     std::vector<std::uint16_t> red;
     std::vector<std::uint16_t> green;
     std::vector<std::uint16_t> blue;
@@ -164,7 +171,13 @@ void WriteTiff(const std::filesystem::path& path, const TiffSpec& s)
         TIFFSetField(tif, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
     }
     Bytes rows = s.rows;
-    ASSERT_GE(TIFFWriteEncodedStrip(tif, 0, rows.data(), static_cast<tmsize_t>(rows.size())), 0);
+    // One strip for the whole image, or one per plane.
+    const std::size_t strips = s.separatePlanes ? s.spp : 1;
+    const std::size_t stripBytes = rows.size() / strips;
+    for (std::size_t strip = 0; strip < strips; ++strip)
+        ASSERT_GE(TIFFWriteEncodedStrip(tif, static_cast<std::uint32_t>(strip), rows.data() + strip * stripBytes,
+                                        static_cast<tmsize_t>(stripBytes)),
+                  0);
     TIFFClose(tif);
 }
 
@@ -312,6 +325,61 @@ TEST_F(TiffFixture, SixteenBitAndOtherColourModelsLoad)
     EXPECT_GE(lab[0], 200);
 }
 
+// Grey with alpha at 16 bits goes over white as at 8 bits: the same picture
+// with every sample times 257 loads as the 8-bit one (libtiff's RGBA
+// interface would drop the alpha of 16-bit grey and show transparent black).
+TEST_F(TiffFixture, SixteenBitGreyWithAlphaIsCompositedOverWhite)
+{
+    // Grey, alpha: clear black, opaque black, half-covered black, half-covered
+    // light grey, opaque light grey, clear white.
+    const std::vector<std::pair<std::uint8_t, std::uint8_t>> pixels = {{0, 0},     {0, 255},   {0, 128},
+                                                                       {200, 128}, {200, 255}, {255, 0}};
+    struct Case {
+        const char* name;
+        int extraSample;
+        bool separatePlanes;
+        Bytes expected;
+    };
+    // Straight alpha: (a·g + (255 - a)·255) / 255, rounded. Premultiplied
+    // (grey already times alpha): g + 255 - a, at most 255.
+    const std::vector<Case> cases = {
+        {"unassociated", EXTRASAMPLE_UNASSALPHA, false, {255, 0, 127, 227, 200, 255}},
+        {"unassociated, separate planes", EXTRASAMPLE_UNASSALPHA, true, {255, 0, 127, 227, 200, 255}},
+        {"associated", EXTRASAMPLE_ASSOCALPHA, false, {255, 0, 127, 255, 200, 255}},
+    };
+    const auto width = static_cast<std::uint32_t>(pixels.size());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes narrow;
+        Bytes wide;
+        for (int plane = 0; plane < (c.separatePlanes ? 2 : 1); ++plane) {
+            for (const auto& [grey, alpha] : pixels) {
+                for (int sample = 0; sample < 2; ++sample) {
+                    if (c.separatePlanes && sample != plane)
+                        continue;
+                    const std::uint8_t value = sample == 0 ? grey : alpha;
+                    narrow.push_back(value);
+                    const std::uint16_t wideValue = static_cast<std::uint16_t>(value * 257);
+                    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&wideValue);
+                    wide.insert(wide.end(), bytes, bytes + 2);  // the machine's order, as libtiff writes it
+                }
+            }
+        }
+        ASSERT_TRUE(Load({.width = width, .bps = 8, .spp = 2, .rows = narrow, .extraSample = c.extraSample,
+                          .separatePlanes = c.separatePlanes}));
+        EXPECT_EQ(image.imageHeader->cBitCount, 8);
+        const Bytes fromNarrow(image.imageBits.data(), image.imageBits.data() + width);
+        ASSERT_TRUE(Load({.width = width, .bps = 16, .spp = 2, .rows = wide, .extraSample = c.extraSample,
+                          .separatePlanes = c.separatePlanes}));
+        EXPECT_EQ(image.imageHeader->cBitCount, 8);
+        const Bytes fromWide(image.imageBits.data(), image.imageBits.data() + width);
+        EXPECT_EQ(fromWide, c.expected);
+        EXPECT_EQ(fromWide, fromNarrow);
+        // A grey ramp: the stored levels are the shown ones.
+        EXPECT_EQ(image.imageInfo->colors[227], (RGB2{227, 227, 227, 0}));
+    }
+}
+
 TEST_F(TiffReader, PeerFilesBeyondGreyPaletteAndRgbLoadOverWhite)
 {
     if (!test::HaveImageMagick())
@@ -327,6 +395,7 @@ TEST_F(TiffReader, PeerFilesBeyondGreyPaletteAndRgbLoadOverWhite)
         {"RGB 16 bits", im + " %s -depth 16 %o", 24, 1},
         {"RGB 16 bits, separate planes", im + " %s -depth 16 -interlace plane %o", 24, 1},
         {"grey with alpha", im + " %s -colorspace gray" + translucent + " %o", 8, 1},
+        {"grey 16 bits with alpha", im + " %s -colorspace gray -depth 16" + translucent + " %o", 8, 1},
         {"RGBA, unassociated", im + " %s" + translucent + " %o", 24, 1},
         {"RGBA, associated", im + " %s" + translucent + " -define tiff:alpha=associated %o", 24, 1},
         {"CMYK", im + " %s -colorspace cmyk %o", 24, 2},
@@ -350,6 +419,91 @@ TEST_F(TiffReader, PeerFilesBeyondGreyPaletteAndRgbLoadOverWhite)
         test::Run(im + " '" + file.string() + "' -background white -flatten -depth 8 rgb:'" + raw.string() + "'");
         EXPECT_EQ(size, "29 17");
         EXPECT_LE(MaxDifference(test::DisplayRgb(), test::ReadFile(raw)), c.tolerance);
+    }
+}
+
+// A little-endian TIFF of 8-bit RGB (spp 3) or RGBA (spp 4, unassociated
+// alpha) in PackBits strips of 8 rows, its directory right behind the header
+// and the strips behind that, so that a cut file keeps its directory and loses
+// only strips. Every row is packed as literal runs of up to 128 bytes.
+Bytes PackBitsTiff(std::uint32_t width, std::uint32_t height, std::uint16_t spp)
+{
+    constexpr std::uint32_t kRowsPerStrip = 8;
+    const std::uint32_t strips = (height + kRowsPerStrip - 1) / kRowsPerStrip;
+    std::vector<Bytes> stripData(strips);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        Bytes row;
+        for (std::uint32_t x = 0; x < width; ++x)
+            for (std::uint16_t c = 0; c < spp; ++c)
+                row.push_back(static_cast<std::uint8_t>(c == 3 ? 128 + (x + y) % 128 : x * 4 + y * c + c * 50));
+        Bytes& out = stripData[y / kRowsPerStrip];
+        for (std::size_t at = 0; at < row.size(); at += 128) {
+            const std::size_t n = std::min<std::size_t>(128, row.size() - at);
+            out.push_back(static_cast<std::uint8_t>(n - 1));
+            out.insert(out.end(), row.begin() + static_cast<long>(at), row.begin() + static_cast<long>(at + n));
+        }
+    }
+    struct Entry {
+        std::uint16_t tag, type;
+        std::uint32_t count, value;
+    };
+    const std::uint16_t entryCount = spp == 4 ? 11 : 10;
+    const std::uint32_t ifdEnd = 8 + 2 + 12u * entryCount + 4;
+    const std::uint32_t bitsAt = ifdEnd;                // spp shorts of 8
+    const std::uint32_t offsetsAt = bitsAt + 2 * spp;   // strip offsets
+    const std::uint32_t countsAt = offsetsAt + 4 * strips;
+    std::uint32_t dataAt = countsAt + 4 * strips;
+    std::vector<Entry> entries = {{256, 4, 1, width},      {257, 4, 1, height},      {258, 3, spp, bitsAt},
+                                  {259, 3, 1, 32773},      {262, 3, 1, 2},           {273, 4, strips, offsetsAt},
+                                  {277, 3, 1, spp},        {278, 4, 1, kRowsPerStrip}, {279, 4, strips, countsAt},
+                                  {284, 3, 1, 1}};
+    if (spp == 4)
+        entries.push_back({338, 3, 1, EXTRASAMPLE_UNASSALPHA});
+    Bytes file;
+    auto u16 = [&file](std::uint32_t v) { file.insert(file.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
+    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    file = {'I', 'I', 42, 0};
+    u32(8);
+    u16(entryCount);
+    for (const Entry& e : entries) {
+        u16(e.tag);
+        u16(e.type);
+        u32(e.count);
+        u32(e.value);  // a short value in the low bytes, as the byte order puts it first
+    }
+    u32(0);
+    for (std::uint16_t c = 0; c < spp; ++c)
+        u16(8);
+    for (const Bytes& strip : stripData) {
+        u32(dataAt);
+        dataAt += static_cast<std::uint32_t>(strip.size());
+    }
+    for (const Bytes& strip : stripData)
+        u32(static_cast<std::uint32_t>(strip.size()));
+    for (const Bytes& strip : stripData)
+        file.insert(file.end(), strip.begin(), strip.end());
+    return file;
+}
+
+// A file cut inside its strips is refused whichever path decodes it: the row
+// unpacker (RGB) and libtiff's RGBA interface (RGBA) alike, not shown with
+// rows of garbage where the strips are missing.
+TEST_F(TiffFixture, CutFilesAreRefusedOnEveryPath)
+{
+    for (std::uint16_t spp : {3, 4}) {
+        SCOPED_TRACE(spp == 4 ? "RGBA" : "RGB");
+        const Bytes whole = PackBitsTiff(64, 64, spp);
+        const DecodeResult good = DecodeTiff(whole);
+        ASSERT_TRUE(good.ok()) << good.reason;
+        EXPECT_EQ(good.picture.bitCount(), 24u);
+        const auto cut = dir.File("cut.tif");
+        test::WriteFile(cut, Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() * 5 / 8)));
+        ReleaseImage();
+        EXPECT_EQ(ReadTiff(cut.string()), -1);
+        EXPECT_FALSE(image.imageBits);
+        const DecodeResult result = DecodeTiff(test::ReadFile(cut));
+        EXPECT_FALSE(result.ok());
+        EXPECT_NE(result.reason, "");
     }
 }
 

@@ -6,29 +6,21 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
-#include <set>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "export/writers.h"
 #include "import/decoders.h"
 #include "resources/message_texts.h"
+#include "tools/convert_batch.h"
 #include "tools/convert_edits.h"
 #include "formats/format_table.h"
 #include "formats/load_picture.h"
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitLoadFailed = 1;
-constexpr int kExitSaveFailed = 2;
-constexpr int kExitUsage = 64;
 
 // More threads than this only wait on one another.
 constexpr unsigned long kMostJobs = 1024;
@@ -107,7 +99,7 @@ void PrintUsage(std::FILE* out)
                  "%s"
                  "\n"
                  "Exit status: 0 done, 1 a file could not be read, 2 a file could not be saved,\n"
-                 "64 wrong usage.\n",
+                 "64 wrong usage or two inputs that would write one output.\n",
                  ReadFormatNames().c_str(), ConvertNames().c_str(), OutputExtensions().c_str(), EditUsage());
 }
 
@@ -181,112 +173,45 @@ int ConvertOne(const std::string& input, const std::string& output, const Format
     return kExitOk;
 }
 
-// One input of a batch: where it goes, and once converted, its exit status
-// and messages.
-struct BatchItem {
-    std::string input;
-    std::string output;
-    bool duplicate = false;  // another input earlier in the list already writes output
-    bool done = false;       // guarded by Batch::mutex
-    int status = kExitOk;
-    std::string messages;
-};
-
-struct Batch {
-    std::vector<BatchItem> items;
-    const FormatRow* format = nullptr;
-    std::size_t next = 0;  // the first item no worker has taken; guarded by mutex
-    std::mutex mutex;
-    std::condition_variable finished;
-};
-
-void RunItem(BatchItem& item, const FormatRow& format)
+// The conversion of one file into the format, as the batch runs it.
+ConvertFunction ConvertTo(const FormatRow& format)
 {
-    if (item.duplicate) {
-        item.messages += "lumy-convert: " + item.input + " would replace the output of an earlier input\n" +
-                         SAVE_FAILED_TEXT + "\n" + item.output + "\n";
-        item.status = kExitSaveFailed;
-        return;
-    }
-    item.status = ConvertOne(item.input, item.output, format, &item.messages);
-}
-
-// Takes items in input order until none is left. Nothing of the load, edit
-// and save path keeps mutable state between files (the few library globals
-// are serialised where they are used), so workers share nothing but the batch.
-void BatchWorker(Batch* batch)
-{
-    for (;;) {
-        BatchItem* item = nullptr;
-        {
-            const std::lock_guard<std::mutex> lock(batch->mutex);
-            if (batch->next == batch->items.size())
-                return;
-            item = &batch->items[batch->next++];
-        }
-        RunItem(*item, *batch->format);
-        {
-            const std::lock_guard<std::mutex> lock(batch->mutex);
-            item->done = true;
-        }
-        batch->finished.notify_one();
-    }
+    return [&format](const std::string& input, const std::string& output, std::string* messages) {
+        return ConvertOne(input, output, format, messages);
+    };
 }
 
 int ConvertMany(const std::vector<std::string>& inputs, const std::string& directory, const FormatRow& format,
                 unsigned jobs)
 {
-    const bool showProgress = isatty(STDERR_FILENO);
-    Batch batch;
-    batch.format = &format;
-    batch.items.resize(inputs.size());
-    // Two inputs of the same name (a/x.bmp, b/x.gif) would land on one
-    // output: the first in the list writes it, the others are refused, so
-    // the outcome does not depend on which thread gets there first.
-    std::set<std::string> claimed;
+    std::vector<BatchItem> items(inputs.size());
+    std::vector<std::string> outputs;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        BatchItem& item = batch.items[i];
         const std::filesystem::path input(inputs[i]);
-        const std::filesystem::path output =
-            std::filesystem::path(directory) / input.filename().replace_extension(OutputExtension(format));
-        item.input = inputs[i];
-        item.output = output.string();
-        item.duplicate = !claimed.insert(output.lexically_normal().string()).second;
+        items[i].input = inputs[i];
+        items[i].output =
+            (std::filesystem::path(directory) / input.filename().replace_extension(OutputExtension(format))).string();
+        outputs.push_back(items[i].output);
     }
-
-    // Messages leave in input order, each file's once it and those before it
-    // are done; one at a time, the progress line comes before the work.
-    int worst = kExitOk;
-    const std::size_t workerCount = std::min<std::size_t>(jobs, inputs.size());
-    std::vector<std::thread> workers;
-    if (workerCount > 1) {
-        // Fewer threads than asked (the system refused more) still do the
-        // whole batch; with none the files go one at a time below.
-        for (std::size_t w = 0; w < workerCount; ++w) {
-            try {
-                workers.emplace_back(BatchWorker, &batch);
-            } catch (const std::system_error&) {
-                break;
-            }
+    // Two inputs that would write one file (a/x.bmp and b/x.gif, or A.bmp
+    // and a.gif on a disk that ignores case) are refused before anything is
+    // converted: no output may depend on which thread gets there first.
+    {
+        FileSystemOutputNames names;
+        const std::vector<OutputClash> clashes = FindOutputClashes(outputs, names);
+        for (const OutputClash& clash : clashes) {
+            const BatchItem& first = items[clash.first];
+            const BatchItem& second = items[clash.second];
+            std::string text = "lumy-convert: " + first.input + " and " + second.input + " would both be written to " +
+                               first.output;
+            if (second.output != first.output)
+                text += " (" + second.output + " is the same file there)";
+            std::fprintf(stderr, "%s\n", text.c_str());
         }
+        if (!clashes.empty())
+            return kExitUsage;
     }
-    for (std::size_t i = 0; i < batch.items.size(); ++i) {
-        BatchItem& item = batch.items[i];
-        if (showProgress)
-            std::fprintf(stderr, "[%zu/%zu] %s -> %s\n", i + 1, inputs.size(), item.input.c_str(),
-                         item.output.c_str());
-        if (workers.empty()) {
-            RunItem(item, format);
-        } else {
-            std::unique_lock<std::mutex> lock(batch.mutex);
-            batch.finished.wait(lock, [&] { return item.done; });
-        }
-        std::fputs(item.messages.c_str(), stderr);
-        worst = std::max(worst, item.status);
-    }
-    for (std::thread& worker : workers)
-        worker.join();
-    return worst;
+    return RunBatch(items, jobs, ConvertTo(format), isatty(STDERR_FILENO), stderr);
 }
 
 // -j N: a whole number of files at a time, at least one.
@@ -404,8 +329,10 @@ int main(int argc, char** argv)
     }
     if (saveSettings.lossless && !format->hasLossless)
         return UsageError(std::string("--lossless does not apply to ") + format->convertName);
-    std::string messages;
-    const int status = ConvertOne(operands[0], operands[1], *format, &messages);
-    std::fputs(messages.c_str(), stderr);
-    return status;
+    BatchItem item;
+    item.input = operands[0];
+    item.output = operands[1];
+    RunItem(item, ConvertTo(*format));
+    std::fputs(item.messages.c_str(), stderr);
+    return item.status;
 }
