@@ -9,8 +9,6 @@ int helpEnabled = 0;
 
 namespace {
 
-constexpr std::uint16_t MESSAGE_BOX_ID = 1001;  // the help table's row for these boxes
-constexpr std::uint16_t HELP_TABLE_ID = 1000;
 constexpr std::uint16_t MSG_HELP_MANAGER = 10;
 constexpr std::uint16_t MSG_LOAD_STRING = 11;
 constexpr std::uint16_t MSG_HELP_PANEL = 13;
@@ -35,7 +33,7 @@ std::uint32_t MessageFromTable(pf::Window owner, std::uint16_t messageId, std::u
     }
     if (tone)
         pf::Alarm();
-    return pf::MessageBox(owner, text, {}, MESSAGE_BOX_ID, style);
+    return pf::MessageBox(owner, text, {}, ID_MESSAGE_BOX, style);
 }
 
 void InitHelp()
@@ -48,7 +46,7 @@ void InitHelp()
         return;
     }
     pf::HelpInit init;
-    init.helpTableId = HELP_TABLE_ID;
+    init.helpTableId = HELP_TABLE_MAIN;
     init.windowTitle = std::string(title).substr(0, HELP_TEXT_BUFFER - 1);
     init.libraryName = std::string(library).substr(0, HELP_TEXT_BUFFER - 1);
     std::uint32_t returnCode = 0;
