@@ -2,6 +2,7 @@
 
 #include "app/edit_history.h"
 #include "app/image_record.h"
+#include "app/option_choices.h"
 #include "resources/ids.h"
 #include "shell/browse_command.h"
 #include "shell/display.h"
@@ -71,7 +72,7 @@ void Dither(pf::Window client)
     ditherParams.algorithm = viewerOptions.ditherAlgorithm;
     ditherParams.threshold = viewerOptions.ditherThreshold;
     ditherParams.randomFactor = viewerOptions.ditherRandomFactor;
-    ditherParams.destination = viewerOptions.ditherDestination;
+    ditherParams.destination = DitherDestinationOfButton(viewerOptions.ditherDestination);
     ditherParams.whiteLightGrey = viewerOptions.ditherWhiteLightGrey;
     ditherProgress.percent = 0;
     ditherProgress.cancel = false;

@@ -47,11 +47,11 @@ TEST_F(WiringTest, JobGivesWhatAnInlineRunGivesAndPostsIdleSem)
     const struct {
         std::uint16_t algorithm;
         float threshold;
-        std::int16_t destination;
+        DitherDestination destination;
         std::int32_t whiteLightGrey;
-    } cases[] = {{0, 100.0f, IDC_DITHER_TO_SCREEN, 1},  {1, 0.0f, IDC_DITHER_TO_PRINTER, 0},
-                 {2, 200.0f, IDC_DITHER_TO_SCREEN, 0},  {3, 127.5f, IDC_DITHER_TO_PRINTER, 1},
-                 {4, 0.0f, IDC_DITHER_TO_SCREEN, 1},    {5, 0.0f, IDC_DITHER_TO_PRINTER, 1}};
+    } cases[] = {{0, 100.0f, DitherDestination::Screen, 1}, {1, 0.0f, DitherDestination::Printer, 0},
+                 {2, 200.0f, DitherDestination::Screen, 0}, {3, 127.5f, DitherDestination::Printer, 1},
+                 {4, 0.0f, DitherDestination::Screen, 1},   {5, 0.0f, DitherDestination::Printer, 1}};
     for (const auto& c : cases) {
         OpenThroughDialog(cwd.dir().File("start.bmp").string());
         DitherParams params{client, c.algorithm, c.threshold, 10.0f, c.destination, c.whiteLightGrey};
@@ -77,7 +77,7 @@ TEST_F(WiringTest, JobCommitsOnce)
     OpenColourful(21, 13);
     const int created = hl().bitmapsCreated;
     const int invalidations = hl().invalidations;
-    DitherParams params{client, DITHER_FLOYD_STEINBERG, 127.5f, 10.0f, DITHER_TO_SCREEN, 1};
+    DitherParams params{client, DITHER_FLOYD_STEINBERG, 127.5f, 10.0f, DitherDestination::Screen, 1};
     RunJob(&params);
     pf::WaitEventSem(idleSem);
     EXPECT_EQ(hl().bitmapsCreated, created + 1);
@@ -91,7 +91,7 @@ TEST_F(WiringTest, JobCommitsOnce)
 TEST_F(WiringTest, JobPostsIdleSemWhenItFails)
 {
     CreateWindow();
-    DitherParams params{client, 3, 127.5f, 10.0f, IDC_DITHER_TO_PRINTER, 1};
+    DitherParams params{client, 3, 127.5f, 10.0f, DitherDestination::Printer, 1};
     RunJob(&params);  // no image
     pf::WaitEventSem(idleSem);
 
@@ -126,7 +126,7 @@ TEST_F(WiringTest, DitherCommandCarriesTheDialogsChoicesToTheThread)
                         Click(IDC_DITHER_TO_SCREEN), Click(IDC_OK)});
     Command(IDM_DITHER);
     pf::WaitEventSem(idleSem);
-    EXPECT_EQ(ditherParams.destination, IDC_DITHER_TO_SCREEN);
+    EXPECT_EQ(ditherParams.destination, DitherDestination::Screen);
     EXPECT_EQ(image.imageBits.data()[0], 0xC0);
     EXPECT_EQ(image.dispHeader->cclrUsed, 2u);
     // The two-entry table keeps the program's rule: entry 0 white.
@@ -141,7 +141,18 @@ TEST_F(WiringTest, DitherCommandCarriesTheDialogsChoicesToTheThread)
     Script(DLG_DITHER, {Click(IDC_DITHER_TO_PRINTER), Click(IDC_OK)});
     Command(IDM_DITHER);
     pf::WaitEventSem(idleSem);
+    EXPECT_EQ(ditherParams.destination, DitherDestination::Printer);
     EXPECT_EQ(image.imageBits.data()[0], 0x80);
+
+    // A stored value that is no Destination button (a damaged options file)
+    // gets the screen's tones: 64 and 65 both black.
+    OpenThroughDialog(path);
+    viewerOptions.ditherDestination = 0;
+    Script(DLG_DITHER, {Click(IDC_OK)});
+    Command(IDM_DITHER);
+    pf::WaitEventSem(idleSem);
+    EXPECT_EQ(ditherParams.destination, DitherDestination::Screen);
+    EXPECT_EQ(image.imageBits.data()[0], 0xC0);
 }
 
 TEST_F(WiringTest, CommandWaitsForARunningJob)

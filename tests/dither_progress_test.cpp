@@ -113,7 +113,7 @@ TEST_F(WiringTest, EscCancelsTheJobAndLeavesTheImageExactly)
     const opsfix::Snapshot before = opsfix::TakeSnapshot();
     const pf::Bitmap bitmap = image.dispBitmap;
     const int created = hl().bitmapsCreated;
-    DitherParams params{client, DITHER_FLOYD_STEINBERG, 127.5f, 10.0f, DITHER_TO_SCREEN, 1};
+    DitherParams params{client, DITHER_FLOYD_STEINBERG, 127.5f, 10.0f, DitherDestination::Screen, 1};
 
     // Esc is a key of its own, and the command never waits for the job.
     const ::Command* cancel = FindCommand(CMD_CANCEL_DITHER);

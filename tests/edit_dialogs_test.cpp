@@ -141,6 +141,31 @@ TEST_F(WiringTest, ResizeCommandsReachTheImageAndSizeTheWindow)
     EXPECT_EQ(image.dispHeader->cx, static_cast<std::uint32_t>(hl().screenWidth));
 }
 
+// The options block holds the New size button's id; each button reaches the
+// resize as the size it names.
+TEST_F(WiringTest, EveryNewSizeButtonGivesItsSize)
+{
+    hl().screenWidth = 1600;
+    hl().screenHeight = 900;
+    viewerOptions.resizeWidth = 9;
+    viewerOptions.resizeHeight = 2;
+    viewerOptions.resizeKeepAspect = 0;
+    const struct {
+        std::uint16_t button;
+        std::uint32_t width, height;
+    } cases[] = {
+        {IDC_RESIZE_640_480, 640, 480},    {IDC_RESIZE_800_600, 800, 600}, {IDC_RESIZE_1024_768, 1024, 768},
+        {IDC_RESIZE_1280_1024, 1280, 1024}, {IDC_RESIZE_DESKTOP, 1600, 900}, {IDC_RESIZE_CUSTOM, 9, 2},
+        {IDC_RESIZE_FACTOR, 12, 8},
+    };
+    for (const auto& c : cases) {
+        OpenColourful(6, 4);
+        ResizeImage(client, static_cast<std::int16_t>(c.button), 2.0f);
+        EXPECT_EQ(image.dispHeader->cx, c.width) << c.button;
+        EXPECT_EQ(image.dispHeader->cy, c.height) << c.button;
+    }
+}
+
 TEST_F(WiringTest, EditsSizeTheWindowOnlyWhenAdjustIsOn)
 {
     OpenColourful(6, 4);
