@@ -156,3 +156,39 @@ inline constexpr std::uint16_t HELP_SUBTABLE_DITHER = 4300;
 inline constexpr std::uint16_t HELP_SUBTABLE_RESIZE = 4320;
 inline constexpr std::uint16_t HELP_PANEL_INDEX = 2920;
 inline constexpr std::uint16_t HELP_PANEL_USING_HELP = 2940;
+
+// The string table.
+inline constexpr std::uint16_t STR_PM_PATTERN = 1;
+inline constexpr std::uint16_t STR_TITLE = 2;
+inline constexpr std::uint16_t STR_HELP_LIBRARY = 3;
+inline constexpr std::uint16_t STR_OPEN = 4;
+inline constexpr std::uint16_t STR_HELP_TITLE = 5;
+inline constexpr std::uint16_t STR_SAVE = 6;
+inline constexpr std::uint16_t STR_UNTITLED = 7;
+inline constexpr std::uint16_t STR_TITLE_SEPARATOR = 8;
+inline constexpr std::uint16_t STR_OBJECT_CLASS = 9;
+inline constexpr std::uint16_t STR_OPTIONS_FILE = 10;
+
+// The message table: the texts of message boxes.
+inline constexpr std::uint16_t MSG_INIT_FAILED = 1;
+inline constexpr std::uint16_t MSG_CREATE_WINDOW_FAILED = 2;
+inline constexpr std::uint16_t MSG_OPEN_INPUT_FAILED = 3;
+inline constexpr std::uint16_t MSG_OPEN_OUTPUT_FAILED = 4;
+inline constexpr std::uint16_t MSG_COLOR_DIALOG_FAILED = 8;
+inline constexpr std::uint16_t MSG_NO_PRESENTATION_SPACE = 9;
+inline constexpr std::uint16_t MSG_HELP_MANAGER_FAILED = 10;
+inline constexpr std::uint16_t MSG_LOAD_STRING_FAILED = 11;
+inline constexpr std::uint16_t MSG_OPEN_PRINTER_FAILED = 12;
+inline constexpr std::uint16_t MSG_HELP_PANEL_FAILED = 13;
+inline constexpr std::uint16_t MSG_EXIT_LIST_FAILED = 14;
+inline constexpr std::uint16_t MSG_PRINTER_INIT_FAILED = 15;
+inline constexpr std::uint16_t MSG_FILE_EXISTS = 16;  // asks before an existing file is replaced
+inline constexpr std::uint16_t MSG_PRINT_FAILED = 17;
+inline constexpr std::uint16_t MSG_UNDO_FAILED = 18;
+inline constexpr std::uint16_t MSG_FILE_INFO_FAILED = 19;
+inline constexpr std::uint16_t MSG_OUT_OF_MEMORY = 20;
+inline constexpr std::uint16_t MSG_READ_FAILED = 21;
+inline constexpr std::uint16_t MSG_WRITE_FAILED = 22;
+inline constexpr std::uint16_t MSG_FONTS_FAILED = 23;
+inline constexpr std::uint16_t MSG_PAGE_INFO_FAILED = 24;
+inline constexpr std::uint16_t MSG_NO_TUTORIAL = 25;

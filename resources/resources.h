@@ -53,10 +53,6 @@ std::span<const Accelerator> Accelerators();
 const char* LoadString(std::uint16_t id);
 const char* LoadMessage(std::uint16_t id);
 
-inline constexpr std::uint16_t STR_HELP_LIBRARY = 3;
-inline constexpr std::uint16_t STR_HELP_TITLE = 5;
-inline constexpr std::uint16_t STR_OPTIONS_FILE = 10;
-
 // ---- Help tables and texts -------------------------------------------------
 
 struct HelpTableRow {

@@ -124,16 +124,16 @@ TEST(Resources, AcceleratorsGiveEveryLetterInBothCases)
 
 TEST(Resources, StringAndMessageTables)
 {
-    EXPECT_STREQ(res::LoadString(2), "Lumy 1.7");
-    EXPECT_STREQ(res::LoadString(3), "lumy.hlp");
-    EXPECT_STREQ(res::LoadString(5), "Lumy Help");
-    EXPECT_STREQ(res::LoadString(8), " - ");
-    EXPECT_STREQ(res::LoadString(10), "lumy.ini");
-    EXPECT_EQ(res::LoadString(11), nullptr);
-    EXPECT_STREQ(res::LoadMessage(10), "Failed to load help manager.");
-    EXPECT_STREQ(res::LoadMessage(17), "Error while printing.  Printing aborted.");
-    EXPECT_STREQ(res::LoadMessage(25), "This application still doesn't offer any tutorial.");
-    for (std::uint16_t missing : {0, 5, 6, 7, 26})
+    EXPECT_STREQ(res::LoadString(STR_TITLE), "Lumy 1.7");
+    EXPECT_STREQ(res::LoadString(STR_HELP_LIBRARY), "lumy.hlp");
+    EXPECT_STREQ(res::LoadString(STR_HELP_TITLE), "Lumy Help");
+    EXPECT_STREQ(res::LoadString(STR_TITLE_SEPARATOR), " - ");
+    EXPECT_STREQ(res::LoadString(STR_OPTIONS_FILE), "lumy.ini");
+    EXPECT_EQ(res::LoadString(11), nullptr);  // no such string
+    EXPECT_STREQ(res::LoadMessage(MSG_HELP_MANAGER_FAILED), "Failed to load help manager.");
+    EXPECT_STREQ(res::LoadMessage(MSG_PRINT_FAILED), "Error while printing.  Printing aborted.");
+    EXPECT_STREQ(res::LoadMessage(MSG_NO_TUTORIAL), "This application still doesn't offer any tutorial.");
+    for (std::uint16_t missing : {0, 5, 6, 7, 26})  // no such messages
         EXPECT_EQ(res::LoadMessage(missing), nullptr) << missing;
     for (std::uint16_t id = 1; id <= 25; ++id) {
         if (const char* text = res::LoadMessage(id)) {

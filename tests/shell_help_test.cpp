@@ -16,7 +16,7 @@ TEST_F(ShellTest, MessageFromTableShowsTheTextWithBoxId1001)
     } cases[] = {{0, 0}, {1, 1}};
     for (const auto& c : cases) {
         headless::Reset();
-        EXPECT_EQ(MessageFromTable(42, 16, pf::MB_YESNO | pf::MB_ICONQUESTION, c.tone), pf::MBID_YES);
+        EXPECT_EQ(MessageFromTable(42, MSG_FILE_EXISTS, pf::MB_YESNO | pf::MB_ICONQUESTION, c.tone), pf::MBID_YES);
         ASSERT_EQ(hl().messageBoxes.size(), 1u);
         EXPECT_EQ(hl().messageBoxes[0].text, "The file already exists. Do you want to replace it?");
         EXPECT_EQ(hl().messageBoxes[0].caption, "");
