@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <limits>
 
+#include "resources/ids.h"
+
+// The templates name their buttons IDC_OK and IDC_CANCEL; the platform ends
+// a dialog through DID_OK and DID_CANCEL. They are the same buttons.
+static_assert(IDC_OK == pf::DID_OK && IDC_CANCEL == pf::DID_CANCEL);
+
 namespace {
 
 // The "C" locale, made once: the window system may have set the user's

@@ -1,21 +1,15 @@
-// The Image information dialog (dialog 170): the format and five numbers of
+// The Image information dialog (DLG_IMAGE_INFO): the format and five numbers of
 // the display header, as they stand when the dialog opens.
 #include <mutex>
 #include <string>
 
 #include "app/dialog_fields.h"
 #include "app/image_record.h"
+#include "resources/ids.h"
 #include "shell/commands.h"
 #include "shell/display.h"
 
 namespace {
-
-constexpr std::uint16_t FORMAT_TEXT = 171;
-constexpr std::uint16_t WIDTH_TEXT = 172;
-constexpr std::uint16_t HEIGHT_TEXT = 173;
-constexpr std::uint16_t PLANES_TEXT = 174;
-constexpr std::uint16_t BITS_TEXT = 175;
-constexpr std::uint16_t COLORS_TEXT = 176;
 
 void InitDialog(pf::Window dialog)
 {
@@ -35,8 +29,8 @@ void InitDialog(pf::Window dialog)
         values[3] = header.cBitCount;
         values[4] = static_cast<std::int32_t>(header.cclrUsed);
     }
-    pf::SetDialogItemText(dialog, FORMAT_TEXT, format);
-    const std::uint16_t ids[5] = {WIDTH_TEXT, HEIGHT_TEXT, PLANES_TEXT, BITS_TEXT, COLORS_TEXT};
+    pf::SetDialogItemText(dialog, IDC_INFO_FORMAT, format);
+    const std::uint16_t ids[5] = {IDC_INFO_WIDTH, IDC_INFO_HEIGHT, IDC_INFO_PLANES, IDC_INFO_BITS, IDC_INFO_COLORS};
     for (int i = 0; i < 5; ++i)
         pf::SetDialogItemText(dialog, ids[i], FormatDialogInteger(values[i]));
 }

@@ -1,15 +1,20 @@
 // The Resize commands' entry: the request from the options block and the
 // screen, then the window sized to the new image.
 #include "app/edit_commands.h"
+#include "app/option_choices.h"
 #include "shell/commands.h"
 #include "shell/display.h"
 #include "shell/options.h"
 
 void ResizeImage(pf::Window client, std::int16_t choice, float factor)
 {
+    // Choices are the New size buttons' ids; anything else (a damaged
+    // options file) is refused and the image stays as it is.
+    const std::optional<ResizeChoice> resizeChoice = ResizeChoiceOfButton(choice);
+    if (!resizeChoice)
+        return;
     ResizeRequest request;
-    // Choices are ids 323 to 329; anything else (a damaged options file) is refused.
-    request.choice = choice < 0 ? 0 : static_cast<std::uint16_t>(choice);
+    request.choice = *resizeChoice;
     request.factor = factor;
     request.customWidth = viewerOptions.resizeWidth;
     request.customHeight = viewerOptions.resizeHeight;

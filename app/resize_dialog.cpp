@@ -1,37 +1,30 @@
-// The Resize image dialog (dialog 320): the New size choice, the custom size,
+// The Resize image dialog (DLG_RESIZE): the New size choice, the custom size,
 // the factor in per cent and Keep aspect ratio, kept in the options block.
 #include <mutex>
 
 #include "app/dialog_fields.h"
 #include "app/image_record.h"
 #include "ops/resize.h"
+#include "resources/ids.h"
 #include "shell/commands.h"
 #include "shell/display.h"
 #include "shell/options.h"
 
 namespace {
 
-constexpr std::uint16_t CURRENT_WIDTH = 321;
-constexpr std::uint16_t CURRENT_HEIGHT = 322;
-constexpr std::uint16_t CUSTOM_WIDTH = 330;
-constexpr std::uint16_t CUSTOM_HEIGHT = 331;
-constexpr std::uint16_t CUSTOM_X = 332;
-constexpr std::uint16_t FACTOR_PERCENT = 333;
-constexpr std::uint16_t PERCENT_SIGN = 334;
-constexpr std::uint16_t KEEP_ASPECT = 335;
 constexpr std::size_t FIELD_CHARS = 9;
 
 // The checked New size button while the dialog is open; the options block
 // learns it only on OK.
-std::uint16_t currentChoice = RESIZE_640_480;
+std::uint16_t currentChoice = IDC_RESIZE_640_480;
 
 void ApplyEnableRule(pf::Window dialog)
 {
-    const bool custom = currentChoice == RESIZE_CUSTOM;
-    const bool factor = currentChoice == RESIZE_FACTOR;
-    for (std::uint16_t id : {CUSTOM_WIDTH, CUSTOM_HEIGHT, CUSTOM_X})
+    const bool custom = currentChoice == IDC_RESIZE_CUSTOM;
+    const bool factor = currentChoice == IDC_RESIZE_FACTOR;
+    for (std::uint16_t id : {IDC_RESIZE_CUSTOM_WIDTH, IDC_RESIZE_CUSTOM_HEIGHT, IDC_RESIZE_CUSTOM_X})
         pf::EnableDialogItem(dialog, id, custom);
-    for (std::uint16_t id : {FACTOR_PERCENT, PERCENT_SIGN})
+    for (std::uint16_t id : {IDC_RESIZE_FACTOR_PERCENT, IDC_RESIZE_PERCENT_SIGN})
         pf::EnableDialogItem(dialog, id, factor);
 }
 
@@ -50,27 +43,27 @@ void InitDialog(pf::Window dialog)
         }
     }
     if (known) {
-        pf::SetDialogItemText(dialog, CURRENT_WIDTH, FormatDialogInteger(width));
-        pf::SetDialogItemText(dialog, CURRENT_HEIGHT, FormatDialogInteger(height));
+        pf::SetDialogItemText(dialog, IDC_RESIZE_CURRENT_WIDTH, FormatDialogInteger(width));
+        pf::SetDialogItemText(dialog, IDC_RESIZE_CURRENT_HEIGHT, FormatDialogInteger(height));
     }
-    pf::SetDialogItemText(dialog, FACTOR_PERCENT, FormatDialogDecimal(viewerOptions.resizeFactor * 100.0f));
-    pf::SetDialogItemText(dialog, CUSTOM_WIDTH, FormatDialogInteger(viewerOptions.resizeWidth));
-    pf::SetDialogItemText(dialog, CUSTOM_HEIGHT, FormatDialogInteger(viewerOptions.resizeHeight));
+    pf::SetDialogItemText(dialog, IDC_RESIZE_FACTOR_PERCENT, FormatDialogDecimal(viewerOptions.resizeFactor * 100.0f));
+    pf::SetDialogItemText(dialog, IDC_RESIZE_CUSTOM_WIDTH, FormatDialogInteger(viewerOptions.resizeWidth));
+    pf::SetDialogItemText(dialog, IDC_RESIZE_CUSTOM_HEIGHT, FormatDialogInteger(viewerOptions.resizeHeight));
     currentChoice = static_cast<std::uint16_t>(viewerOptions.resizeChoice);
     pf::SetDialogItemChecked(dialog, currentChoice, true);
     pf::SetDialogFocus(dialog, currentChoice);
-    pf::SetDialogItemChecked(dialog, KEEP_ASPECT, (viewerOptions.resizeKeepAspect & 0xFFFF) != 0);
+    pf::SetDialogItemChecked(dialog, IDC_RESIZE_KEEP_ASPECT, (viewerOptions.resizeKeepAspect & 0xFFFF) != 0);
     ApplyEnableRule(dialog);
 }
 
 void StoreOptions(pf::Window dialog)
 {
     viewerOptions.resizeChoice = static_cast<std::int16_t>(currentChoice);
-    const float percent = LeadingDecimal(pf::QueryDialogItemText(dialog, FACTOR_PERCENT, FIELD_CHARS));
+    const float percent = LeadingDecimal(pf::QueryDialogItemText(dialog, IDC_RESIZE_FACTOR_PERCENT, FIELD_CHARS));
     // Disabled fields are read too: what was typed there is kept.
-    viewerOptions.resizeWidth = LeadingInteger(pf::QueryDialogItemText(dialog, CUSTOM_WIDTH, FIELD_CHARS));
-    viewerOptions.resizeHeight = LeadingInteger(pf::QueryDialogItemText(dialog, CUSTOM_HEIGHT, FIELD_CHARS));
-    viewerOptions.resizeKeepAspect = pf::QueryDialogItemChecked(dialog, KEEP_ASPECT) ? 1 : 0;
+    viewerOptions.resizeWidth = LeadingInteger(pf::QueryDialogItemText(dialog, IDC_RESIZE_CUSTOM_WIDTH, FIELD_CHARS));
+    viewerOptions.resizeHeight = LeadingInteger(pf::QueryDialogItemText(dialog, IDC_RESIZE_CUSTOM_HEIGHT, FIELD_CHARS));
+    viewerOptions.resizeKeepAspect = pf::QueryDialogItemChecked(dialog, IDC_RESIZE_KEEP_ASPECT) ? 1 : 0;
     viewerOptions.resizeFactor = ResizeFactorFromPercent(percent);
 }
 
@@ -84,7 +77,7 @@ pf::Param ResizeDialogProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf
         return 0;
     case pf::WM_CONTROL: {
         const std::uint16_t id = pf::LowWord(mp1);
-        if (id >= RESIZE_640_480 && id <= RESIZE_FACTOR) {
+        if (id >= IDC_RESIZE_640_480 && id <= IDC_RESIZE_FACTOR) {
             pf::SetDialogItemChecked(dialog, currentChoice, false);
             currentChoice = id;
             pf::SetDialogItemChecked(dialog, currentChoice, true);

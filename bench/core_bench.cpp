@@ -187,7 +187,7 @@ void RegisterAll(const std::string& dir)
     const auto resize = [](float factor) {
         return [factor](const PictureView& source, Picture* edited) {
             ResizeRequest request;
-            request.choice = RESIZE_FACTOR;
+            request.choice = ResizeChoice::Factor;
             request.factor = factor;
             return ResizePicture(source, request, edited);
         };

@@ -36,13 +36,13 @@ bool RunOperation(const PictureView& source, std::uint8_t choice, std::uint8_t s
     case 5: {
         // Factors from 0.05 to about 2.6: small inputs stay small.
         ResizeRequest request;
-        request.choice = RESIZE_FACTOR;
+        request.choice = ResizeChoice::Factor;
         request.factor = 0.05f + static_cast<float>(setting) / 100.0f;
         return ResizePicture(source, request, edited);
     }
     case 6: {
         ResizeRequest request;
-        request.choice = RESIZE_CUSTOM;
+        request.choice = ResizeChoice::Custom;
         request.customWidth = 1 + (setting & 15) * 5;
         request.customHeight = 1 + (setting >> 4) * 5;
         request.keepAspect = setting & 1;
@@ -51,7 +51,7 @@ bool RunOperation(const PictureView& source, std::uint8_t choice, std::uint8_t s
     default: {
         DitherSettings settings;
         settings.algorithm = static_cast<std::uint16_t>(setting % 6);
-        settings.destination = (setting & 0x80) ? DITHER_TO_SCREEN : DITHER_TO_PRINTER;
+        settings.destination = (setting & 0x80) ? DitherDestination::Screen : DitherDestination::Printer;
         settings.whiteLightGrey = (setting >> 6) & 1;
         return DitherPicture(source, settings, edited);
     }

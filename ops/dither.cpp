@@ -18,11 +18,12 @@ const std::uint8_t ditherMatrix[8][8] = {
     {15, 47, 7, 39, 13, 45, 5, 37},   {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
-void BuildToneTable(std::int32_t destination, std::uint8_t toneTable[256])
+void BuildToneTable(DitherDestination destination, std::uint8_t toneTable[256])
 {
     for (int g = 0; g < 256; ++g) {
-        toneTable[g] = destination == DITHER_TO_PRINTER ? static_cast<std::uint8_t>(std::sqrt(double(g)) * 15.98)
-                                                        : static_cast<std::uint8_t>(g);
+        toneTable[g] = destination == DitherDestination::Printer
+                           ? static_cast<std::uint8_t>(std::sqrt(double(g)) * 15.98)
+                           : static_cast<std::uint8_t>(g);
     }
 }
 

@@ -17,21 +17,20 @@ enum DitherAlgorithm : std::uint16_t {
     DITHER_FLOYD_STEINBERG = 5,
 };
 
-// Ids of the Destination choices: the tone table favours the printer's dots
-// for 311 and passes gray levels through for any other value.
-enum DitherDestination : std::int16_t {
-    DITHER_TO_PRINTER = 311,
-    DITHER_TO_SCREEN = 312,
+// What the dots are meant for; it picks the tone table (BuildToneTable).
+enum class DitherDestination : std::uint8_t {
+    Printer,
+    Screen,
 };
 
-// What one run reads besides the image; the shell fills it from the options
+// What one run reads besides the image; the app fills it from the options
 // block (ditherAlgorithm, ditherThreshold, ditherRandomFactor,
 // ditherDestination, ditherWhiteLightGrey). The defaults are the block's.
 struct DitherSettings {
     std::uint16_t algorithm = DITHER_MATRIX_RANDOM;
     float threshold = 127.5f;
     float randomFactor = 10.0f;
-    std::int16_t destination = DITHER_TO_PRINTER;
+    DitherDestination destination = DitherDestination::Printer;
     std::int32_t whiteLightGrey = 1;  // 0: pure white stays white whatever the algorithm decides
 };
 
@@ -39,7 +38,7 @@ struct DitherSettings {
 extern const std::uint8_t ditherMatrix[8][8];
 
 // Gray level to compared level: for the printer trunc(√g × 15.98), else g.
-void BuildToneTable(std::int32_t destination, std::uint8_t toneTable[256]);
+void BuildToneTable(DitherDestination destination, std::uint8_t toneTable[256]);
 
 // The dithering's own pseudo-random generator, seeded with 1 for every run:
 // state = state × 1103515245 + 12345 (mod 2^32), each draw state & 0x7fffffff.

@@ -50,30 +50,30 @@ bool ResizeTargetSize(std::uint32_t width, std::uint32_t height, const ResizeReq
     double boxWidth;
     double boxHeight;
     switch (request.choice) {
-    case RESIZE_640_480:
+    case ResizeChoice::Size640x480:
         boxWidth = 640, boxHeight = 480;
         break;
-    case RESIZE_800_600:
+    case ResizeChoice::Size800x600:
         boxWidth = 800, boxHeight = 600;
         break;
-    case RESIZE_1024_768:
+    case ResizeChoice::Size1024x768:
         boxWidth = 1024, boxHeight = 768;
         break;
-    case RESIZE_1280_1024:
+    case ResizeChoice::Size1280x1024:
         boxWidth = 1280, boxHeight = 1024;
         break;
-    case RESIZE_DESKTOP:
+    case ResizeChoice::Desktop:
         boxWidth = request.screenWidth, boxHeight = request.screenHeight;
         break;
-    case RESIZE_CUSTOM:
+    case ResizeChoice::Custom:
         boxWidth = request.customWidth, boxHeight = request.customHeight;
         break;
-    case RESIZE_FACTOR:
+    case ResizeChoice::Factor:
         boxWidth = std::trunc(static_cast<double>(width) * request.factor);
         boxHeight = std::trunc(static_cast<double>(height) * request.factor);
         break;
     default:
-        return false;  // a damaged options file: no size to go to
+        return false;  // a value that is no choice: no size to go to
     }
     ResizeTarget result;
     if (!SideFromDouble(boxWidth, &result.width) || !SideFromDouble(boxHeight, &result.height))

@@ -6,27 +6,28 @@
 
 #include "image/picture.h"
 
-// Ids of the New size choices of the Resize image dialog.
-enum ResizeChoice : std::uint16_t {
-    RESIZE_640_480 = 323,
-    RESIZE_800_600 = 324,
-    RESIZE_1024_768 = 325,
-    RESIZE_1280_1024 = 326,
-    RESIZE_DESKTOP = 327,
-    RESIZE_CUSTOM = 328,
-    RESIZE_FACTOR = 329,
+// The size a resize goes to: one of four fixed sizes, the screen's, a size
+// of its own or the current size times a factor.
+enum class ResizeChoice : std::uint8_t {
+    Size640x480,
+    Size800x600,
+    Size1024x768,
+    Size1280x1024,
+    Desktop,
+    Custom,
+    Factor,
 };
 
-// What a resize reads besides the image; the shell fills it from the options
+// What a resize reads besides the image; the app fills it from the options
 // block (resizeChoice, resizeFactor, resizeWidth, resizeHeight,
 // resizeKeepAspect) and the screen size. The defaults are the options block's.
 struct ResizeRequest {
-    std::uint16_t choice = RESIZE_640_480;
-    float factor = 1.5f;              // used by RESIZE_FACTOR only
-    std::int32_t customWidth = 640;   // used by RESIZE_CUSTOM only
+    ResizeChoice choice = ResizeChoice::Size640x480;
+    float factor = 1.5f;             // used by ResizeChoice::Factor only
+    std::int32_t customWidth = 640;  // used by ResizeChoice::Custom only
     std::int32_t customHeight = 480;
     std::int32_t keepAspect = 0;      // nonzero: fit inside the target keeping the proportions
-    std::int32_t screenWidth = 0;     // used by RESIZE_DESKTOP only
+    std::int32_t screenWidth = 0;     // used by ResizeChoice::Desktop only
     std::int32_t screenHeight = 0;
 };
 
@@ -36,8 +37,8 @@ struct ResizeTarget {
 };
 
 // The size an image of width × height gets: the choice's box, then the
-// keep-aspect rule; a side below 1 becomes 1. False for a choice outside
-// 323 to 329 or a size beyond 32 bits.
+// keep-aspect rule; a side below 1 becomes 1. False for a value that is no
+// ResizeChoice or a size beyond 32 bits.
 bool ResizeTargetSize(std::uint32_t width, std::uint32_t height, const ResizeRequest& request, ResizeTarget* target);
 
 // The source scaled to the size the request gives (ResizeTargetSize); cx, cy

@@ -11,20 +11,8 @@
 #include "shell/options.h"
 #include "shell/platform.h"
 
-// Control ids of the Print dialog (dialog 120).
-inline constexpr std::uint16_t PRINT_DIALOG_ID = 120;
-inline constexpr std::uint16_t PRINT_WIDTH_ID = 121;
-inline constexpr std::uint16_t PRINT_HEIGHT_ID = 122;
-inline constexpr std::uint16_t PRINT_LEFT_MARGIN_ID = 123;
-inline constexpr std::uint16_t PRINT_TOP_MARGIN_ID = 124;
-inline constexpr std::uint16_t PRINT_CENTER_VERTICALLY_ID = 125;
-inline constexpr std::uint16_t PRINT_CENTER_HORIZONTALLY_ID = 126;
-inline constexpr std::uint16_t PRINT_KEEP_ASPECT_ID = 127;
-inline constexpr std::uint16_t PRINT_USE_PRINTER_RESOLUTION_ID = 128;
-inline constexpr std::uint16_t PRINT_UNIT_CM_ID = 130;
-inline constexpr std::uint16_t PRINT_UNIT_IN_ID = 131;
-
-// The unit button checked while the Print dialog is open.
+// The unit button checked while the Print dialog is open (IDC_PRINT_UNIT_CM
+// or IDC_PRINT_UNIT_IN).
 extern std::int16_t printDialogUnit;
 
 // Dialog procedure of the Print dialog; it ends with 1 (OK) or 0 (Cancel).

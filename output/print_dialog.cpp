@@ -3,8 +3,9 @@
 
 #include "app/dialog_fields.h"
 #include "output/print.h"
+#include "resources/ids.h"
 
-std::int16_t printDialogUnit = PRINT_UNIT_IN_ID;
+std::int16_t printDialogUnit = IDC_PRINT_UNIT_IN;
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr std::size_t ENTRY_MAX_CHARS = 19;
 // decimal for centimetres, two for inches, always with a decimal point.
 std::string FormatLength(float centimetres, std::int16_t unit)
 {
-    if (unit == PRINT_UNIT_CM_ID)
+    if (unit == IDC_PRINT_UNIT_CM)
         return FormatDialogFixed(centimetres, 1);
     return FormatDialogFixed(centimetres / CM_PER_INCH, 2);
 }
@@ -25,17 +26,17 @@ std::string FormatLength(float centimetres, std::int16_t unit)
 float ParseLength(const std::string& text, std::int16_t unit)
 {
     const float number = LeadingDecimal(text);
-    if (unit == PRINT_UNIT_CM_ID)
+    if (unit == IDC_PRINT_UNIT_CM)
         return number;
     return static_cast<float>(number * CM_PER_INCH);
 }
 
 void ShowLengths(pf::Window dialog, std::int16_t unit)
 {
-    pf::SetDialogItemText(dialog, PRINT_WIDTH_ID, FormatLength(viewerOptions.printWidth, unit));
-    pf::SetDialogItemText(dialog, PRINT_HEIGHT_ID, FormatLength(viewerOptions.printHeight, unit));
-    pf::SetDialogItemText(dialog, PRINT_LEFT_MARGIN_ID, FormatLength(viewerOptions.printLeftMargin, unit));
-    pf::SetDialogItemText(dialog, PRINT_TOP_MARGIN_ID, FormatLength(viewerOptions.printTopMargin, unit));
+    pf::SetDialogItemText(dialog, IDC_PRINT_WIDTH, FormatLength(viewerOptions.printWidth, unit));
+    pf::SetDialogItemText(dialog, IDC_PRINT_HEIGHT, FormatLength(viewerOptions.printHeight, unit));
+    pf::SetDialogItemText(dialog, IDC_PRINT_LEFT_MARGIN, FormatLength(viewerOptions.printLeftMargin, unit));
+    pf::SetDialogItemText(dialog, IDC_PRINT_TOP_MARGIN, FormatLength(viewerOptions.printTopMargin, unit));
 }
 
 // A check box's state as the options hold it: the low 16 bits.
@@ -51,21 +52,23 @@ std::int32_t QueryCheck(pf::Window dialog, std::uint16_t id)
 
 void ApplyEnableRules(pf::Window dialog)
 {
-    pf::EnableDialogItem(dialog, PRINT_LEFT_MARGIN_ID, !pf::QueryDialogItemChecked(dialog, PRINT_CENTER_HORIZONTALLY_ID));
-    pf::EnableDialogItem(dialog, PRINT_TOP_MARGIN_ID, !pf::QueryDialogItemChecked(dialog, PRINT_CENTER_VERTICALLY_ID));
-    const bool ownSize = !pf::QueryDialogItemChecked(dialog, PRINT_USE_PRINTER_RESOLUTION_ID);
-    pf::EnableDialogItem(dialog, PRINT_WIDTH_ID, ownSize);
-    pf::EnableDialogItem(dialog, PRINT_HEIGHT_ID, ownSize);
-    pf::EnableDialogItem(dialog, PRINT_KEEP_ASPECT_ID, ownSize);
+    pf::EnableDialogItem(dialog, IDC_PRINT_LEFT_MARGIN,
+                         !pf::QueryDialogItemChecked(dialog, IDC_PRINT_CENTER_HORIZONTALLY));
+    pf::EnableDialogItem(dialog, IDC_PRINT_TOP_MARGIN,
+                         !pf::QueryDialogItemChecked(dialog, IDC_PRINT_CENTER_VERTICALLY));
+    const bool ownSize = !pf::QueryDialogItemChecked(dialog, IDC_PRINT_USE_PRINTER_RESOLUTION);
+    pf::EnableDialogItem(dialog, IDC_PRINT_WIDTH, ownSize);
+    pf::EnableDialogItem(dialog, IDC_PRINT_HEIGHT, ownSize);
+    pf::EnableDialogItem(dialog, IDC_PRINT_KEEP_ASPECT, ownSize);
 }
 
 void InitDialog(pf::Window dialog)
 {
     ShowLengths(dialog, viewerOptions.printUnit);
-    SetCheck(dialog, PRINT_CENTER_HORIZONTALLY_ID, viewerOptions.printCenterHorizontally);
-    SetCheck(dialog, PRINT_CENTER_VERTICALLY_ID, viewerOptions.printCenterVertically);
-    SetCheck(dialog, PRINT_KEEP_ASPECT_ID, viewerOptions.printKeepAspect);
-    SetCheck(dialog, PRINT_USE_PRINTER_RESOLUTION_ID, viewerOptions.printUsePrinterResolution);
+    SetCheck(dialog, IDC_PRINT_CENTER_HORIZONTALLY, viewerOptions.printCenterHorizontally);
+    SetCheck(dialog, IDC_PRINT_CENTER_VERTICALLY, viewerOptions.printCenterVertically);
+    SetCheck(dialog, IDC_PRINT_KEEP_ASPECT, viewerOptions.printKeepAspect);
+    SetCheck(dialog, IDC_PRINT_USE_PRINTER_RESOLUTION, viewerOptions.printUsePrinterResolution);
     printDialogUnit = viewerOptions.printUnit;
     pf::SetDialogItemChecked(dialog, static_cast<std::uint16_t>(printDialogUnit), true);
     // The rules hold from the start, whether or not a control notifies first.
@@ -75,7 +78,7 @@ void InitDialog(pf::Window dialog)
 void Control(pf::Window dialog, std::uint16_t id)
 {
     ApplyEnableRules(dialog);
-    if (id != PRINT_UNIT_CM_ID && id != PRINT_UNIT_IN_ID)
+    if (id != IDC_PRINT_UNIT_CM && id != IDC_PRINT_UNIT_IN)
         return;
     pf::SetDialogItemChecked(dialog, static_cast<std::uint16_t>(printDialogUnit), false);
     printDialogUnit = static_cast<std::int16_t>(id);
@@ -86,20 +89,20 @@ void Control(pf::Window dialog, std::uint16_t id)
 
 void Accept(pf::Window dialog)
 {
-    const std::string width = pf::QueryDialogItemText(dialog, PRINT_WIDTH_ID, ENTRY_MAX_CHARS);
-    const std::string height = pf::QueryDialogItemText(dialog, PRINT_HEIGHT_ID, ENTRY_MAX_CHARS);
-    const std::string left = pf::QueryDialogItemText(dialog, PRINT_LEFT_MARGIN_ID, ENTRY_MAX_CHARS);
-    const std::string top = pf::QueryDialogItemText(dialog, PRINT_TOP_MARGIN_ID, ENTRY_MAX_CHARS);
+    const std::string width = pf::QueryDialogItemText(dialog, IDC_PRINT_WIDTH, ENTRY_MAX_CHARS);
+    const std::string height = pf::QueryDialogItemText(dialog, IDC_PRINT_HEIGHT, ENTRY_MAX_CHARS);
+    const std::string left = pf::QueryDialogItemText(dialog, IDC_PRINT_LEFT_MARGIN, ENTRY_MAX_CHARS);
+    const std::string top = pf::QueryDialogItemText(dialog, IDC_PRINT_TOP_MARGIN, ENTRY_MAX_CHARS);
     pf::DismissDialog(dialog, 1);
     viewerOptions.printUnit = printDialogUnit;
     viewerOptions.printWidth = ParseLength(width, printDialogUnit);
     viewerOptions.printHeight = ParseLength(height, printDialogUnit);
     viewerOptions.printLeftMargin = ParseLength(left, printDialogUnit);
     viewerOptions.printTopMargin = ParseLength(top, printDialogUnit);
-    viewerOptions.printCenterHorizontally = QueryCheck(dialog, PRINT_CENTER_HORIZONTALLY_ID);
-    viewerOptions.printCenterVertically = QueryCheck(dialog, PRINT_CENTER_VERTICALLY_ID);
-    viewerOptions.printKeepAspect = QueryCheck(dialog, PRINT_KEEP_ASPECT_ID);
-    viewerOptions.printUsePrinterResolution = QueryCheck(dialog, PRINT_USE_PRINTER_RESOLUTION_ID);
+    viewerOptions.printCenterHorizontally = QueryCheck(dialog, IDC_PRINT_CENTER_HORIZONTALLY);
+    viewerOptions.printCenterVertically = QueryCheck(dialog, IDC_PRINT_CENTER_VERTICALLY);
+    viewerOptions.printKeepAspect = QueryCheck(dialog, IDC_PRINT_KEEP_ASPECT);
+    viewerOptions.printUsePrinterResolution = QueryCheck(dialog, IDC_PRINT_USE_PRINTER_RESOLUTION);
 }
 
 }  // namespace

@@ -7,47 +7,77 @@ namespace {
 
 // Window id → subtable and extended-help panel. The dialogs' rows serve
 // their help buttons: the focused field's panel, else the dialog's own.
-constexpr HelpTableRow helpTable1000[] = {
-    {1, 2000, 2100},     // the main frame
-    {1001, 3000, 3100},  // the message boxes of the message table
-    {120, 4120, 2500},   // Print
-    {170, 4170, 2530},   // Image information
-    {300, 4300, 2560},   // Dither image
-    {320, 4320, 2600},   // Resize image
+constexpr HelpTableRow helpTable[] = {
+    {ID_MAIN_WINDOW, HELP_SUBTABLE_MAIN_WINDOW, 2100},
+    {ID_MESSAGE_BOX, HELP_SUBTABLE_MESSAGE_BOX, 3100},  // the message boxes of the message table
+    {DLG_PRINT, HELP_SUBTABLE_PRINT, 2500},
+    {DLG_IMAGE_INFO, HELP_SUBTABLE_IMAGE_INFO, 2530},
+    {DLG_DITHER, HELP_SUBTABLE_DITHER, 2560},
+    {DLG_RESIZE, HELP_SUBTABLE_RESIZE, 2600},
 };
 
 // Menu item → panel, for the main window.
-constexpr HelpSubtableRow helpSubtable2000[] = {
+constexpr HelpSubtableRow mainWindowSubtable[] = {
     {IDM_FILE, 2210}, {IDM_OPEN, 2220}, {IDM_SAVE_AS, 2230}, {IDM_PRINT, 2240},
     {SC_CLOSE, 2290}, {IDM_EDIT, 2310}, {IDM_UNDO, 2311}, {IDM_REDO, 2312}, {IDM_COPY, 2315}, {IDM_PASTE, 2316},
     {IDM_GRAY, 2320}, {IDM_IMAGE_INFO, 2330}, {IDM_ROTATE_LEFT, 2360}, {IDM_ROTATE_RIGHT, 2365},
     {IDM_MIRROR_HORIZONTAL, 2350}, {IDM_MIRROR_VERTICAL, 2355}, {IDM_INVERT, 2370}, {IDM_RESIZE, 2380},
     {IDM_DITHER, 2390}, {IDM_WINDOW, 2410}, {IDM_ORIGINAL_SIZE, 2420}, {IDM_WINDOW_SIZE, 2430},
     {IDM_ADJUST_WINDOW_SIZE, 2440}, {IDM_ASPECT_RATIO, 2450}, {IDM_PALETTE_MANAGER, 2460}, {IDM_SAVE_OPTIONS, 2470},
-    {IDM_HELP, 2910}, {IDM_HELP_INDEX, 2920}, {IDM_GENERAL_HELP, 2930}, {IDM_USING_HELP, 2940},
-    {IDH_PANEL_WITHOUT_ITEM_1, 2950}, {IDH_PANEL_WITHOUT_ITEM_2, 2960}, {IDM_PRODUCT_INFO, 2980},
+    {IDM_HELP, 2910}, {IDM_HELP_INDEX, HELP_PANEL_INDEX}, {IDM_GENERAL_HELP, 2930},
+    {IDM_USING_HELP, HELP_PANEL_USING_HELP}, {IDH_PANEL_WITHOUT_ITEM_1, 2950}, {IDH_PANEL_WITHOUT_ITEM_2, 2960},
+    {IDM_PRODUCT_INFO, 2980},
 };
 
-// Message boxes.
-constexpr HelpSubtableRow helpSubtable3000[] = {
-    {1, 3110},
+// Message boxes: their one button.
+constexpr HelpSubtableRow messageBoxSubtable[] = {
+    {IDC_OK, 3110},
 };
 
 // Dialog fields → panels.
-constexpr HelpSubtableRow helpSubtable4120[] = {
-    {121, 2501}, {122, 2501}, {127, 2502}, {128, 2503}, {130, 2504},
-    {131, 2504}, {123, 2505}, {124, 2505}, {126, 2506}, {125, 2506},
+constexpr HelpSubtableRow printSubtable[] = {
+    {IDC_PRINT_WIDTH, 2501},
+    {IDC_PRINT_HEIGHT, 2501},
+    {IDC_PRINT_KEEP_ASPECT, 2502},
+    {IDC_PRINT_USE_PRINTER_RESOLUTION, 2503},
+    {IDC_PRINT_UNIT_CM, 2504},
+    {IDC_PRINT_UNIT_IN, 2504},
+    {IDC_PRINT_LEFT_MARGIN, 2505},
+    {IDC_PRINT_TOP_MARGIN, 2505},
+    {IDC_PRINT_CENTER_HORIZONTALLY, 2506},
+    {IDC_PRINT_CENTER_VERTICALLY, 2506},
 };
-constexpr HelpSubtableRow helpSubtable4170[] = {
-    {171, 2531}, {172, 2532}, {173, 2532}, {174, 2533}, {175, 2533}, {176, 2534},
+constexpr HelpSubtableRow imageInfoSubtable[] = {
+    {IDC_INFO_FORMAT, 2531}, {IDC_INFO_WIDTH, 2532}, {IDC_INFO_HEIGHT, 2532},
+    {IDC_INFO_PLANES, 2533}, {IDC_INFO_BITS, 2533},  {IDC_INFO_COLORS, 2534},
 };
-constexpr HelpSubtableRow helpSubtable4300[] = {
-    {301, 2561}, {302, 2562}, {303, 2563}, {304, 2564}, {305, 2565}, {306, 2566},
-    {307, 2567}, {308, 2568}, {311, 2569}, {312, 2569}, {313, 2570},
+constexpr HelpSubtableRow ditherSubtable[] = {
+    {IDC_DITHER_CONSTANT_THRESHOLD, 2561},
+    {IDC_DITHER_RANDOM, 2562},
+    {IDC_DITHER_MATRIX, 2563},
+    {IDC_DITHER_MATRIX_RANDOM, 2564},
+    {IDC_DITHER_ERROR_1D, 2565},
+    {IDC_DITHER_FLOYD_STEINBERG, 2566},
+    {IDC_DITHER_THRESHOLD, 2567},
+    {IDC_DITHER_RANDOM_FACTOR, 2568},
+    {IDC_DITHER_TO_PRINTER, 2569},
+    {IDC_DITHER_TO_SCREEN, 2569},
+    {IDC_DITHER_WHITE_LIGHT_GREY, 2570},
 };
-constexpr HelpSubtableRow helpSubtable4320[] = {
-    {321, 2601}, {322, 2601}, {323, 2602}, {324, 2602}, {325, 2602}, {326, 2602}, {327, 2603},
-    {328, 2604}, {330, 2604}, {331, 2604}, {329, 2605}, {333, 2605}, {335, 2606},
+constexpr HelpSubtableRow resizeSubtable[] = {
+    {IDC_RESIZE_CURRENT_WIDTH, 2601},
+    {IDC_RESIZE_CURRENT_HEIGHT, 2601},
+    {IDC_RESIZE_640_480, 2602},
+    {IDC_RESIZE_800_600, 2602},
+    {IDC_RESIZE_1024_768, 2602},
+    {IDC_RESIZE_1280_1024, 2602},
+    {IDC_RESIZE_DESKTOP, 2603},
+    {IDC_RESIZE_CUSTOM, 2604},
+    {IDC_RESIZE_CUSTOM_WIDTH, 2604},
+    {IDC_RESIZE_CUSTOM_HEIGHT, 2604},
+    {IDC_RESIZE_FACTOR, 2605},
+    {IDC_RESIZE_FACTOR_PERCENT, 2605},
+    {IDC_RESIZE_KEEP_ASPECT, 2606},
 };
 
 // The help library. Texts: paragraphs apart by an empty line, "- " starts
@@ -334,26 +364,26 @@ constexpr HelpPicture pictures[] = {
 
 std::span<const HelpTableRow> HelpTable(std::uint16_t id)
 {
-    if (id == 1000)
-        return helpTable1000;
+    if (id == HELP_TABLE_MAIN)
+        return helpTable;
     return {};
 }
 
 std::span<const HelpSubtableRow> HelpSubtable(std::uint16_t id)
 {
     switch (id) {
-    case 2000:
-        return helpSubtable2000;
-    case 3000:
-        return helpSubtable3000;
-    case 4120:
-        return helpSubtable4120;
-    case 4170:
-        return helpSubtable4170;
-    case 4300:
-        return helpSubtable4300;
-    case 4320:
-        return helpSubtable4320;
+    case HELP_SUBTABLE_MAIN_WINDOW:
+        return mainWindowSubtable;
+    case HELP_SUBTABLE_MESSAGE_BOX:
+        return messageBoxSubtable;
+    case HELP_SUBTABLE_PRINT:
+        return printSubtable;
+    case HELP_SUBTABLE_IMAGE_INFO:
+        return imageInfoSubtable;
+    case HELP_SUBTABLE_DITHER:
+        return ditherSubtable;
+    case HELP_SUBTABLE_RESIZE:
+        return resizeSubtable;
     default:
         return {};
     }

@@ -27,8 +27,6 @@ struct MenuEntry {
 };
 std::span<const MenuEntry> MainMenu();
 
-inline constexpr std::uint16_t SC_CLOSE = 0x8004;  // Exit is the system command "close"
-
 // ---- Accelerator table (resource 1) ----------------------------------------
 
 enum class KeyKind { Char, Virtual };
@@ -49,22 +47,11 @@ struct Accelerator {
 };
 std::span<const Accelerator> Accelerators();
 
-// Commands that only keys give (no menu item): the next and the previous
-// picture of the current file's folder.
-inline constexpr std::uint16_t CMD_NEXT_PICTURE = 195;
-inline constexpr std::uint16_t CMD_PREVIOUS_PICTURE = 196;
-// Esc: stops a running dithering job; the image stays as it was.
-inline constexpr std::uint16_t CMD_CANCEL_DITHER = 197;
-
 // ---- String and message tables ---------------------------------------------
 
 // The text of a string or message; nullptr when the table has no such id.
 const char* LoadString(std::uint16_t id);
 const char* LoadMessage(std::uint16_t id);
-
-inline constexpr std::uint16_t STR_HELP_LIBRARY = 3;
-inline constexpr std::uint16_t STR_HELP_TITLE = 5;
-inline constexpr std::uint16_t STR_OPTIONS_FILE = 10;
 
 // ---- Help tables and texts -------------------------------------------------
 
@@ -77,10 +64,11 @@ struct HelpSubtableRow {
     std::uint16_t itemId;
     std::uint16_t panel;
 };
-// Help table 1000; empty for any other id. Besides the main frame and the
-// message boxes it has a row for each dialog with fields (120, 170, 300, 320).
+// Help table HELP_TABLE_MAIN; empty for any other id. Besides the main
+// window and the message boxes it has a row for each dialog with fields
+// (Print, Image information, Dither image, Resize image).
 std::span<const HelpTableRow> HelpTable(std::uint16_t id);
-// Help subtables 2000 and 3000; empty for any other id.
+// The subtables HELP_SUBTABLE_*; empty for any other id.
 std::span<const HelpSubtableRow> HelpSubtable(std::uint16_t id);
 // The panel help table `tableId` gives item `itemId` of window `windowId`:
 // the window's subtable entry for the item, else the window's extended-help
@@ -108,8 +96,6 @@ struct HelpPicture {
     const char* caption;
 };
 std::span<const HelpPicture> HelpPictures();
-inline constexpr std::uint16_t HELP_PANEL_USING_HELP = 2940;
-inline constexpr std::uint16_t HELP_PANEL_INDEX = 2920;
 
 // ---- Dialog templates --------------------------------------------------------
 

@@ -1,3 +1,4 @@
+#include "resources/ids.h"
 #include "resources/resources.h"
 
 namespace res {
@@ -10,33 +11,41 @@ struct TextEntry {
 };
 
 constexpr TextEntry strings[] = {
-    {1, "*.PM"},     {2, "Lumy 1.7"},  {3, "lumy.hlp"}, {4, "Open"},         {5, "Lumy Help"},
-    {6, "Save"},     {7, "Untitled"},  {8, " - "},      {9, "Object Class"}, {10, "lumy.ini"},
+    {STR_PM_PATTERN, "*.PM"},
+    {STR_TITLE, "Lumy 1.7"},
+    {STR_HELP_LIBRARY, "lumy.hlp"},
+    {STR_OPEN, "Open"},
+    {STR_HELP_TITLE, "Lumy Help"},
+    {STR_SAVE, "Save"},
+    {STR_UNTITLED, "Untitled"},
+    {STR_TITLE_SEPARATOR, " - "},
+    {STR_OBJECT_CLASS, "Object Class"},
+    {STR_OPTIONS_FILE, "lumy.ini"},
 };
 
 constexpr TextEntry messages[] = {
-    {1, "Initialization failed."},
-    {2, "Failed to create main window."},
-    {3, "Cannot open input file."},
-    {4, "Cannot open output file."},
-    {8, "Cannot run Color dialog."},
-    {9, "Cannot get HPS for window."},
-    {10, "Failed to load help manager."},
-    {11, "Failed to load string."},
-    {12, "Failed to open printer."},
-    {13, "Failed to display help panel."},
-    {14, "Cannot load Exit List processor."},
-    {15, "Printer initialization failed."},
-    {16, "The file already exists. Do you want to replace it?"},
-    {17, "Error while printing.  Printing aborted."},
-    {18, "Failed to Undo."},
-    {19, "Error getting file information."},
-    {20, "Not enough memory."},
-    {21, "Error reading file."},
-    {22, "Error writing file."},
-    {23, "Cannot load fonts."},
-    {24, "Error obtaining printer page information."},
-    {25, "This application still doesn't offer any tutorial."},
+    {MSG_INIT_FAILED, "Initialization failed."},
+    {MSG_CREATE_WINDOW_FAILED, "Failed to create main window."},
+    {MSG_OPEN_INPUT_FAILED, "Cannot open input file."},
+    {MSG_OPEN_OUTPUT_FAILED, "Cannot open output file."},
+    {MSG_COLOR_DIALOG_FAILED, "Cannot run Color dialog."},
+    {MSG_NO_PRESENTATION_SPACE, "Cannot get HPS for window."},
+    {MSG_HELP_MANAGER_FAILED, "Failed to load help manager."},
+    {MSG_LOAD_STRING_FAILED, "Failed to load string."},
+    {MSG_OPEN_PRINTER_FAILED, "Failed to open printer."},
+    {MSG_HELP_PANEL_FAILED, "Failed to display help panel."},
+    {MSG_EXIT_LIST_FAILED, "Cannot load Exit List processor."},
+    {MSG_PRINTER_INIT_FAILED, "Printer initialization failed."},
+    {MSG_FILE_EXISTS, "The file already exists. Do you want to replace it?"},
+    {MSG_PRINT_FAILED, "Error while printing.  Printing aborted."},
+    {MSG_UNDO_FAILED, "Failed to Undo."},
+    {MSG_FILE_INFO_FAILED, "Error getting file information."},
+    {MSG_OUT_OF_MEMORY, "Not enough memory."},
+    {MSG_READ_FAILED, "Error reading file."},
+    {MSG_WRITE_FAILED, "Error writing file."},
+    {MSG_FONTS_FAILED, "Cannot load fonts."},
+    {MSG_PAGE_INFO_FAILED, "Error obtaining printer page information."},
+    {MSG_NO_TUTORIAL, "This application still doesn't offer any tutorial."},
 };
 
 template <std::size_t N>

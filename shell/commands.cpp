@@ -2,9 +2,8 @@
 
 #include "app/edit_history.h"
 #include "app/image_record.h"
-#include "ops/resize.h"
+#include "app/option_choices.h"
 #include "resources/ids.h"
-#include "resources/resources.h"
 #include "shell/browse_command.h"
 #include "shell/display.h"
 #include "shell/help.h"
@@ -73,7 +72,7 @@ void Dither(pf::Window client)
     ditherParams.algorithm = viewerOptions.ditherAlgorithm;
     ditherParams.threshold = viewerOptions.ditherThreshold;
     ditherParams.randomFactor = viewerOptions.ditherRandomFactor;
-    ditherParams.destination = viewerOptions.ditherDestination;
+    ditherParams.destination = DitherDestinationOfButton(viewerOptions.ditherDestination);
     ditherParams.whiteLightGrey = viewerOptions.ditherWhiteLightGrey;
     ditherProgress.percent = 0;
     ditherProgress.cancel = false;
@@ -159,8 +158,8 @@ constexpr Command commands[] = {
     {IDM_SAVE_JPEG, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_JPEG); }},
     {IDM_SAVE_PNG, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_PNG); }},
     {IDM_PRINT, CommandWait::AfterDialog, Print},
-    {res::CMD_NEXT_PICTURE, CommandWait::Yes, [](pf::Window c) { BrowseFolder(c, BrowseStep::Next); }},
-    {res::CMD_PREVIOUS_PICTURE, CommandWait::Yes, [](pf::Window c) { BrowseFolder(c, BrowseStep::Previous); }},
+    {CMD_NEXT_PICTURE, CommandWait::Yes, [](pf::Window c) { BrowseFolder(c, BrowseStep::Next); }},
+    {CMD_PREVIOUS_PICTURE, CommandWait::Yes, [](pf::Window c) { BrowseFolder(c, BrowseStep::Previous); }},
     {IDM_GRAY, CommandWait::Yes, [](pf::Window c) { commandHooks.convertToGray(c); }},
     {IDM_IMAGE_INFO, CommandWait::No,
      [](pf::Window c) { pf::DialogBox(c, DLG_IMAGE_INFO, commandHooks.imageInfoDialogProc); }},
@@ -172,10 +171,10 @@ constexpr Command commands[] = {
     {IDM_ROTATE_RIGHT, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.rotateImage(c, 1)); }},
     {IDM_INVERT, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.invertImage(c)); }},
     {IDM_RESIZE_CUSTOM, CommandWait::AfterDialog, ResizeCustom},
-    {IDM_RESIZE_HALF, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, RESIZE_FACTOR, 0.5f); }},
-    {IDM_RESIZE_DOUBLE, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, RESIZE_FACTOR, 2.0f); }},
+    {IDM_RESIZE_HALF, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, IDC_RESIZE_FACTOR, 0.5f); }},
+    {IDM_RESIZE_DOUBLE, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, IDC_RESIZE_FACTOR, 2.0f); }},
     {IDM_DITHER, CommandWait::AfterDialog, Dither},
-    {res::CMD_CANCEL_DITHER, CommandWait::No, CancelDither},
+    {CMD_CANCEL_DITHER, CommandWait::No, CancelDither},
     {IDM_COPY, CommandWait::Yes, Copy},
     {IDM_PASTE, CommandWait::Yes, Paste},
     // The window takes the restored image's size as after an edit.

@@ -9,11 +9,6 @@ int helpEnabled = 0;
 
 namespace {
 
-constexpr std::uint16_t MESSAGE_BOX_ID = 1001;  // the help table's row for these boxes
-constexpr std::uint16_t HELP_TABLE_ID = 1000;
-constexpr std::uint16_t MSG_HELP_MANAGER = 10;
-constexpr std::uint16_t MSG_LOAD_STRING = 11;
-constexpr std::uint16_t MSG_HELP_PANEL = 13;
 constexpr std::size_t HELP_TEXT_BUFFER = 20;  // the title and library name fit in 19 characters
 
 void SendHelp(pf::Message request)
@@ -21,7 +16,7 @@ void SendHelp(pf::Message request)
     if (!helpEnabled)
         return;
     if (pf::SendHelpMessage(hwndHelp, request) != 0)
-        MessageFromTable(hwndClient, MSG_HELP_PANEL, pf::MB_ERROR, 0);
+        MessageFromTable(hwndClient, MSG_HELP_PANEL_FAILED, pf::MB_ERROR, 0);
 }
 
 }  // namespace
@@ -35,26 +30,26 @@ std::uint32_t MessageFromTable(pf::Window owner, std::uint16_t messageId, std::u
     }
     if (tone)
         pf::Alarm();
-    return pf::MessageBox(owner, text, {}, MESSAGE_BOX_ID, style);
+    return pf::MessageBox(owner, text, {}, ID_MESSAGE_BOX, style);
 }
 
 void InitHelp()
 {
     helpEnabled = 0;
-    const char* title = res::LoadString(res::STR_HELP_TITLE);
-    const char* library = res::LoadString(res::STR_HELP_LIBRARY);
+    const char* title = res::LoadString(STR_HELP_TITLE);
+    const char* library = res::LoadString(STR_HELP_LIBRARY);
     if (!title || !library) {
-        MessageFromTable(hwndClient, MSG_LOAD_STRING, pf::MB_ERROR, 0);
+        MessageFromTable(hwndClient, MSG_LOAD_STRING_FAILED, pf::MB_ERROR, 0);
         return;
     }
     pf::HelpInit init;
-    init.helpTableId = HELP_TABLE_ID;
+    init.helpTableId = HELP_TABLE_MAIN;
     init.windowTitle = std::string(title).substr(0, HELP_TEXT_BUFFER - 1);
     init.libraryName = std::string(library).substr(0, HELP_TEXT_BUFFER - 1);
     std::uint32_t returnCode = 0;
     hwndHelp = pf::CreateHelpInstance(init, &returnCode);
     if (!hwndHelp || returnCode != 0 || !pf::AssociateHelpInstance(hwndHelp, hwndFrame)) {
-        MessageFromTable(hwndFrame, MSG_HELP_MANAGER, pf::MB_ERROR, 1);
+        MessageFromTable(hwndFrame, MSG_HELP_MANAGER_FAILED, pf::MB_ERROR, 1);
         return;
     }
     helpEnabled = 1;

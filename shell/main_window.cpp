@@ -148,7 +148,7 @@ int LumyMain(int argc, char** argv)
     pf::Window client = 0;
     const pf::Window frame = pf::CreateMainWindow(titleText, CLIENTWNDPROC, &client);
     if (!frame) {
-        MessageFromTable(0, 2, pf::MB_ERROR, 1);  // "Failed to create main window."
+        MessageFromTable(0, MSG_CREATE_WINDOW_FAILED, pf::MB_ERROR, 1);
         return 1;
     }
     hwndFrame = frame;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "image/endian.h"
+#include "resources/ids.h"
 #include "resources/resources.h"
 
 ViewerOptions viewerOptions;
@@ -53,7 +54,7 @@ float GetFloat(const std::uint8_t* p)
 
 const char* OptionsFileName()
 {
-    return res::LoadString(res::STR_OPTIONS_FILE);
+    return res::LoadString(STR_OPTIONS_FILE);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "resources/ids.h"
 #include "shell/platform.h"
 
 struct ViewerOptions {
@@ -30,13 +31,13 @@ struct ViewerOptions {
     std::uint16_t ditherAlgorithm = 3;  // 0 to 5; stored in the low half of a 32-bit slot
     float ditherThreshold = 127.5f;
     float ditherRandomFactor = 10.0f;
-    std::int16_t resizeChoice = 323;  // radio button id 323 to 329; low half of a 32-bit slot
+    std::int16_t resizeChoice = IDC_RESIZE_640_480;  // a New size button's id; low half of a 32-bit slot
     std::int32_t resizeWidth = 640;
     std::int32_t resizeHeight = 480;
     float resizeFactor = 1.5f;  // 1.0 is 100 %
     std::int32_t resizeKeepAspect = 0;
-    std::int16_t ditherDestination = 311;  // 311 Printer, 312 Screen
-    std::int16_t printUnit = 131;          // 130 cm, 131 in
+    std::int16_t ditherDestination = IDC_DITHER_TO_PRINTER;  // or IDC_DITHER_TO_SCREEN
+    std::int16_t printUnit = IDC_PRINT_UNIT_IN;              // or IDC_PRINT_UNIT_CM
     std::int32_t devicePaletteManager = 0;  // set at every start from the display
     std::int32_t paletteCreated = 0;        // 1 while an image palette is selected
     std::uint32_t deviceColors = 0;         // set at every start from the display

@@ -31,8 +31,8 @@ struct DitherParams {
     float randomFactor = 0.0f;     // ditherRandomFactor
     // Taken with the others before the thread starts: the Dither dialog may
     // change the options block while the job runs.
-    std::int16_t destination = 311;  // ditherDestination
-    std::int32_t whiteLightGrey = 1; // ditherWhiteLightGrey
+    DitherDestination destination = DitherDestination::Printer;  // from ditherDestination
+    std::int32_t whiteLightGrey = 1;                             // ditherWhiteLightGrey
 };
 extern DitherParams ditherParams;
 // How far the running dithering job is, and its cancel flag (Esc). The

@@ -1,15 +1,12 @@
 // Copy and Paste through the menu commands, on the headless clipboard.
 #include "app/image_record.h"
 #include "output/clipboard.h"
+#include "resources/ids.h"
 #include "tests/output_fixtures.h"
 
 namespace {
 
 using test::OutputTest;
-
-constexpr std::uint16_t COPY = 164;
-constexpr std::uint16_t PASTE = 165;
-constexpr std::uint16_t EDIT_MENU = 150;
 
 struct DepthCase {
     std::uint16_t bitCount;
@@ -29,13 +26,13 @@ TEST_P(ClipboardRoundTrip, CopyThenPasteGivesTheSameImageUnderTheNameClipboard)
     LoadRecord(c.width, c.height, c.bitCount, bits, colors);
     image.formatName = "Windows 3.x bitmap";
 
-    Command(COPY);
+    Command(IDM_COPY);
     ASSERT_NE(out().clipboardBitmap, 0u);
     EXPECT_FALSE(out().clipboardOpen);
 
     // The clipboard's copy is its own: a different image loaded meanwhile does not change it.
     LoadRecord(3, 2, 24, test::PatternRows(3, 2, 24, 99), {});
-    Command(PASTE);
+    Command(IDM_PASTE);
 
     ASSERT_EQ(image.imageLoaded, 1u);
     EXPECT_EQ(image.imageFileName, "Clipboard");
@@ -51,9 +48,9 @@ TEST_P(ClipboardRoundTrip, CopyThenPasteGivesTheSameImageUnderTheNameClipboard)
     EXPECT_EQ(image.imageInfo->header, *image.imageHeader);
     EXPECT_EQ(image.imageInfo->colors, colors);
     EXPECT_EQ(test::RecordBits(), bits);
-    EXPECT_FALSE(Disabled(102));
-    EXPECT_FALSE(Disabled(109));
-    EXPECT_FALSE(Disabled(COPY));
+    EXPECT_FALSE(Disabled(IDM_SAVE_AS));
+    EXPECT_FALSE(Disabled(IDM_PRINT));
+    EXPECT_FALSE(Disabled(IDM_COPY));
     EXPECT_EQ(hl().pointer, pf::PointerShape::Arrow);
     // The pasted bitmap stays on the clipboard; the copy taken of it is gone.
     EXPECT_NE(out().clipboardBitmap, 0u);
@@ -72,8 +69,8 @@ TEST_F(OutputTest, CopyTakesTheImageWithItsEdits)
     // An edit of the display side, as the operations make them.
     image.imageBits.data()[0] = 200;
     image.dispInfo->colors[200] = {1, 2, 3, 0};
-    Command(COPY);
-    Command(PASTE);
+    Command(IDM_COPY);
+    Command(IDM_PASTE);
     EXPECT_EQ(image.imageBits.data()[0], 200);
     EXPECT_EQ(image.imageInfo->colors[200], (RGB2{1, 2, 3, 0}));
 }
@@ -126,8 +123,8 @@ TEST_F(OutputTest, PasteWithoutABitmapChangesNothing)
         EXPECT_EQ(hl().titles.size(), titles);
         EXPECT_FALSE(out().clipboardOpen);
         // The Edit menu, when next opened, has Paste disabled.
-        pf::SendMessage(client, pf::WM_INITMENU, EDIT_MENU, 0);
-        EXPECT_TRUE(Disabled(PASTE));
+        pf::SendMessage(client, pf::WM_INITMENU, IDM_EDIT, 0);
+        EXPECT_TRUE(Disabled(IDM_PASTE));
     }
     EXPECT_TRUE(hl().messageBoxes.empty());
     EXPECT_EQ(ClipboardHasBitmap(), 0);
@@ -135,16 +132,16 @@ TEST_F(OutputTest, PasteWithoutABitmapChangesNothing)
 
 TEST_F(OutputTest, PasteFollowsTheClipboardWhenTheEditMenuOpens)
 {
-    pf::SendMessage(client, pf::WM_INITMENU, EDIT_MENU, 0);
-    EXPECT_TRUE(Disabled(PASTE));
+    pf::SendMessage(client, pf::WM_INITMENU, IDM_EDIT, 0);
+    EXPECT_TRUE(Disabled(IDM_PASTE));
     headless::PutClipboardBitmap(BITMAPINFOHEADER2{12, 1, 1, 1, 24}, std::vector<std::uint8_t>(4), {});
     EXPECT_NE(ClipboardHasBitmap(), 0);
-    pf::SendMessage(client, pf::WM_INITMENU, EDIT_MENU, 0);
-    EXPECT_FALSE(Disabled(PASTE));
+    pf::SendMessage(client, pf::WM_INITMENU, IDM_EDIT, 0);
+    EXPECT_FALSE(Disabled(IDM_PASTE));
     // Another pull-down leaves it alone.
     headless::PutClipboardText();
-    pf::SendMessage(client, pf::WM_INITMENU, 100, 0);
-    EXPECT_FALSE(Disabled(PASTE));
+    pf::SendMessage(client, pf::WM_INITMENU, IDM_FILE, 0);
+    EXPECT_FALSE(Disabled(IDM_PASTE));
 }
 
 TEST_F(OutputTest, BusyClipboardOrNoImage)
@@ -201,14 +198,14 @@ TEST_F(OutputTest, PasteSizesTheWindowWhenAdjustWindowSizeIsOn)
     hl().keepBitmapPixels = true;
     headless::PutClipboardBitmap(BITMAPINFOHEADER2{12, 300, 200, 1, 24}, test::PatternRows(300, 200, 24, 0), {});
     viewerOptions.adjustWindowSize = 1;
-    Command(PASTE);
+    Command(IDM_PASTE);
     const pf::Rect client = pf::QueryWindowRect(this->client);
     EXPECT_EQ(client.right - client.left, 300);
     EXPECT_EQ(client.top - client.bottom, 200);
 
     viewerOptions.adjustWindowSize = 0;
     const int moves = hl().windowPosCalls;
-    Command(PASTE);
+    Command(IDM_PASTE);
     EXPECT_EQ(hl().windowPosCalls, moves);
 }
 

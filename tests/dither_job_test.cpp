@@ -6,6 +6,7 @@
 #include "app/edit_commands.h"
 #include "ops/dither.h"
 #include "ops/mirror_rotate.h"
+#include "resources/ids.h"
 #include "shell/display.h"
 #include "tests/ops_fixtures.h"
 #include "tests/wiring_fixtures.h"
@@ -46,10 +47,11 @@ TEST_F(WiringTest, JobGivesWhatAnInlineRunGivesAndPostsIdleSem)
     const struct {
         std::uint16_t algorithm;
         float threshold;
-        std::int16_t destination;
+        DitherDestination destination;
         std::int32_t whiteLightGrey;
-    } cases[] = {{0, 100.0f, 312, 1}, {1, 0.0f, 311, 0}, {2, 200.0f, 312, 0},
-                 {3, 127.5f, 311, 1}, {4, 0.0f, 312, 1}, {5, 0.0f, 311, 1}};
+    } cases[] = {{0, 100.0f, DitherDestination::Screen, 1}, {1, 0.0f, DitherDestination::Printer, 0},
+                 {2, 200.0f, DitherDestination::Screen, 0}, {3, 127.5f, DitherDestination::Printer, 1},
+                 {4, 0.0f, DitherDestination::Screen, 1},   {5, 0.0f, DitherDestination::Printer, 1}};
     for (const auto& c : cases) {
         OpenThroughDialog(cwd.dir().File("start.bmp").string());
         DitherParams params{client, c.algorithm, c.threshold, 10.0f, c.destination, c.whiteLightGrey};
@@ -75,7 +77,7 @@ TEST_F(WiringTest, JobCommitsOnce)
     OpenColourful(21, 13);
     const int created = hl().bitmapsCreated;
     const int invalidations = hl().invalidations;
-    DitherParams params{client, DITHER_FLOYD_STEINBERG, 127.5f, 10.0f, DITHER_TO_SCREEN, 1};
+    DitherParams params{client, DITHER_FLOYD_STEINBERG, 127.5f, 10.0f, DitherDestination::Screen, 1};
     RunJob(&params);
     pf::WaitEventSem(idleSem);
     EXPECT_EQ(hl().bitmapsCreated, created + 1);
@@ -89,7 +91,7 @@ TEST_F(WiringTest, JobCommitsOnce)
 TEST_F(WiringTest, JobPostsIdleSemWhenItFails)
 {
     CreateWindow();
-    DitherParams params{client, 3, 127.5f, 10.0f, 311, 1};
+    DitherParams params{client, 3, 127.5f, 10.0f, DitherDestination::Printer, 1};
     RunJob(&params);  // no image
     pf::WaitEventSem(idleSem);
 
@@ -120,10 +122,11 @@ TEST_F(WiringTest, DitherCommandCarriesTheDialogsChoicesToTheThread)
             bmp[54 + 3 * x + i] = levels[x];
     test::WriteFile(path, bmp);
     OpenThroughDialog(path);
-    Script(300, {Click(301), Type(307, "127.5"), Click(312), Click(1)});
-    Command(163);
+    Script(DLG_DITHER, {Click(IDC_DITHER_CONSTANT_THRESHOLD), Type(IDC_DITHER_THRESHOLD, "127.5"),
+                        Click(IDC_DITHER_TO_SCREEN), Click(IDC_OK)});
+    Command(IDM_DITHER);
     pf::WaitEventSem(idleSem);
-    EXPECT_EQ(ditherParams.destination, 312);
+    EXPECT_EQ(ditherParams.destination, DitherDestination::Screen);
     EXPECT_EQ(image.imageBits.data()[0], 0xC0);
     EXPECT_EQ(image.dispHeader->cclrUsed, 2u);
     // The two-entry table keeps the program's rule: entry 0 white.
@@ -135,20 +138,31 @@ TEST_F(WiringTest, DitherCommandCarriesTheDialogsChoicesToTheThread)
     bmp[57] = bmp[58] = bmp[59] = 65;
     test::WriteFile(path, bmp);
     OpenThroughDialog(path);
-    Script(300, {Click(311), Click(1)});
-    Command(163);
+    Script(DLG_DITHER, {Click(IDC_DITHER_TO_PRINTER), Click(IDC_OK)});
+    Command(IDM_DITHER);
     pf::WaitEventSem(idleSem);
+    EXPECT_EQ(ditherParams.destination, DitherDestination::Printer);
     EXPECT_EQ(image.imageBits.data()[0], 0x80);
+
+    // A stored value that is no Destination button (a damaged options file)
+    // gets the screen's tones: 64 and 65 both black.
+    OpenThroughDialog(path);
+    viewerOptions.ditherDestination = 0;
+    Script(DLG_DITHER, {Click(IDC_OK)});
+    Command(IDM_DITHER);
+    pf::WaitEventSem(idleSem);
+    EXPECT_EQ(ditherParams.destination, DitherDestination::Screen);
+    EXPECT_EQ(image.imageBits.data()[0], 0xC0);
 }
 
 TEST_F(WiringTest, CommandWaitsForARunningJob)
 {
     OpenColourful(21, 13);
     std::unique_lock hold(displayMutex);  // the job stops where it replaces the display side
-    Script(300, {Click(1)});
-    Command(163);
+    Script(DLG_DITHER, {Click(IDC_OK)});
+    Command(IDM_DITHER);
     const int waits = headless::SemWaits();
-    std::thread pm([&] { Command(154); });  // horizontal mirror
+    std::thread pm([&] { Command(IDM_MIRROR_HORIZONTAL); });  // horizontal mirror
     UntilWaitsReach(waits + 1);
     EXPECT_EQ(image.dispHeader->cBitCount, 24);  // neither the job nor the mirror got through
     hold.unlock();
@@ -167,8 +181,8 @@ TEST_F(WiringTest, ExitWaitsForARunningJob)
 {
     OpenColourful(21, 13);
     std::unique_lock hold(displayMutex);
-    Script(300, {Click(1)});
-    Command(163);
+    Script(DLG_DITHER, {Click(IDC_OK)});
+    Command(IDM_DITHER);
     const int waits = headless::SemWaits();
     std::thread closing([&] { pf::DestroyWindow(frame); });
     UntilWaitsReach(waits + 1);
@@ -186,13 +200,13 @@ TEST_F(WiringTest, PaintingGoesOnWhileTheJobRuns)
 {
     OpenColourful(300, 200);
     viewerOptions.ditherAlgorithm = DITHER_FLOYD_STEINBERG;
-    Script(300, {Click(1)});
-    Command(163);
+    Script(DLG_DITHER, {Click(IDC_OK)});
+    Command(IDM_DITHER);
     // Paints, the information box and the window-size commands race the
     // job's replacements; each sees a whole display side.
     for (int i = 0; i < 50; ++i) {
         pf::SendMessage(client, pf::WM_PAINT, 0, 0);
-        Command(i % 2 ? 186 : 153);
+        Command(i % 2 ? IDM_WINDOW_100 : IDM_IMAGE_INFO);
     }
     pf::WaitEventSem(idleSem);
     pf::SendMessage(client, pf::WM_PAINT, 0, 0);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "ops/dither.h"
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "shell/commands.h"
 #include "shell/display.h"
@@ -112,16 +113,16 @@ TEST_F(WiringTest, EscCancelsTheJobAndLeavesTheImageExactly)
     const opsfix::Snapshot before = opsfix::TakeSnapshot();
     const pf::Bitmap bitmap = image.dispBitmap;
     const int created = hl().bitmapsCreated;
-    DitherParams params{client, DITHER_FLOYD_STEINBERG, 127.5f, 10.0f, DITHER_TO_SCREEN, 1};
+    DitherParams params{client, DITHER_FLOYD_STEINBERG, 127.5f, 10.0f, DitherDestination::Screen, 1};
 
     // Esc is a key of its own, and the command never waits for the job.
-    const ::Command* cancel = FindCommand(res::CMD_CANCEL_DITHER);
+    const ::Command* cancel = FindCommand(CMD_CANCEL_DITHER);
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->wait, CommandWait::No);
     bool keyed = false;
     for (const res::Accelerator& key : res::Accelerators())
         keyed = keyed || (key.kind == res::KeyKind::Virtual && key.key == res::VK_ESC && key.modifiers == 0 &&
-                          key.command == res::CMD_CANCEL_DITHER);
+                          key.command == CMD_CANCEL_DITHER);
     EXPECT_TRUE(keyed);
 
     std::thread job;
@@ -139,8 +140,8 @@ TEST_F(WiringTest, EscCancelsTheJobAndLeavesTheImageExactly)
     EXPECT_EQ(hl().pointer, pf::PointerShape::Arrow);
 
     // The next run is not cancelled by the last one's Esc.
-    Script(300, {Click(1)});
-    Command(163);
+    Script(DLG_DITHER, {Click(IDC_OK)});
+    Command(IDM_DITHER);
     pf::WaitEventSem(idleSem);
     EXPECT_EQ(image.dispHeader->cBitCount, 1);
     EXPECT_EQ(ditherProgress.percent.load(), 100);
@@ -150,12 +151,12 @@ TEST_F(WiringTest, EscWithoutAJobDoesNothing)
 {
     OpenColourful(16, 16);
     const opsfix::Snapshot before = opsfix::TakeSnapshot();
-    Command(res::CMD_CANCEL_DITHER);
+    Command(CMD_CANCEL_DITHER);
     EXPECT_FALSE(ditherProgress.cancel.load());
     EXPECT_EQ(opsfix::TakeSnapshot(), before);
     // And a job started afterwards runs to the end.
-    Script(300, {Click(1)});
-    Command(163);
+    Script(DLG_DITHER, {Click(IDC_OK)});
+    Command(IDM_DITHER);
     pf::WaitEventSem(idleSem);
     EXPECT_EQ(image.dispHeader->cBitCount, 1);
 }
@@ -164,8 +165,8 @@ TEST_F(WiringTest, JobProgressReachesHundredAndTheBarGoes)
 {
     OpenColourful(50, 120);
     const int invalidations = hl().invalidations;
-    Script(300, {Click(1)});
-    Command(163);
+    Script(DLG_DITHER, {Click(IDC_OK)});
+    Command(IDM_DITHER);
     pf::WaitEventSem(idleSem);
     EXPECT_EQ(ditherProgress.percent.load(), 100);
     EXPECT_FALSE(ditherRunning.load());

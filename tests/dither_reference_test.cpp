@@ -104,26 +104,26 @@ struct Case {
     std::uint16_t algorithm;
     float threshold;
     float randomFactor;
-    std::int16_t destination;
+    DitherDestination destination;
     std::int32_t whiteLightGrey;
 };
 
 TEST(DitherReference, DotsMatchThePlainLoop)
 {
     const Case cases[] = {
-        {DITHER_RANDOM, 127.5f, 10.0f, DITHER_TO_PRINTER, 1},
-        {DITHER_RANDOM, 127.5f, 10.0f, DITHER_TO_SCREEN, 0},
-        {DITHER_MATRIX_RANDOM, 127.5f, 10.0f, DITHER_TO_PRINTER, 1},
-        {DITHER_MATRIX_RANDOM, 127.5f, 10.0f, DITHER_TO_SCREEN, 0},
-        {DITHER_MATRIX_RANDOM, 60.0f, 0.0f, DITHER_TO_SCREEN, 1},
-        {DITHER_MATRIX_RANDOM, 200.0f, -7.5f, DITHER_TO_SCREEN, 1},
-        {DITHER_MATRIX_RANDOM, 127.5f, 300.0f, DITHER_TO_PRINTER, 1},
-        {DITHER_MATRIX_RANDOM, 127.5f, 0.001f, DITHER_TO_SCREEN, 1},
-        {DITHER_MATRIX_RANDOM, 0.0f, 1e30f, DITHER_TO_SCREEN, 1},
-        {DITHER_MATRIX_RANDOM, -50.0f, 3.0f, DITHER_TO_SCREEN, 1},
-        {DITHER_ERROR_1D, 127.5f, 10.0f, DITHER_TO_PRINTER, 1},
-        {DITHER_FLOYD_STEINBERG, 127.5f, 10.0f, DITHER_TO_PRINTER, 1},
-        {DITHER_FLOYD_STEINBERG, 127.5f, 10.0f, DITHER_TO_SCREEN, 0},
+        {DITHER_RANDOM, 127.5f, 10.0f, DitherDestination::Printer, 1},
+        {DITHER_RANDOM, 127.5f, 10.0f, DitherDestination::Screen, 0},
+        {DITHER_MATRIX_RANDOM, 127.5f, 10.0f, DitherDestination::Printer, 1},
+        {DITHER_MATRIX_RANDOM, 127.5f, 10.0f, DitherDestination::Screen, 0},
+        {DITHER_MATRIX_RANDOM, 60.0f, 0.0f, DitherDestination::Screen, 1},
+        {DITHER_MATRIX_RANDOM, 200.0f, -7.5f, DitherDestination::Screen, 1},
+        {DITHER_MATRIX_RANDOM, 127.5f, 300.0f, DitherDestination::Printer, 1},
+        {DITHER_MATRIX_RANDOM, 127.5f, 0.001f, DitherDestination::Screen, 1},
+        {DITHER_MATRIX_RANDOM, 0.0f, 1e30f, DitherDestination::Screen, 1},
+        {DITHER_MATRIX_RANDOM, -50.0f, 3.0f, DitherDestination::Screen, 1},
+        {DITHER_ERROR_1D, 127.5f, 10.0f, DitherDestination::Printer, 1},
+        {DITHER_FLOYD_STEINBERG, 127.5f, 10.0f, DitherDestination::Printer, 1},
+        {DITHER_FLOYD_STEINBERG, 127.5f, 10.0f, DitherDestination::Screen, 0},
     };
     const Picture source = GrayLevels(517, 203);
     for (const Case& c : cases) {

@@ -28,7 +28,7 @@ void LoadUniformGray(std::uint32_t width, std::uint32_t height, std::uint8_t lev
     LoadGrayRows(width, height, Bytes(width, level));
 }
 
-DitherSettings Settings(std::uint16_t algorithm, std::int16_t destination = DITHER_TO_SCREEN)
+DitherSettings Settings(std::uint16_t algorithm, DitherDestination destination = DitherDestination::Screen)
 {
     DitherSettings settings;
     settings.algorithm = algorithm;
@@ -48,11 +48,11 @@ int BlackDots()
 TEST(DitherTables, ToneTableAndRandomNumbers)
 {
     std::uint8_t tones[256];
-    BuildToneTable(DITHER_TO_PRINTER, tones);
+    BuildToneTable(DitherDestination::Printer, tones);
     const std::pair<int, int> printer[] = {{0, 0}, {1, 15}, {64, 127}, {65, 128}, {128, 180}, {254, 254}, {255, 255}};
     for (const auto& [gray, level] : printer)
         EXPECT_EQ(tones[gray], level) << gray;
-    BuildToneTable(DITHER_TO_SCREEN, tones);
+    BuildToneTable(DitherDestination::Screen, tones);
     for (int g = 0; g < 256; ++g)
         EXPECT_EQ(tones[g], g);
 
@@ -89,7 +89,8 @@ TEST(DitherImage, FirstBytesOfExampleRows)
     };
     const Case cases[] = {
         {"constant threshold, screen", Settings(DITHER_CONSTANT_THRESHOLD), {0, 127, 128, 255}, 0xC0},
-        {"constant threshold, printer", Settings(DITHER_CONSTANT_THRESHOLD, DITHER_TO_PRINTER), {64, 65}, 0x80},
+        {"constant threshold, printer", Settings(DITHER_CONSTANT_THRESHOLD, DitherDestination::Printer), {64, 65},
+         0x80},
         {"1-D error recovery on gray 128", Settings(DITHER_ERROR_1D), Bytes(8, 128), 0x55},
         // 100 black (error 100); 137.5 white (error -117.5); 55.9375 black.
         {"Floyd-Steinberg, one row", Settings(DITHER_FLOYD_STEINBERG), {100, 100, 100}, 0xA0},
@@ -165,10 +166,10 @@ TEST(DitherImage, RunsAreRepeatable)
     for (const std::uint16_t algorithm : {DITHER_RANDOM, DITHER_MATRIX_RANDOM, DITHER_FLOYD_STEINBERG}) {
         SCOPED_TRACE(algorithm);
         opsfix::LoadRandomImage(37, 19, 24, 11);
-        ASSERT_TRUE(DitherImage(0, Settings(algorithm, DITHER_TO_PRINTER)));
+        ASSERT_TRUE(DitherImage(0, Settings(algorithm, DitherDestination::Printer)));
         const Bytes first = opsfix::AllBits();
         opsfix::LoadRandomImage(37, 19, 24, 11);
-        ASSERT_TRUE(DitherImage(0, Settings(algorithm, DITHER_TO_PRINTER)));
+        ASSERT_TRUE(DitherImage(0, Settings(algorithm, DitherDestination::Printer)));
         EXPECT_EQ(opsfix::AllBits(), first);
     }
 }

@@ -89,7 +89,7 @@ protected:
     {
         Command(IDM_IMAGE_INFO);
         std::vector<std::string> texts;
-        for (std::uint16_t id = 171; id <= 176; ++id)
+        for (std::uint16_t id = IDC_INFO_FORMAT; id <= IDC_INFO_COLORS; ++id)
             texts.push_back(hl().lastDialog.controls.at(id).text);
         return texts;
     }

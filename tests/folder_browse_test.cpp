@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "shell/browse_command.h"
 #include "shell/folder_browse.h"
@@ -169,10 +170,7 @@ protected:
         test::WriteFile(path, bytes);
         return path;
     }
-    void Step(BrowseStep step)
-    {
-        Command(step == BrowseStep::Next ? res::CMD_NEXT_PICTURE : res::CMD_PREVIOUS_PICTURE);
-    }
+    void Step(BrowseStep step) { Command(step == BrowseStep::Next ? CMD_NEXT_PICTURE : CMD_PREVIOUS_PICTURE); }
     std::string Shown() const { return std::filesystem::path(image.imageFileName).filename().string(); }
 
     std::filesystem::path folder = cwd.dir().File("pics");
@@ -253,7 +251,7 @@ TEST_F(BrowseTest, WhenNothingElseLoadsTheCurrentPictureStays)
         EXPECT_EQ(image.imageFileName, a);
         EXPECT_EQ(image.imageLoaded, 1u);
         EXPECT_EQ(hl().title, "Lumy 1.7 - a.bmp");
-        EXPECT_FALSE(Disabled(151));
+        EXPECT_FALSE(Disabled(IDM_GRAY));
     }
     EXPECT_TRUE(hl().messageBoxes.empty());
 }
@@ -327,7 +325,7 @@ TEST_F(BrowseTest, ADroppedFileOpensAsFileOpenWould)
     EXPECT_EQ(hl().title, "Lumy 1.7 - a.bmp");
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(folder));
     EXPECT_EQ(pf::QueryWindowRect(client).right, 7);
-    EXPECT_FALSE(Disabled(151));
+    EXPECT_FALSE(Disabled(IDM_GRAY));
 
     // A file that does not load is reported as Open reports it.
     pf::SendMessage(client, pf::DM_DROPFILE, reinterpret_cast<pf::Param>(&bad), 0);

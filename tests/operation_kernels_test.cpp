@@ -28,7 +28,7 @@ struct NamedKernel {
 std::vector<NamedKernel> Kernels()
 {
     ResizeRequest twice;
-    twice.choice = RESIZE_FACTOR;
+    twice.choice = ResizeChoice::Factor;
     twice.factor = 2.0f;
     DitherSettings floyd;
     floyd.algorithm = DITHER_FLOYD_STEINBERG;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image/endian.h"
+#include "resources/ids.h"
 #include "shell/headless/headless.h"
 #include "shell/options.h"
 #include "tests/shell_fixtures.h"
@@ -93,10 +94,10 @@ TEST_F(OptionsFile, RoundTripRestoresEveryField)
     viewerOptions.printLeftMargin = 1.25f;
     viewerOptions.keepAspectRatio = 0;
     viewerOptions.ditherAlgorithm = 5;
-    viewerOptions.resizeChoice = 328;
+    viewerOptions.resizeChoice = IDC_RESIZE_CUSTOM;
     viewerOptions.resizeWidth = 1234;
-    viewerOptions.ditherDestination = 312;
-    viewerOptions.printUnit = 130;
+    viewerOptions.ditherDestination = IDC_DITHER_TO_SCREEN;
+    viewerOptions.printUnit = IDC_PRINT_UNIT_CM;
     viewerOptions.paletteCreated = 1;
     viewerOptions.ditherWhiteLightGrey = 0;
     headless::Current().frameRect = {-10, 20, 290, 220};
@@ -107,7 +108,7 @@ TEST_F(OptionsFile, RoundTripRestoresEveryField)
     EXPECT_EQ(LoadOptions(), 1);
     EXPECT_EQ(SerializeOptions(viewerOptions), saved);
     EXPECT_EQ(viewerOptions.windowX, -10);
-    EXPECT_EQ(viewerOptions.resizeChoice, 328);
+    EXPECT_EQ(viewerOptions.resizeChoice, IDC_RESIZE_CUSTOM);
     EXPECT_EQ(viewerOptions.paletteCreated, 1);
 }
 

@@ -1,6 +1,7 @@
 // The default printer from the profile, its entry, its job properties and
 // the print job, on the headless profile and printer.
 #include "output/print.h"
+#include "resources/ids.h"
 #include "tests/output_fixtures.h"
 
 namespace {
@@ -88,8 +89,8 @@ protected:
     // The Print command with OK in its dialog.
     void PrintThroughCommand()
     {
-        hl().dialogScripts.push_back({PRINT_DIALOG_ID, {{headless::DialogAction::Click, pf::DID_OK, {}}}});
-        Command(109);
+        hl().dialogScripts.push_back({DLG_PRINT, {{headless::DialogAction::Click, pf::DID_OK, {}}}});
+        Command(IDM_PRINT);
     }
 };
 
@@ -123,7 +124,7 @@ TEST_F(PrintJobTest, UsesThePlacementOfTheDialog)
 {
     viewerOptions.printUsePrinterResolution = 0;
     viewerOptions.printCenterHorizontally = 1;
-    viewerOptions.printUnit = PRINT_UNIT_CM_ID;  // "19.0" and "14.0" read back exactly
+    viewerOptions.printUnit = IDC_PRINT_UNIT_CM;  // "19.0" and "14.0" read back exactly
     PrintThroughCommand();
     ASSERT_EQ(out().jobs.size(), 1u);
     ASSERT_EQ(out().jobs[0].draws.size(), 1u);
@@ -156,7 +157,7 @@ TEST_F(PrintJobTest, MissingPrinterPiecesOpenNoJob)
         PrintThroughCommand();  // the dialog, then nothing
         EXPECT_TRUE(out().jobs.empty());
         EXPECT_TRUE(hl().messageBoxes.empty());
-        EXPECT_EQ(hl().dialogsRun.back(), PRINT_DIALOG_ID);
+        EXPECT_EQ(hl().dialogsRun.back(), DLG_PRINT);
     }
 }
 

@@ -12,7 +12,7 @@ using opsfix::Bytes;
 ResizeRequest ByFactor(float factor, bool keepAspect = false)
 {
     ResizeRequest request;
-    request.choice = RESIZE_FACTOR;
+    request.choice = ResizeChoice::Factor;
     request.factor = factor;
     request.keepAspect = keepAspect;
     return request;
@@ -102,11 +102,11 @@ TEST(ResizeTargetSize, ChoicesAndKeepAspect)
     ResizeRequest presetKeep;
     presetKeep.keepAspect = 1;
     ResizeRequest desktop;
-    desktop.choice = RESIZE_DESKTOP;
+    desktop.choice = ResizeChoice::Desktop;
     desktop.screenWidth = 1920;
     desktop.screenHeight = 1080;
     ResizeRequest custom;
-    custom.choice = RESIZE_CUSTOM;
+    custom.choice = ResizeChoice::Custom;
     custom.customWidth = 0;
     custom.customHeight = -5;
     const Case cases[] = {
@@ -129,7 +129,7 @@ TEST(ResizeTargetSize, ChoicesAndKeepAspect)
         EXPECT_EQ(target.height, c.newHeight) << c.width << "x" << c.height;
     }
     ResizeRequest damaged;
-    damaged.choice = 300;
+    damaged.choice = static_cast<ResizeChoice>(7);
     ResizeTarget target;
     EXPECT_FALSE(ResizeTargetSize(10, 10, damaged, &target));
     EXPECT_FALSE(ResizeTargetSize(4000000000u, 10, ByFactor(4.0f), &target));
@@ -138,9 +138,9 @@ TEST(ResizeTargetSize, ChoicesAndKeepAspect)
 TEST(ResizeImage, RefusalsLeaveImageWhole)
 {
     ResizeRequest damaged;
-    damaged.choice = 330;
+    damaged.choice = static_cast<ResizeChoice>(255);
     ResizeRequest huge;
-    huge.choice = RESIZE_CUSTOM;
+    huge.choice = ResizeChoice::Custom;
     huge.customWidth = 100000;
     huge.customHeight = 100000;
     for (const ResizeRequest& request : {damaged, huge}) {

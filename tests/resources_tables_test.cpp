@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/ids.h"
 #include "resources/resources.h"
 
 namespace {
@@ -17,51 +18,51 @@ TEST(Resources, MenuOrderTextsAndAttributes)
         std::uint16_t attributes;
     };
     const Row want[] = {
-        {100, "~File", 0},
-        {101, "~Open\tCtrl+O", 0},
-        {102, "Save ~As...", 0x4000},
-        {107, "CompuServe GIF", 0},
-        {108, "JPEG", 0},
-        {103, "OS/2 1.x BMP", 0},
-        {110, "PNG", 0},
-        {104, "Sun Release 4.0 PM", 0},
-        {105, "Windows 3.x BMP", 0},
-        {106, "ZSoft PCX", 0},
-        {109, "~Print...\tCtrl+P", 0x4000},
-        {0x8004, "E~xit\tAlt+F4", 0},
-        {150, "~Edit", 0},
-        {166, "~Undo\tCtrl+Z", 0x4000},
-        {167, "R~edo\tCtrl+Y", 0x4000},
-        {164, "~Copy\tCtrl+Ins", 0x4000},
-        {165, "~Paste\tShift+Ins", 0x4000},
-        {153, "Image ~information...\tCtrl+I", 0x4000},
-        {151, "Convert to ~Gray\tCtrl+G", 0x4000},
-        {154, "~Horizontal mirror\tCtrl+H", 0x4000},
-        {155, "~Vertical mirror\tCtrl+V", 0x4000},
-        {156, "Rotate ~Left\tCtrl+L", 0x4000},
-        {157, "Rotate ~Right\tCtrl+R", 0x4000},
-        {158, "I~nvert", 0x4000},
-        {159, "Re~size image", 0x4000},
-        {160, "Cu~stom...\tCtrl+S", 0},
-        {161, "~50 %", 0},
-        {162, "~200 %", 0},
-        {163, "~Dither...\tCtrl+D", 0x4000},
-        {180, "~Window", 0},
-        {181, "~Original size", 0},
-        {182, "~Window size", 0x4000},
-        {183, "~50 %", 0},
-        {186, "~100 %", 0},
-        {184, "~200 %", 0},
-        {185, "~300 %", 0},
-        {187, "~Adjust window size", 0x2000},
-        {188, "Aspect ~Ratio", 0x2000},
-        {190, "Use ~Palette Manager", 0x2000},
-        {189, "~Save options", 0},
-        {9000, "~Help", 0},
-        {9400, "Help ~index", 0},
-        {9200, "~General help", 0},
-        {9100, "~Using help", 0},
-        {9600, "~Product information", 0},
+        {IDM_FILE, "~File", 0},
+        {IDM_OPEN, "~Open\tCtrl+O", 0},
+        {IDM_SAVE_AS, "Save ~As...", 0x4000},
+        {IDM_SAVE_GIF, "CompuServe GIF", 0},
+        {IDM_SAVE_JPEG, "JPEG", 0},
+        {IDM_SAVE_OS2_BMP, "OS/2 1.x BMP", 0},
+        {IDM_SAVE_PNG, "PNG", 0},
+        {IDM_SAVE_SUN_PM, "Sun Release 4.0 PM", 0},
+        {IDM_SAVE_WIN_BMP, "Windows 3.x BMP", 0},
+        {IDM_SAVE_PCX, "ZSoft PCX", 0},
+        {IDM_PRINT, "~Print...\tCtrl+P", 0x4000},
+        {SC_CLOSE, "E~xit\tAlt+F4", 0},
+        {IDM_EDIT, "~Edit", 0},
+        {IDM_UNDO, "~Undo\tCtrl+Z", 0x4000},
+        {IDM_REDO, "R~edo\tCtrl+Y", 0x4000},
+        {IDM_COPY, "~Copy\tCtrl+Ins", 0x4000},
+        {IDM_PASTE, "~Paste\tShift+Ins", 0x4000},
+        {IDM_IMAGE_INFO, "Image ~information...\tCtrl+I", 0x4000},
+        {IDM_GRAY, "Convert to ~Gray\tCtrl+G", 0x4000},
+        {IDM_MIRROR_HORIZONTAL, "~Horizontal mirror\tCtrl+H", 0x4000},
+        {IDM_MIRROR_VERTICAL, "~Vertical mirror\tCtrl+V", 0x4000},
+        {IDM_ROTATE_LEFT, "Rotate ~Left\tCtrl+L", 0x4000},
+        {IDM_ROTATE_RIGHT, "Rotate ~Right\tCtrl+R", 0x4000},
+        {IDM_INVERT, "I~nvert", 0x4000},
+        {IDM_RESIZE, "Re~size image", 0x4000},
+        {IDM_RESIZE_CUSTOM, "Cu~stom...\tCtrl+S", 0},
+        {IDM_RESIZE_HALF, "~50 %", 0},
+        {IDM_RESIZE_DOUBLE, "~200 %", 0},
+        {IDM_DITHER, "~Dither...\tCtrl+D", 0x4000},
+        {IDM_WINDOW, "~Window", 0},
+        {IDM_ORIGINAL_SIZE, "~Original size", 0},
+        {IDM_WINDOW_SIZE, "~Window size", 0x4000},
+        {IDM_WINDOW_50, "~50 %", 0},
+        {IDM_WINDOW_100, "~100 %", 0},
+        {IDM_WINDOW_200, "~200 %", 0},
+        {IDM_WINDOW_300, "~300 %", 0},
+        {IDM_ADJUST_WINDOW_SIZE, "~Adjust window size", 0x2000},
+        {IDM_ASPECT_RATIO, "Aspect ~Ratio", 0x2000},
+        {IDM_PALETTE_MANAGER, "Use ~Palette Manager", 0x2000},
+        {IDM_SAVE_OPTIONS, "~Save options", 0},
+        {IDM_HELP, "~Help", 0},
+        {IDM_HELP_INDEX, "Help ~index", 0},
+        {IDM_GENERAL_HELP, "~General help", 0},
+        {IDM_USING_HELP, "~Using help", 0},
+        {IDM_PRODUCT_INFO, "~Product information", 0},
     };
     std::vector<const res::MenuEntry*> items;
     for (const res::MenuEntry& entry : res::MainMenu())
@@ -86,15 +87,19 @@ TEST(Resources, MenuSeparatorsStandWhereTheyBelong)
         else
             previous = entry.id;
     }
-    // In the File menu the separators follow the Save As submenu's last item (106) and Print.
-    EXPECT_EQ(before, (std::vector<std::uint16_t>{106, 109, 167, 165, 153, 151, 157, 158, 160, 162, 188, 190, 9100}));
+    // In the File menu the separators follow the Save As submenu's last item (ZSoft PCX) and Print.
+    EXPECT_EQ(before,
+              (std::vector<std::uint16_t>{IDM_SAVE_PCX, IDM_PRINT, IDM_REDO, IDM_PASTE, IDM_IMAGE_INFO, IDM_GRAY,
+                                          IDM_ROTATE_RIGHT, IDM_INVERT, IDM_RESIZE_CUSTOM, IDM_RESIZE_DOUBLE,
+                                          IDM_ASPECT_RATIO, IDM_PALETTE_MANAGER, IDM_USING_HELP}));
 }
 
 TEST(Resources, AcceleratorsGiveEveryLetterInBothCases)
 {
-    const std::pair<char, std::uint16_t> letters[] = {{'O', 101}, {'P', 109}, {'I', 153}, {'G', 151},
-                                                      {'H', 154}, {'V', 155}, {'L', 156}, {'R', 157},
-                                                      {'D', 163}, {'S', 160}};
+    const std::pair<char, std::uint16_t> letters[] = {
+        {'O', IDM_OPEN}, {'P', IDM_PRINT}, {'I', IDM_IMAGE_INFO}, {'G', IDM_GRAY}, {'H', IDM_MIRROR_HORIZONTAL},
+        {'V', IDM_MIRROR_VERTICAL}, {'L', IDM_ROTATE_LEFT}, {'R', IDM_ROTATE_RIGHT}, {'D', IDM_DITHER},
+        {'S', IDM_RESIZE_CUSTOM}};
     auto has = [](res::KeyKind kind, std::uint16_t key, std::uint16_t modifiers, std::uint16_t command) {
         for (const res::Accelerator& a : res::Accelerators())
             if (a.kind == kind && a.key == key && a.modifiers == modifiers && a.command == command)
@@ -105,30 +110,30 @@ TEST(Resources, AcceleratorsGiveEveryLetterInBothCases)
         EXPECT_TRUE(has(res::KeyKind::Char, letter, res::KEY_CTRL, command)) << letter;
         EXPECT_TRUE(has(res::KeyKind::Char, std::tolower(letter), res::KEY_CTRL, command)) << letter;
     }
-    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_INSERT, res::KEY_CTRL, 164));
-    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_INSERT, res::KEY_SHIFT, 165));
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_INSERT, res::KEY_CTRL, IDM_COPY));
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_INSERT, res::KEY_SHIFT, IDM_PASTE));
     // Paging through the folder: the arrows and the page keys, without modifiers.
-    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_RIGHT, 0, res::CMD_NEXT_PICTURE));
-    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_PAGEDOWN, 0, res::CMD_NEXT_PICTURE));
-    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_LEFT, 0, res::CMD_PREVIOUS_PICTURE));
-    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_PAGEUP, 0, res::CMD_PREVIOUS_PICTURE));
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_RIGHT, 0, CMD_NEXT_PICTURE));
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_PAGEDOWN, 0, CMD_NEXT_PICTURE));
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_LEFT, 0, CMD_PREVIOUS_PICTURE));
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_PAGEUP, 0, CMD_PREVIOUS_PICTURE));
     // Esc stops a running dithering job.
-    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_ESC, 0, res::CMD_CANCEL_DITHER));
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_ESC, 0, CMD_CANCEL_DITHER));
     EXPECT_EQ(res::Accelerators().size(), 31u);
 }
 
 TEST(Resources, StringAndMessageTables)
 {
-    EXPECT_STREQ(res::LoadString(2), "Lumy 1.7");
-    EXPECT_STREQ(res::LoadString(3), "lumy.hlp");
-    EXPECT_STREQ(res::LoadString(5), "Lumy Help");
-    EXPECT_STREQ(res::LoadString(8), " - ");
-    EXPECT_STREQ(res::LoadString(10), "lumy.ini");
-    EXPECT_EQ(res::LoadString(11), nullptr);
-    EXPECT_STREQ(res::LoadMessage(10), "Failed to load help manager.");
-    EXPECT_STREQ(res::LoadMessage(17), "Error while printing.  Printing aborted.");
-    EXPECT_STREQ(res::LoadMessage(25), "This application still doesn't offer any tutorial.");
-    for (std::uint16_t missing : {0, 5, 6, 7, 26})
+    EXPECT_STREQ(res::LoadString(STR_TITLE), "Lumy 1.7");
+    EXPECT_STREQ(res::LoadString(STR_HELP_LIBRARY), "lumy.hlp");
+    EXPECT_STREQ(res::LoadString(STR_HELP_TITLE), "Lumy Help");
+    EXPECT_STREQ(res::LoadString(STR_TITLE_SEPARATOR), " - ");
+    EXPECT_STREQ(res::LoadString(STR_OPTIONS_FILE), "lumy.ini");
+    EXPECT_EQ(res::LoadString(11), nullptr);  // no such string
+    EXPECT_STREQ(res::LoadMessage(MSG_HELP_MANAGER_FAILED), "Failed to load help manager.");
+    EXPECT_STREQ(res::LoadMessage(MSG_PRINT_FAILED), "Error while printing.  Printing aborted.");
+    EXPECT_STREQ(res::LoadMessage(MSG_NO_TUTORIAL), "This application still doesn't offer any tutorial.");
+    for (std::uint16_t missing : {0, 5, 6, 7, 26})  // no such messages
         EXPECT_EQ(res::LoadMessage(missing), nullptr) << missing;
     for (std::uint16_t id = 1; id <= 25; ++id) {
         if (const char* text = res::LoadMessage(id)) {
@@ -139,26 +144,30 @@ TEST(Resources, StringAndMessageTables)
 
 TEST(Resources, HelpTablesAndTheirPanels)
 {
-    const auto table = res::HelpTable(1000);
+    const auto table = res::HelpTable(HELP_TABLE_MAIN);
     ASSERT_EQ(table.size(), 6u);
-    EXPECT_EQ(table[0].windowId, 1);
-    EXPECT_EQ(table[0].subtableId, 2000);
+    EXPECT_EQ(table[0].windowId, ID_MAIN_WINDOW);
+    EXPECT_EQ(table[0].subtableId, HELP_SUBTABLE_MAIN_WINDOW);
     EXPECT_EQ(table[0].extendedPanel, 2100);
-    EXPECT_EQ(table[1].windowId, 1001);
-    EXPECT_EQ(table[1].subtableId, 3000);
+    EXPECT_EQ(table[1].windowId, ID_MESSAGE_BOX);
+    EXPECT_EQ(table[1].subtableId, HELP_SUBTABLE_MESSAGE_BOX);
     EXPECT_EQ(table[1].extendedPanel, 3100);
 
-    const std::uint16_t order[] = {100,  101,  102,  109,  0x8004, 150,  166,  167,  164,  165,  151,
-                                   153,  156,  157,  154,  155,    158,  159,  163,  180,  181,  182,
-                                   187,  188,  190,  189,  9000,   9400, 9200, 9100, 9300, 9500, 9600};
-    const auto sub = res::HelpSubtable(2000);
+    const std::uint16_t order[] = {IDM_FILE, IDM_OPEN, IDM_SAVE_AS, IDM_PRINT, SC_CLOSE, IDM_EDIT, IDM_UNDO, IDM_REDO,
+                                   IDM_COPY, IDM_PASTE, IDM_GRAY, IDM_IMAGE_INFO, IDM_ROTATE_LEFT, IDM_ROTATE_RIGHT,
+                                   IDM_MIRROR_HORIZONTAL, IDM_MIRROR_VERTICAL, IDM_INVERT, IDM_RESIZE, IDM_DITHER,
+                                   IDM_WINDOW, IDM_ORIGINAL_SIZE, IDM_WINDOW_SIZE, IDM_ADJUST_WINDOW_SIZE,
+                                   IDM_ASPECT_RATIO, IDM_PALETTE_MANAGER, IDM_SAVE_OPTIONS, IDM_HELP, IDM_HELP_INDEX,
+                                   IDM_GENERAL_HELP, IDM_USING_HELP, IDH_PANEL_WITHOUT_ITEM_1, IDH_PANEL_WITHOUT_ITEM_2,
+                                   IDM_PRODUCT_INFO};
+    const auto sub = res::HelpSubtable(HELP_SUBTABLE_MAIN_WINDOW);
     ASSERT_EQ(sub.size(), std::size(order));
     for (std::size_t i = 0; i < sub.size(); ++i)
         EXPECT_EQ(sub[i].itemId, order[i]) << i;
     EXPECT_EQ(sub[4].panel, 2290);
     EXPECT_EQ(sub[32].panel, 2980);
-    ASSERT_EQ(res::HelpSubtable(3000).size(), 1u);
-    EXPECT_EQ(res::HelpSubtable(3000)[0].panel, 3110);
+    ASSERT_EQ(res::HelpSubtable(HELP_SUBTABLE_MESSAGE_BOX).size(), 1u);
+    EXPECT_EQ(res::HelpSubtable(HELP_SUBTABLE_MESSAGE_BOX)[0].panel, 3110);
 
     // Every panel a table names exists in the help text.
     std::set<std::uint16_t> named = {2100, 3100};
@@ -175,8 +184,8 @@ TEST(Resources, EveryDialogFieldHasHelp)
     const struct {
         std::uint16_t dialog;
         std::uint16_t extendedPanel;
-    } dialogs[] = {{120, 2500}, {170, 2530}, {300, 2560}, {320, 2600}};
-    const auto table = res::HelpTable(1000);
+    } dialogs[] = {{DLG_PRINT, 2500}, {DLG_IMAGE_INFO, 2530}, {DLG_DITHER, 2560}, {DLG_RESIZE, 2600}};
+    const auto table = res::HelpTable(HELP_TABLE_MAIN);
     for (std::size_t i = 0; i < std::size(dialogs); ++i) {
         ASSERT_LT(i + 2, table.size());
         EXPECT_EQ(table[i + 2].windowId, dialogs[i].dialog);
@@ -189,21 +198,21 @@ TEST(Resources, EveryDialogFieldHasHelp)
             const bool field = control.kind == res::ControlKind::EntryField ||
                                control.kind == res::ControlKind::AutoCheckBox ||
                                control.kind == res::ControlKind::AutoRadioButton ||
-                               (d.dialog == 170 && control.kind == res::ControlKind::Text);
+                               (d.dialog == DLG_IMAGE_INFO && control.kind == res::ControlKind::Text);
             if (!field || control.id == res::NO_ID)
                 continue;
-            const std::uint16_t panel = res::HelpPanelFor(1000, d.dialog, control.id);
+            const std::uint16_t panel = res::HelpPanelFor(HELP_TABLE_MAIN, d.dialog, control.id);
             EXPECT_NE(panel, d.extendedPanel) << d.dialog << " " << control.id;
             EXPECT_NE(res::FindHelpPanel(panel), nullptr) << d.dialog << " " << control.id;
         }
         // A button, or anything the subtable does not name, gets the dialog's own panel.
-        EXPECT_EQ(res::HelpPanelFor(1000, d.dialog, 1), d.extendedPanel);
+        EXPECT_EQ(res::HelpPanelFor(HELP_TABLE_MAIN, d.dialog, IDC_OK), d.extendedPanel);
     }
-    EXPECT_EQ(res::HelpPanelFor(1000, 300, 306), 2566);  // Floyd-Steinberg
-    EXPECT_EQ(res::HelpPanelFor(1000, 1, 101), 2220);    // the menu's Open
-    EXPECT_EQ(res::HelpPanelFor(1000, 1, 4711), 2100);
-    EXPECT_EQ(res::HelpPanelFor(1000, 502, 1), 0);       // Product information has no help
-    EXPECT_EQ(res::HelpPanelFor(4711, 1, 101), 0);
+    EXPECT_EQ(res::HelpPanelFor(HELP_TABLE_MAIN, DLG_DITHER, IDC_DITHER_FLOYD_STEINBERG), 2566);
+    EXPECT_EQ(res::HelpPanelFor(HELP_TABLE_MAIN, ID_MAIN_WINDOW, IDM_OPEN), 2220);
+    EXPECT_EQ(res::HelpPanelFor(HELP_TABLE_MAIN, ID_MAIN_WINDOW, 4711), 2100);
+    EXPECT_EQ(res::HelpPanelFor(HELP_TABLE_MAIN, DLG_PRODUCT_INFO, IDC_OK), 0);  // Product information has no help
+    EXPECT_EQ(res::HelpPanelFor(4711, ID_MAIN_WINDOW, IDM_OPEN), 0);
 }
 
 // Links inside the texts, in their "[[NNNN]]" form.
@@ -278,20 +287,20 @@ TEST(Resources, TheManualHoldsTogether)
 
 TEST(Resources, DialogTemplates)
 {
-    for (std::uint16_t id : {120, 170, 300, 320, 502})
+    for (std::uint16_t id : {DLG_PRINT, DLG_IMAGE_INFO, DLG_DITHER, DLG_RESIZE, DLG_PRODUCT_INFO})
         ASSERT_NE(res::FindDialog(id), nullptr) << id;
-    EXPECT_EQ(res::FindDialog(121), nullptr);
+    EXPECT_EQ(res::FindDialog(IDC_PRINT_WIDTH), nullptr);
 
-    const res::DialogTemplate& product = *res::FindDialog(502);
+    const res::DialogTemplate& product = *res::FindDialog(DLG_PRODUCT_INFO);
     EXPECT_STREQ(product.title, "Product information");
     EXPECT_EQ(product.x, 70);
     EXPECT_EQ(product.cx, 261);
     EXPECT_STREQ(product.controls[0].text, "Lumy 1.7 for OS/2 - 32 bit");
     EXPECT_STREQ(product.controls[1].text, "February 1994");
-    EXPECT_EQ(product.controls.back().id, 1);
+    EXPECT_EQ(product.controls.back().id, IDC_OK);
     EXPECT_EQ(product.controls.back().kind, res::ControlKind::DefaultPushButton);
 
-    const res::DialogTemplate& print = *res::FindDialog(120);
+    const res::DialogTemplate& print = *res::FindDialog(DLG_PRINT);
     EXPECT_EQ(print.cx, 231);
     EXPECT_EQ(print.cy, 156);
 
@@ -302,17 +311,20 @@ TEST(Resources, DialogTemplates)
         return nullptr;
     };
     // Controls that start disabled.
-    for (std::uint16_t id : {307, 308, 309, 310})
-        EXPECT_TRUE(find(*res::FindDialog(300), id)->flags & res::CTL_DISABLED) << id;
-    for (std::uint16_t id : {330, 331, 332, 333, 334})
-        EXPECT_TRUE(find(*res::FindDialog(320), id)->flags & res::CTL_DISABLED) << id;
-    EXPECT_TRUE(find(*res::FindDialog(320), 321)->flags & res::CTL_READONLY);
-    for (std::uint16_t id = 171; id <= 176; ++id)
-        EXPECT_STREQ(find(*res::FindDialog(170), id)->text, "") << id;
-    EXPECT_EQ(find(*res::FindDialog(170), 215)->kind, res::ControlKind::DefaultPushButton);
-    EXPECT_STREQ(find(print, 126)->text, "Center Horizontally");
-    EXPECT_EQ(find(print, 126)->x, 108);
-    EXPECT_EQ(find(print, 126)->y, 57);
+    for (std::uint16_t id :
+         {IDC_DITHER_THRESHOLD, IDC_DITHER_RANDOM_FACTOR, IDC_DITHER_THRESHOLD_LABEL, IDC_DITHER_RANDOM_FACTOR_LABEL})
+        EXPECT_TRUE(find(*res::FindDialog(DLG_DITHER), id)->flags & res::CTL_DISABLED) << id;
+    for (std::uint16_t id : {IDC_RESIZE_CUSTOM_WIDTH, IDC_RESIZE_CUSTOM_HEIGHT, IDC_RESIZE_CUSTOM_X,
+                             IDC_RESIZE_FACTOR_PERCENT, IDC_RESIZE_PERCENT_SIGN})
+        EXPECT_TRUE(find(*res::FindDialog(DLG_RESIZE), id)->flags & res::CTL_DISABLED) << id;
+    EXPECT_TRUE(find(*res::FindDialog(DLG_RESIZE), IDC_RESIZE_CURRENT_WIDTH)->flags & res::CTL_READONLY);
+    for (std::uint16_t id :
+         {IDC_INFO_FORMAT, IDC_INFO_WIDTH, IDC_INFO_HEIGHT, IDC_INFO_PLANES, IDC_INFO_BITS, IDC_INFO_COLORS})
+        EXPECT_STREQ(find(*res::FindDialog(DLG_IMAGE_INFO), id)->text, "") << id;
+    EXPECT_EQ(find(*res::FindDialog(DLG_IMAGE_INFO), IDC_INFO_OK)->kind, res::ControlKind::DefaultPushButton);
+    EXPECT_STREQ(find(print, IDC_PRINT_CENTER_HORIZONTALLY)->text, "Center Horizontally");
+    EXPECT_EQ(find(print, IDC_PRINT_CENTER_HORIZONTALLY)->x, 108);
+    EXPECT_EQ(find(print, IDC_PRINT_CENTER_HORIZONTALLY)->y, 57);
 }
 
 // A key-only command sharing a menu item's id would run that item instead
@@ -325,8 +337,8 @@ TEST(Resources, KeyOnlyCommandsHaveIdsNoMenuItemUses)
             menuIds.insert(entry.id);
     for (const res::Accelerator& key : res::Accelerators()) {
         const bool isMenuItem = menuIds.count(key.command) != 0;
-        const bool isKeyOnly = key.command == res::CMD_NEXT_PICTURE || key.command == res::CMD_PREVIOUS_PICTURE ||
-                               key.command == res::CMD_CANCEL_DITHER;
+        const bool isKeyOnly =
+            key.command == CMD_NEXT_PICTURE || key.command == CMD_PREVIOUS_PICTURE || key.command == CMD_CANCEL_DITHER;
         EXPECT_NE(isMenuItem, isKeyOnly) << "key command " << key.command;
     }
 }

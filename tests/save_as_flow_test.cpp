@@ -6,6 +6,7 @@
 #include "app/image_record.h"
 #include "app/save_as.h"
 #include "export/writers.h"
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "tests/wiring_fixtures.h"
 
@@ -16,7 +17,7 @@ using wiring::WiringTest;
 TEST_F(WiringTest, NothingHappensWithoutAnImage)
 {
     CreateWindow();
-    Command(105);
+    Command(IDM_SAVE_WIN_BMP);
     EXPECT_TRUE(hl().fileDialogRequests.empty());
     EXPECT_TRUE(hl().messageBoxes.empty());
 }
@@ -27,8 +28,9 @@ TEST_F(WiringTest, EachCommandAsksWithItsPatternAndACancelWritesNothing)
     const struct {
         std::uint16_t command;
         const char* pattern;
-    } cases[] = {{103, "*.BMP"}, {104, "*.PM"},  {105, "*.BMP"},         {106, "*.PCX"},
-                 {107, "*.GIF"}, {110, "*.png"}, {108, "*.jpg *.jpeg"}};
+    } cases[] = {{IDM_SAVE_OS2_BMP, "*.BMP"},    {IDM_SAVE_SUN_PM, "*.PM"}, {IDM_SAVE_WIN_BMP, "*.BMP"},
+                 {IDM_SAVE_PCX, "*.PCX"},        {IDM_SAVE_GIF, "*.GIF"},   {IDM_SAVE_PNG, "*.png"},
+                 {IDM_SAVE_JPEG, "*.jpg *.jpeg"}};
     for (const auto& c : cases) {
         const std::size_t asked = hl().fileDialogRequests.size();
         Command(c.command);  // no answer queued: the user cancels
@@ -46,10 +48,10 @@ TEST_F(WiringTest, EachCommandAsksWithItsPatternAndACancelWritesNothing)
 TEST_F(WiringTest, ImageSideIsBroughtInLineBeforeTheDialog)
 {
     OpenColourful(5, 3);
-    Command(157);  // rotate right: only the display side knows
-    Command(151);  // gray
+    Command(IDM_ROTATE_RIGHT);  // only the display side knows
+    Command(IDM_GRAY);
     ASSERT_EQ(image.imageHeader->cx, 5u);
-    Command(105);  // cancelled
+    Command(IDM_SAVE_WIN_BMP);  // cancelled
     EXPECT_EQ(image.imageHeader->cx, 3u);
     EXPECT_EQ(image.imageHeader->cy, 5u);
     EXPECT_EQ(image.imageHeader->cBitCount, 8);
@@ -60,11 +62,11 @@ TEST_F(WiringTest, ImageSideIsBroughtInLineBeforeTheDialog)
 TEST_F(WiringTest, AWrittenFileLoadsBackAsTheDisplayShowsIt)
 {
     OpenColourful(5, 3);
-    Command(156);  // rotate left
+    Command(IDM_ROTATE_LEFT);
     const std::vector<std::uint8_t> shown = test::DisplayRgb();
     const std::string path = cwd.dir().File("out.bmp").string();
     AnswerFileDialog(path);
-    Command(105);
+    Command(IDM_SAVE_WIN_BMP);
     EXPECT_TRUE(hl().messageBoxes.empty());
     EXPECT_EQ(image.imageFileName, path);
     ASSERT_TRUE(test::LoadLikeViewer(path));
@@ -75,15 +77,15 @@ TEST_F(WiringTest, AWrittenFileLoadsBackAsTheDisplayShowsIt)
 TEST_F(WiringTest, PngKeepsWhatTheDisplayShowsAndJpegIsWrittenAtQuality90)
 {
     OpenColourful(5, 3);
-    Command(156);  // rotate left
+    Command(IDM_ROTATE_LEFT);
     const std::vector<std::uint8_t> shown = test::DisplayRgb();
     const std::string png = cwd.dir().File("out.png").string();
     AnswerFileDialog(png);
-    Command(110);
+    Command(IDM_SAVE_PNG);
     EXPECT_TRUE(hl().messageBoxes.empty());
     const std::string jpeg = cwd.dir().File("out.jpg").string();
     AnswerFileDialog(jpeg);
-    Command(108);
+    Command(IDM_SAVE_JPEG);
     EXPECT_TRUE(hl().messageBoxes.empty());
     const std::string ninety = cwd.dir().File("ninety.jpg").string();
     ASSERT_EQ(WriteJpeg(ImageSideView(), ninety, 90), kSaveOk);
@@ -107,7 +109,7 @@ TEST_F(WiringTest, ReplacingAskedFirstNoKeepsTheFileYesReplacesIt)
 
     hl().messageBoxAnswers.push_back(pf::MBID_NO);
     AnswerFileDialog(path);
-    Command(106);
+    Command(IDM_SAVE_PCX);
     ASSERT_EQ(hl().messageBoxes.size(), 1u);
     const headless::MessageBoxRecord& question = hl().messageBoxes[0];
     EXPECT_EQ(question.text, res::LoadMessage(MSG_FILE_EXISTS));
@@ -120,7 +122,7 @@ TEST_F(WiringTest, ReplacingAskedFirstNoKeepsTheFileYesReplacesIt)
 
     hl().messageBoxAnswers.push_back(pf::MBID_YES);
     AnswerFileDialog(path);
-    Command(106);
+    Command(IDM_SAVE_PCX);
     ASSERT_EQ(hl().messageBoxes.size(), 2u);  // the question only: the save went well
     const std::vector<std::uint8_t> written = test::ReadFile(path);
     ASSERT_GT(written.size(), 128u);
@@ -133,7 +135,7 @@ TEST_F(WiringTest, FailureShowsOneMessageTitledWithThePath)
     OpenColourful(4, 4);
     const std::string path = (cwd.dir().path() / "missing" / "out.bmp").string();
     AnswerFileDialog(path);
-    Command(103);
+    Command(IDM_SAVE_OS2_BMP);
     ASSERT_EQ(hl().messageBoxes.size(), 1u);
     const headless::MessageBoxRecord& box = hl().messageBoxes[0];
     EXPECT_EQ(box.text, "Error. The file could not be saved correctly.");
@@ -152,7 +154,7 @@ TEST_F(WiringTest, FailedSaveOverAnExistingFileLeavesItByteForByte)
     test::WriteFile(path, old);
     hl().messageBoxAnswers.push_back(pf::MBID_YES);
     AnswerFileDialog(path);
-    Command(107);
+    Command(IDM_SAVE_GIF);
     ASSERT_EQ(hl().messageBoxes.size(), 2u);
     EXPECT_EQ(hl().messageBoxes[1].text, SAVE_FAILED_TEXT);
     EXPECT_EQ(hl().messageBoxes[1].caption, path);
@@ -163,10 +165,10 @@ TEST_F(WiringTest, FailedSaveOverAnExistingFileLeavesItByteForByte)
 TEST_F(WiringTest, SunPmMakesTheImageGrayAndWritesThoseLevels)
 {
     OpenColourful(6, 4);
-    Command(156);  // rotate left: the file must have the turned size
+    Command(IDM_ROTATE_LEFT);  // the file must have the turned size
     const std::string path = cwd.dir().File("out.pm").string();
     AnswerFileDialog(path);
-    Command(104);
+    Command(IDM_SAVE_SUN_PM);
     EXPECT_TRUE(hl().messageBoxes.empty());
     // The image itself is gray now, and the title still names the opened file.
     EXPECT_EQ(image.dispHeader->cBitCount, 8);
@@ -184,7 +186,7 @@ TEST_F(WiringTest, SunPmStaysGrayWhenTheWriteFails)
 {
     OpenColourful(6, 4);
     AnswerFileDialog((cwd.dir().path() / "missing" / "out.pm").string());
-    Command(104);
+    Command(IDM_SAVE_SUN_PM);
     ASSERT_EQ(hl().messageBoxes.size(), 1u);
     EXPECT_EQ(hl().messageBoxes[0].text, SAVE_FAILED_TEXT);
     EXPECT_EQ(image.dispHeader->cBitCount, 8);

@@ -27,6 +27,7 @@ private:
 
 #include "image/endian.h"
 #include "app/image_record.h"
+#include "resources/ids.h"
 #include "shell/commands.h"
 #include "shell/headless/headless.h"
 #include "shell/options.h"
@@ -84,7 +85,7 @@ protected:
     void OpenThroughDialog(const std::string& path)
     {
         hl().fileDialogAnswers.push_back({true, true, path});
-        Command(101);
+        Command(IDM_OPEN);
     }
 
     InTempDir cwd;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "resources/ids.h"
 #include "shell/help.h"
 #include "tests/shell_fixtures.h"
 
@@ -15,11 +16,11 @@ TEST_F(ShellTest, MessageFromTableShowsTheTextWithBoxId1001)
     } cases[] = {{0, 0}, {1, 1}};
     for (const auto& c : cases) {
         headless::Reset();
-        EXPECT_EQ(MessageFromTable(42, 16, pf::MB_YESNO | pf::MB_ICONQUESTION, c.tone), pf::MBID_YES);
+        EXPECT_EQ(MessageFromTable(42, MSG_FILE_EXISTS, pf::MB_YESNO | pf::MB_ICONQUESTION, c.tone), pf::MBID_YES);
         ASSERT_EQ(hl().messageBoxes.size(), 1u);
         EXPECT_EQ(hl().messageBoxes[0].text, "The file already exists. Do you want to replace it?");
         EXPECT_EQ(hl().messageBoxes[0].caption, "");
-        EXPECT_EQ(hl().messageBoxes[0].boxId, 1001);
+        EXPECT_EQ(hl().messageBoxes[0].boxId, ID_MESSAGE_BOX);
         EXPECT_EQ(hl().messageBoxes[0].owner, 42u);
         EXPECT_EQ(hl().alarms, c.alarms);
     }
@@ -42,10 +43,10 @@ TEST_F(ShellTest, HelpCommandsShowTheirPanels)
     InitHelp();
     ASSERT_EQ(helpEnabled, 1);
     EXPECT_EQ(hl().helpFrame, frame);
-    Command(9100);
-    Command(9200);
-    Command(9400);
-    EXPECT_EQ(hl().helpPanelsShown, (std::vector<std::uint16_t>{2940, 2100, 2920}));
+    Command(IDM_USING_HELP);
+    Command(IDM_GENERAL_HELP);
+    Command(IDM_HELP_INDEX);
+    EXPECT_EQ(hl().helpPanelsShown, (std::vector<std::uint16_t>{HELP_PANEL_USING_HELP, 2100, HELP_PANEL_INDEX}));
     EXPECT_TRUE(hl().messageBoxes.empty());
 }
 
@@ -53,7 +54,7 @@ TEST_F(ShellTest, WithoutAHelpLibraryOneBoxThenSilence)
 {
     hl().helpLibraryPresent = false;
     hl().nextWindow = 100;  // the window to come: frame 100, client 101
-    for (std::uint16_t id : {9100, 9200, 9400})
+    for (std::uint16_t id : {IDM_USING_HELP, IDM_GENERAL_HELP, IDM_HELP_INDEX})
         hl().queue.push_back({101, pf::WM_COMMAND, id, 0});
     LumyMain(1, nullptr);
     EXPECT_EQ(helpEnabled, 0);
@@ -71,7 +72,7 @@ TEST_F(ShellTest, AHelpPanelThatCannotBeShownIsReported)
     hwndFrame = frame;
     InitHelp();
     hl().failHelpPanels = true;
-    Command(9200);
+    Command(IDM_GENERAL_HELP);
     ASSERT_EQ(hl().messageBoxes.size(), 1u);
     EXPECT_EQ(hl().messageBoxes[0].text, "Failed to display help panel.");
     EXPECT_EQ(hl().messageBoxes[0].owner, client);
@@ -81,9 +82,9 @@ TEST_F(ShellTest, AHelpPanelThatCannotBeShownIsReported)
 TEST_F(ShellTest, ProductInformationRunsDialog502UntilOk)
 {
     CreateWindow();
-    Command(9600);
+    Command(IDM_PRODUCT_INFO);
     ASSERT_EQ(hl().dialogsRun.size(), 1u);
-    EXPECT_EQ(hl().dialogsRun[0], 502);
+    EXPECT_EQ(hl().dialogsRun[0], DLG_PRODUCT_INFO);
     EXPECT_EQ(hl().lastDialog.result, 1u);
 }
 

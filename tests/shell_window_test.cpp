@@ -3,16 +3,20 @@
 #include <atomic>
 #include <thread>
 
+#include "resources/ids.h"
 #include "shell/display.h"
-#include "shell/help.h"
 #include "shell/headless/headless_output.h"
+#include "shell/help.h"
 #include "tests/shell_fixtures.h"
 
 namespace {
 
 using test::ShellTest;
 
-constexpr std::uint16_t IMAGE_ITEMS[] = {102, 109, 164, 153, 151, 154, 155, 156, 157, 158, 159, 163, 182};
+constexpr std::uint16_t IMAGE_ITEMS[] = {
+    IDM_SAVE_AS,         IDM_PRINT,       IDM_COPY,         IDM_IMAGE_INFO, IDM_GRAY,   IDM_MIRROR_HORIZONTAL,
+    IDM_MIRROR_VERTICAL, IDM_ROTATE_LEFT, IDM_ROTATE_RIGHT, IDM_INVERT,     IDM_RESIZE, IDM_DITHER,
+    IDM_WINDOW_SIZE};
 
 TEST_F(ShellTest, StartWithoutOptionsFileCoversTheMiddleHalfOfTheScreen)
 {
@@ -31,11 +35,11 @@ TEST_F(ShellTest, StartWithoutOptionsFileCoversTheMiddleHalfOfTheScreen)
 TEST_F(ShellTest, InitialMenuStatesFollowTheDefaults)
 {
     CreateWindow();
-    EXPECT_TRUE(Checked(187));
-    EXPECT_TRUE(Checked(188));
-    EXPECT_TRUE(Checked(190));
-    EXPECT_FALSE(Checked(181));
-    EXPECT_TRUE(Disabled(165));  // the clipboard holds no bitmap
+    EXPECT_TRUE(Checked(IDM_ADJUST_WINDOW_SIZE));
+    EXPECT_TRUE(Checked(IDM_ASPECT_RATIO));
+    EXPECT_TRUE(Checked(IDM_PALETTE_MANAGER));
+    EXPECT_FALSE(Checked(IDM_ORIGINAL_SIZE));
+    EXPECT_TRUE(Disabled(IDM_PASTE));  // the clipboard holds no bitmap
     for (std::uint16_t item : IMAGE_ITEMS)
         EXPECT_TRUE(Disabled(item)) << item;
     EXPECT_EQ(hl().pointer, pf::PointerShape::Arrow);
@@ -56,8 +60,8 @@ TEST_F(ShellTest, SavedPlacementAndTogglesComeBack)
     EXPECT_EQ(hl().frameRect.bottom, 20);
     EXPECT_EQ(hl().frameRect.right, 610);
     EXPECT_EQ(hl().frameRect.top, 420);
-    EXPECT_TRUE(Checked(181));
-    EXPECT_FALSE(Checked(188));
+    EXPECT_TRUE(Checked(IDM_ORIGINAL_SIZE));
+    EXPECT_FALSE(Checked(IDM_ASPECT_RATIO));
 }
 
 TEST_F(ShellTest, DisplayCapabilitiesOverrideTheOptionsFile)
@@ -130,7 +134,7 @@ TEST_F(ShellTest, OpenCancelledKeepsImageAndTitle)
     CreateWindow();
     OpenThroughDialog(good);
     const auto titles = hl().titles.size();
-    Command(101);  // no scripted answer: the user cancels
+    Command(IDM_OPEN);  // no scripted answer: the user cancels
     EXPECT_EQ(image.imageLoaded, 1u);
     EXPECT_EQ(hl().title, "Lumy 1.7 - good.bmp");
     EXPECT_EQ(hl().titles.size(), titles);
@@ -172,10 +176,11 @@ TEST_F(ShellTest, TogglesChangeFlagCheckMarkAndRepaint)
         bool repaintWhenOn;
     };
     const Case cases[] = {
-        {181, &ViewerOptions::originalSize, true, true},
-        {187, &ViewerOptions::adjustWindowSize, false, true},
-        {188, &ViewerOptions::keepAspectRatio, true, true},
-        {190, &ViewerOptions::usePaletteManager, false, false},  // without an image: only the check mark
+        {IDM_ORIGINAL_SIZE, &ViewerOptions::originalSize, true, true},
+        {IDM_ADJUST_WINDOW_SIZE, &ViewerOptions::adjustWindowSize, false, true},
+        {IDM_ASPECT_RATIO, &ViewerOptions::keepAspectRatio, true, true},
+        {IDM_PALETTE_MANAGER, &ViewerOptions::usePaletteManager, false,
+         false},  // without an image: only the check mark
     };
     for (const Case& c : cases) {
         for (int round = 0; round < 2; ++round) {
@@ -194,7 +199,7 @@ TEST_F(ShellTest, ZoomCommandsDoNothingWithoutAnImage)
 {
     CreateWindow();
     const int moves = hl().windowPosCalls;
-    for (std::uint16_t id : {183, 184, 185, 186})
+    for (std::uint16_t id : {IDM_WINDOW_50, IDM_WINDOW_200, IDM_WINDOW_300, IDM_WINDOW_100})
         Command(id);
     EXPECT_EQ(hl().windowPosCalls, moves);
 }
@@ -208,7 +213,8 @@ TEST_F(ShellTest, ZoomCommandsSizeTheClientToTheImage)
     const struct {
         std::uint16_t id;
         int width, height;
-    } cases[] = {{183, 50, 30}, {186, 100, 60}, {184, 200, 120}, {185, 300, 180}};
+    } cases[] = {
+        {IDM_WINDOW_50, 50, 30}, {IDM_WINDOW_100, 100, 60}, {IDM_WINDOW_200, 200, 120}, {IDM_WINDOW_300, 300, 180}};
     for (const auto& c : cases) {
         Command(c.id);
         EXPECT_EQ(pf::QueryWindowRect(client).right, c.width) << c.id;
@@ -220,10 +226,10 @@ TEST_F(ShellTest, EditMenuOpeningAsksTheClipboard)
 {
     CreateWindow();
     commandHooks.clipboardHasBitmap = [] { return 1; };
-    pf::SendMessage(client, pf::WM_INITMENU, 180, 0);
-    EXPECT_TRUE(Disabled(165));  // another menu: left alone
-    pf::SendMessage(client, pf::WM_INITMENU, 150, 0);
-    EXPECT_FALSE(Disabled(165));
+    pf::SendMessage(client, pf::WM_INITMENU, IDM_WINDOW, 0);
+    EXPECT_TRUE(Disabled(IDM_PASTE));  // another menu: left alone
+    pf::SendMessage(client, pf::WM_INITMENU, IDM_EDIT, 0);
+    EXPECT_FALSE(Disabled(IDM_PASTE));
 }
 
 TEST_F(ShellTest, PasteFollowsTheClipboardWithoutOpeningTheMenu)
@@ -232,21 +238,21 @@ TEST_F(ShellTest, PasteFollowsTheClipboardWithoutOpeningTheMenu)
     test::WriteFile(path, test::WindowsBmp24(8, 8));
     hl().keepBitmapPixels = true;  // the copy's rows are pasted back
     CreateWindow();
-    EXPECT_TRUE(Disabled(165));
+    EXPECT_TRUE(Disabled(IDM_PASTE));
     OpenThroughDialog(path);
     // Copy: Paste and its key work at once.
-    Command(164);
-    EXPECT_FALSE(Disabled(165));
-    Command(165);
+    Command(IDM_COPY);
+    EXPECT_FALSE(Disabled(IDM_PASTE));
+    Command(IDM_PASTE);
     EXPECT_EQ(image.imageFileName, "Clipboard");
 
     // Another program changes the clipboard; the window system tells the client.
     headless::PutClipboardText();
     pf::SendMessage(client, pf::WM_DRAWCLIPBOARD, 0, 0);
-    EXPECT_TRUE(Disabled(165));
+    EXPECT_TRUE(Disabled(IDM_PASTE));
     headless::PutClipboardBitmap(BITMAPINFOHEADER2{64, 2, 2, 1, 24}, std::vector<std::uint8_t>(16), {});
     pf::SendMessage(client, pf::WM_DRAWCLIPBOARD, 0, 0);
-    EXPECT_FALSE(Disabled(165));
+    EXPECT_FALSE(Disabled(IDM_PASTE));
 }
 
 // What each command reaches, recorded by the test's hooks.
@@ -306,7 +312,7 @@ TEST_F(ShellTest, CommandTableWaitsAndEffects)
     CreateWindow();
     OpenThroughDialog(path);
     InstallRecordingHooks();
-    viewerOptions.resizeChoice = 325;
+    viewerOptions.resizeChoice = IDC_RESIZE_1024_768;
     viewerOptions.resizeFactor = 1.5f;
 
     struct Case {
@@ -316,24 +322,47 @@ TEST_F(ShellTest, CommandTableWaitsAndEffects)
         const char* call;            // hook reached, "" for none
     };
     const Case cases[] = {
-        {103, true, 0, "save 103"},    {104, true, 0, "save 104"},  {105, true, 0, "save 105"},
-        {106, true, 0, "save 106"},    {107, true, 0, "save 107"},  {108, true, 0, "save 108"},
-        {110, true, 0, "save 110"},    {109, true, 120, "print"},
-        {151, true, 0, "gray"},        {153, false, 170, ""},       {154, true, 0, "mirror 1"},
-        {155, true, 0, "mirror 0"},    {156, true, 0, "rotate 0"},  {157, true, 0, "rotate 1"},
-        {158, true, 0, "invert"},      {160, true, 320, "resize 325 1.500000"},
-        {161, true, 0, "resize 329 0.500000"},                      {162, true, 0, "resize 329 2.000000"},
-        {163, true, 300, "dither 3"},  {164, true, 0, "copy"},      {165, true, 0, "paste"},
-        {181, false, 0, ""},           {183, false, 0, ""},         {184, false, 0, ""},
-        {185, false, 0, ""},           {186, false, 0, ""},         {187, false, 0, ""},
-        {188, false, 0, ""},           {189, false, 0, ""},         {190, true, 0, ""},
-        {9100, false, 0, ""},          {9200, false, 0, ""},        {9400, false, 0, ""},
-        {9600, false, 502, ""},        {100, false, 0, ""},         {102, false, 0, ""},
+        {IDM_SAVE_OS2_BMP, true, 0, "save 103"},
+        {IDM_SAVE_SUN_PM, true, 0, "save 104"},
+        {IDM_SAVE_WIN_BMP, true, 0, "save 105"},
+        {IDM_SAVE_PCX, true, 0, "save 106"},
+        {IDM_SAVE_GIF, true, 0, "save 107"},
+        {IDM_SAVE_JPEG, true, 0, "save 108"},
+        {IDM_SAVE_PNG, true, 0, "save 110"},
+        {IDM_PRINT, true, DLG_PRINT, "print"},
+        {IDM_GRAY, true, 0, "gray"},
+        {IDM_IMAGE_INFO, false, DLG_IMAGE_INFO, ""},
+        {IDM_MIRROR_HORIZONTAL, true, 0, "mirror 1"},
+        {IDM_MIRROR_VERTICAL, true, 0, "mirror 0"},
+        {IDM_ROTATE_LEFT, true, 0, "rotate 0"},
+        {IDM_ROTATE_RIGHT, true, 0, "rotate 1"},
+        {IDM_INVERT, true, 0, "invert"},
+        {IDM_RESIZE_CUSTOM, true, DLG_RESIZE, "resize 325 1.500000"},
+        {IDM_RESIZE_HALF, true, 0, "resize 329 0.500000"},
+        {IDM_RESIZE_DOUBLE, true, 0, "resize 329 2.000000"},
+        {IDM_DITHER, true, DLG_DITHER, "dither 3"},
+        {IDM_COPY, true, 0, "copy"},
+        {IDM_PASTE, true, 0, "paste"},
+        {IDM_ORIGINAL_SIZE, false, 0, ""},
+        {IDM_WINDOW_50, false, 0, ""},
+        {IDM_WINDOW_200, false, 0, ""},
+        {IDM_WINDOW_300, false, 0, ""},
+        {IDM_WINDOW_100, false, 0, ""},
+        {IDM_ADJUST_WINDOW_SIZE, false, 0, ""},
+        {IDM_ASPECT_RATIO, false, 0, ""},
+        {IDM_SAVE_OPTIONS, false, 0, ""},
+        {IDM_PALETTE_MANAGER, true, 0, ""},
+        {IDM_USING_HELP, false, 0, ""},
+        {IDM_GENERAL_HELP, false, 0, ""},
+        {IDM_HELP_INDEX, false, 0, ""},
+        {IDM_PRODUCT_INFO, false, DLG_PRODUCT_INFO, ""},
+        {IDM_FILE, false, 0, ""},
+        {IDM_SAVE_AS, false, 0, ""},
         {1234, false, 0, ""},
     };
     for (const Case& c : cases) {
-        for (std::uint16_t dialog : {120, 170, 300, 320, 502})
-            hl().dialogScripts.push_back({dialog, {{headless::DialogAction::Click, 1, {}}}});
+        for (std::uint16_t dialog : {DLG_PRINT, DLG_IMAGE_INFO, DLG_DITHER, DLG_RESIZE, DLG_PRODUCT_INFO})
+            hl().dialogScripts.push_back({dialog, {{headless::DialogAction::Click, IDC_OK, {}}}});
         calls.clear();
         const int waits = headless::SemWaits();
         const std::size_t dialogs = hl().dialogsRun.size();
@@ -363,7 +392,7 @@ TEST_F(ShellTest, DialogCommandsCancelledDoNotWaitOrRun)
     CreateWindow();
     OpenThroughDialog(path);
     InstallRecordingHooks();
-    for (std::uint16_t id : {109, 160, 163}) {
+    for (std::uint16_t id : {IDM_PRINT, IDM_RESIZE_CUSTOM, IDM_DITHER}) {
         const int waits = headless::SemWaits();
         Command(id);  // no script: the dialog ends with Cancel
         EXPECT_EQ(headless::SemWaits(), waits) << id;
@@ -376,8 +405,8 @@ TEST_F(ShellTest, PrintAndDitherNeedAnImage)
 {
     CreateWindow();
     InstallRecordingHooks();
-    Command(109);
-    Command(163);
+    Command(IDM_PRINT);
+    Command(IDM_DITHER);
     EXPECT_TRUE(hl().dialogsRun.empty());
 }
 
@@ -392,15 +421,15 @@ TEST_F(ShellTest, DitherFillsParamsAndAFailedThreadStartPostsAgain)
     viewerOptions.ditherThreshold = 99.0f;
     viewerOptions.ditherRandomFactor = 2.5f;
     hl().failThreadStart = true;
-    hl().dialogScripts.push_back({300, {{headless::DialogAction::Click, 1, {}}}});
-    Command(163);
+    hl().dialogScripts.push_back({DLG_DITHER, {{headless::DialogAction::Click, IDC_OK, {}}}});
+    Command(IDM_DITHER);
     EXPECT_EQ(hl().alarms, 1);
     EXPECT_EQ(ditherParams.window, client);
     EXPECT_EQ(ditherParams.algorithm, 5);
     EXPECT_EQ(ditherParams.threshold, 99.0f);
     EXPECT_EQ(ditherParams.randomFactor, 2.5f);
     // idleSem is posted again: a waiting command goes through.
-    Command(151);
+    Command(IDM_GRAY);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], "gray");
 }
@@ -422,11 +451,11 @@ TEST_F(ShellTest, CommandsWaitForARunningJobAndOthersDoNot)
     pf::ResetEventSem(idleSem);  // a job is running
 
     // A command that does not wait runs at once.
-    Command(181);
+    Command(IDM_ORIGINAL_SIZE);
     EXPECT_EQ(viewerOptions.originalSize, 1);
 
     const int waits = headless::SemWaits();
-    std::thread pm([&] { Command(151); });
+    std::thread pm([&] { Command(IDM_GRAY); });
     UntilWaitsReach(waits + 1);
     EXPECT_TRUE(calls.empty());  // blocked on idleSem
     pf::PostEventSem(idleSem);   // the job ends
@@ -443,10 +472,10 @@ TEST_F(ShellTest, DitherWhileDitheringOpensTheDialogThenWaits)
     OpenThroughDialog(path);
     InstallRecordingHooks();
     pf::ResetEventSem(idleSem);
-    hl().dialogScripts.push_back({300, {{headless::DialogAction::Click, 1, {}}}});
+    hl().dialogScripts.push_back({DLG_DITHER, {{headless::DialogAction::Click, IDC_OK, {}}}});
 
     const int waits = headless::SemWaits();
-    std::thread pm([&] { Command(163); });
+    std::thread pm([&] { Command(IDM_DITHER); });
     UntilWaitsReach(waits + 1);
     {
         std::lock_guard lock(headless::Mutex());
@@ -484,9 +513,9 @@ TEST_F(ShellTest, ExitWaitsForTheJobBeforeFreeingTheImage)
 TEST_F(ShellTest, CloseEndsTheMessageLoop)
 {
     hl().nextWindow = 100;  // the window to come: frame 100, client 101
-    hl().queue.push_back({101, pf::WM_COMMAND, 181, 0});
+    hl().queue.push_back({101, pf::WM_COMMAND, IDM_ORIGINAL_SIZE, 0});
     hl().queue.push_back({100, pf::WM_CLOSE, 0, 0});
-    hl().queue.push_back({101, pf::WM_COMMAND, 188, 0});  // never reached
+    hl().queue.push_back({101, pf::WM_COMMAND, IDM_ASPECT_RATIO, 0});  // never reached
     LumyMain(1, nullptr);
     EXPECT_EQ(viewerOptions.originalSize, 1);
     EXPECT_EQ(viewerOptions.keepAspectRatio, 1);
@@ -499,7 +528,7 @@ TEST_F(ShellTest, SaveOptionsCommandWritesIntoTheCurrentDirectory)
     test::WriteFile(path, test::WindowsBmp24(2, 2));
     CreateWindow();
     OpenThroughDialog(path);
-    Command(189);
+    Command(IDM_SAVE_OPTIONS);
     EXPECT_TRUE(std::filesystem::exists(cwd.dir().File("other") / "lumy.ini"));
     EXPECT_FALSE(std::filesystem::exists(cwd.dir().File("lumy.ini")));
 }
@@ -511,10 +540,10 @@ TEST_F(ShellTest, PaletteToggleWithAnImageRebuildsTheBitmap)
     CreateWindow();
     OpenThroughDialog(path);
     const int made = hl().bitmapsCreated;
-    Command(190);
+    Command(IDM_PALETTE_MANAGER);
     EXPECT_EQ(hl().bitmapsCreated, made + 1);
     EXPECT_EQ(hl().bitmaps.size(), 1u);
-    EXPECT_FALSE(Checked(190));
+    EXPECT_FALSE(Checked(IDM_PALETTE_MANAGER));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The wait pointer lasts only while a command works: after every command,
 // finished, cancelled or failed, the pointer is the arrow again.
+#include "resources/ids.h"
 #include "tests/shell_fixtures.h"
 
 namespace {
@@ -29,7 +30,8 @@ TEST_F(WaitPointerTest, EditsEndWithTheArrow)
     OpenGrayPicture();
     EXPECT_EQ(Pointer(), pf::PointerShape::Arrow);
     // Convert to Gray, mirrors, rotations, Invert, Resize 50 % and 200 %.
-    for (std::uint16_t id : {151, 154, 155, 156, 157, 158, 161, 162}) {
+    for (std::uint16_t id : {IDM_GRAY, IDM_MIRROR_HORIZONTAL, IDM_MIRROR_VERTICAL, IDM_ROTATE_LEFT, IDM_ROTATE_RIGHT,
+                             IDM_INVERT, IDM_RESIZE_HALF, IDM_RESIZE_DOUBLE}) {
         const int paints = hl().invalidations;
         Command(id);
         EXPECT_GT(hl().invalidations, paints) << id << ": the edit ran";
@@ -40,22 +42,22 @@ TEST_F(WaitPointerTest, EditsEndWithTheArrow)
 TEST_F(WaitPointerTest, DialogCommandsEndWithTheArrow)
 {
     OpenGrayPicture();
-    viewerOptions.resizeChoice = 329;
+    viewerOptions.resizeChoice = IDC_RESIZE_FACTOR;
     viewerOptions.resizeFactor = 0.5f;
-    Ok(320);
-    Command(160);  // Resize, custom
+    Ok(DLG_RESIZE);
+    Command(IDM_RESIZE_CUSTOM);
     EXPECT_EQ(image.dispHeader->cx, 4u);
     EXPECT_EQ(Pointer(), pf::PointerShape::Arrow);
 
-    Ok(300);
-    Command(163);  // Dither: the job converts to gray on its own thread
+    Ok(DLG_DITHER);
+    Command(IDM_DITHER);  // Dither: the job converts to gray on its own thread
     pf::WaitEventSem(idleSem);
     EXPECT_EQ(image.dispHeader->cBitCount, 1);
     EXPECT_EQ(Pointer(), pf::PointerShape::Arrow);
 
     // Cancelled dialogs after an edit.
-    Command(151);
-    for (std::uint16_t id : {160, 163, 109}) {
+    Command(IDM_GRAY);
+    for (std::uint16_t id : {IDM_RESIZE_CUSTOM, IDM_DITHER, IDM_PRINT}) {
         Command(id);
         EXPECT_EQ(Pointer(), pf::PointerShape::Arrow) << id;
     }
@@ -64,9 +66,10 @@ TEST_F(WaitPointerTest, DialogCommandsEndWithTheArrow)
 TEST_F(WaitPointerTest, CancelledSaveAsAndOpenEndWithTheArrow)
 {
     OpenGrayPicture();
-    Command(158);
+    Command(IDM_INVERT);
     // No answer queued: the user cancels the file dialog.
-    for (std::uint16_t id : {103, 104, 105, 106, 107, 101}) {
+    for (std::uint16_t id :
+         {IDM_SAVE_OS2_BMP, IDM_SAVE_SUN_PM, IDM_SAVE_WIN_BMP, IDM_SAVE_PCX, IDM_SAVE_GIF, IDM_OPEN}) {
         Command(id);
         EXPECT_EQ(Pointer(), pf::PointerShape::Arrow) << id;
     }
@@ -78,7 +81,7 @@ TEST_F(WaitPointerTest, AFailedOpenAndACompletedSaveEndWithTheArrow)
     OpenGrayPicture();
     const std::string bad = cwd.dir().File("bad.bmp").string();
     test::WriteFile(bad, {'B', 'M', 1, 2, 3});
-    Command(155);
+    Command(IDM_MIRROR_VERTICAL);
     OpenThroughDialog(bad);
     EXPECT_FALSE(image.imageLoaded);
     EXPECT_EQ(hl().messageBoxes.size(), 1u);
@@ -86,9 +89,9 @@ TEST_F(WaitPointerTest, AFailedOpenAndACompletedSaveEndWithTheArrow)
 
     OpenThroughDialog(cwd.dir().File("t.bmp").string());
     ASSERT_TRUE(image.imageLoaded);
-    Command(156);
+    Command(IDM_ROTATE_LEFT);
     hl().fileDialogAnswers.push_back({true, true, cwd.dir().File("out.pm").string()});
-    Command(104);  // Sun PM: the save converts to gray first
+    Command(IDM_SAVE_SUN_PM);  // Sun PM: the save converts to gray first
     EXPECT_TRUE(std::filesystem::exists(cwd.dir().File("out.pm")));
     EXPECT_EQ(Pointer(), pf::PointerShape::Arrow);
 }

@@ -73,7 +73,7 @@ std::vector<NamedKernel> Kernels()
     for (float factor : {0.37f, 1.0f, 2.5f}) {
         kernels.push_back({"resize " + std::to_string(factor), [factor](const PictureView& s, Picture* p) {
                                ResizeRequest request;
-                               request.choice = RESIZE_FACTOR;
+                               request.choice = ResizeChoice::Factor;
                                request.factor = factor;
                                return ResizePicture(s, request, p);
                            }});
@@ -85,7 +85,8 @@ std::vector<NamedKernel> Kernels()
                                    DitherSettings settings;
                                    settings.algorithm = algorithm;
                                    settings.whiteLightGrey = keepWhite;
-                                   settings.destination = algorithm & 1 ? DITHER_TO_PRINTER : DITHER_TO_SCREEN;
+                                   settings.destination =
+                                       algorithm & 1 ? DitherDestination::Printer : DitherDestination::Screen;
                                    return DitherPicture(s, settings, p);
                                }});
         }

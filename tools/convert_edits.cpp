@@ -67,7 +67,7 @@ bool ParseResize(const std::string& text, ResizeRequest* request, std::string& e
             error = "--resize N% needs a percentage above 5 and below 500, not " + text;
             return false;
         }
-        request->choice = RESIZE_FACTOR;
+        request->choice = ResizeChoice::Factor;
         request->factor = ResizeFactorFromPercent(percent);
         return true;
     }
@@ -79,7 +79,7 @@ bool ParseResize(const std::string& text, ResizeRequest* request, std::string& e
         error = "--resize needs WIDTHxHEIGHT (whole numbers from 1) or N%, not " + text;
         return false;
     }
-    request->choice = RESIZE_CUSTOM;
+    request->choice = ResizeChoice::Custom;
     request->customWidth = static_cast<std::int32_t>(width);
     request->customHeight = static_cast<std::int32_t>(height);
     return true;
@@ -115,9 +115,9 @@ int ParseValueOption(const std::string& option, const char* value, std::string& 
     }
     if (option == "--destination") {
         if (std::strcmp(value, "printer") == 0) {
-            settings.dither.destination = DITHER_TO_PRINTER;
+            settings.dither.destination = DitherDestination::Printer;
         } else if (std::strcmp(value, "screen") == 0) {
-            settings.dither.destination = DITHER_TO_SCREEN;
+            settings.dither.destination = DitherDestination::Screen;
         } else {
             error = std::string("--destination needs printer or screen, not ") + value;
             return -1;

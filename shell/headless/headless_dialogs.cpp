@@ -1,6 +1,7 @@
 // Dialogs, the file dialog and help, answered from the tests' scripts.
 #include <algorithm>
 
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "shell/headless/headless.h"
 
@@ -250,13 +251,13 @@ Param SendHelpMessage(Window help, Message msg)
         return 1;
     std::uint16_t panel = 0;
     if (msg == HM_DISPLAY_HELP)
-        panel = res::HELP_PANEL_USING_HELP;
+        panel = HELP_PANEL_USING_HELP;
     else if (msg == HM_HELP_INDEX)
-        panel = res::HELP_PANEL_INDEX;
+        panel = HELP_PANEL_INDEX;
     else if (msg == HM_EXT_HELP)
-        // The extended help of the active window: the main frame, window id 1.
-        for (const res::HelpTableRow& row : res::HelpTable(1000))
-            if (row.windowId == 1)
+        // The extended help of the active window: the main window.
+        for (const res::HelpTableRow& row : res::HelpTable(HELP_TABLE_MAIN))
+            if (row.windowId == ID_MAIN_WINDOW)
                 panel = row.extendedPanel;
     if (!res::FindHelpPanel(panel))
         return 1;

@@ -16,6 +16,7 @@
 #include <map>
 #include <vector>
 
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "shell/qt/qt_platform.h"
 
@@ -116,7 +117,7 @@ public:
         auto* index = new QPushButton(QStringLiteral("&Index"), this);
         back_ = new QPushButton(QStringLiteral("&Back"), this);
         auto* close = new QPushButton(QStringLiteral("&Close"), this);
-        connect(index, &QPushButton::clicked, this, [this] { Show(res::HELP_PANEL_INDEX); });
+        connect(index, &QPushButton::clicked, this, [this] { Show(HELP_PANEL_INDEX); });
         connect(back_, &QPushButton::clicked, this, [this] { Back(); });
         connect(close, &QPushButton::clicked, this, &QWidget::close);
         auto* buttons = new QHBoxLayout;
@@ -163,16 +164,16 @@ private:
         QString html = QStringLiteral("<h2>%1</h2>").arg(QString::fromUtf8(entry.title).toHtmlEscaped()) +
                        QtHelpTextHtml(entry.text) + PicturesHtml(entry.panel);
         // The index links every panel; every other panel links back to the index and the overview.
-        if (entry.panel == res::HELP_PANEL_INDEX) {
+        if (entry.panel == HELP_PANEL_INDEX) {
             html += QStringLiteral("<ul>");
             for (const res::HelpPanel& other : res::HelpPanels())
-                if (other.panel != res::HELP_PANEL_INDEX)
+                if (other.panel != HELP_PANEL_INDEX)
                     html += QStringLiteral("<li><a href=\"panel:%1\">%2</a></li>")
                                 .arg(other.panel)
                                 .arg(QString::fromUtf8(other.title).toHtmlEscaped());
             html += QStringLiteral("</ul>");
         } else {
-            html += QStringLiteral("<p><a href=\"panel:%1\">Help index</a></p>").arg(res::HELP_PANEL_INDEX);
+            html += QStringLiteral("<p><a href=\"panel:%1\">Help index</a></p>").arg(HELP_PANEL_INDEX);
         }
         text_->setHtml(html);
         back_->setEnabled(history_.size() > 1);
@@ -297,13 +298,13 @@ Param SendHelpMessage(Window help, Message msg)
         return 1;
     std::uint16_t panel = 0;
     if (msg == HM_DISPLAY_HELP)
-        panel = res::HELP_PANEL_USING_HELP;
+        panel = HELP_PANEL_USING_HELP;
     else if (msg == HM_HELP_INDEX)
-        panel = res::HELP_PANEL_INDEX;
+        panel = HELP_PANEL_INDEX;
     else if (msg == HM_EXT_HELP)
-        // The extended help of the active window: the main frame, window id 1.
+        // The extended help of the active window: the main window.
         for (const res::HelpTableRow& row : res::HelpTable(window->helpTableId()))
-            if (row.windowId == 1)
+            if (row.windowId == ID_MAIN_WINDOW)
                 panel = row.extendedPanel;
     return window->Show(panel) ? 0 : 1;
 }

@@ -22,6 +22,7 @@
 #include <map>
 #include <vector>
 
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "shell/qt/qt_platform.h"
 #include "shell/qt/qt_window_internal.h"
@@ -374,7 +375,7 @@ void FrameWindow::BuildMenu()
             const std::uint16_t id = entry.id;
             connect(action, &QAction::triggered, this, [this, id] {
                 const pf::Window client = QtWindowHandle(client_);
-                if (id == res::SC_CLOSE)
+                if (id == SC_CLOSE)
                     client_->Proc()(client, pf::WM_CLOSE, 0, 0);
                 else
                     client_->Proc()(client, pf::WM_COMMAND, pf::MakeParam(id, 0), 0);

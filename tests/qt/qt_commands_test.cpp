@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/image_record.h"
+#include "resources/ids.h"
 #include "shell/platform.h"
 #include "shell/pointer.h"
 #include "shell/qt/qt_platform.h"
@@ -83,7 +84,7 @@ protected:
         OpenCurrentFile(client);
     }
     void Command(std::uint16_t id) { pf::SendMessage(client, pf::WM_COMMAND, id, 0); }
-    bool PasteEnabled() { return QtMenuAction(frame, 165)->isEnabled(); }
+    bool PasteEnabled() { return QtMenuAction(frame, IDM_PASTE)->isEnabled(); }
 
     QTemporaryDir dir;
     QString previous;
@@ -97,19 +98,20 @@ TEST_F(QtCommands, NoBusyPointerOutlivesACommand)
     ASSERT_TRUE(image.imageLoaded);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // Convert to Gray, mirrors, rotations, Invert, Resize 50 % and 200 %.
-    for (std::uint16_t id : {151, 154, 155, 156, 157, 158, 161, 162}) {
+    for (std::uint16_t id : {IDM_GRAY, IDM_MIRROR_HORIZONTAL, IDM_MIRROR_VERTICAL, IDM_ROTATE_LEFT, IDM_ROTATE_RIGHT,
+                             IDM_INVERT, IDM_RESIZE_HALF, IDM_RESIZE_DOUBLE}) {
         Command(id);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << id;
     }
     EXPECT_EQ(image.dispHeader->cBitCount, 8);  // the edits ran
 
     // A cancelled Save As after an edit.
-    Command(151);
+    Command(IDM_GRAY);
     qtest::WhenModalShows([](QWidget* modal) {
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
     });
-    Command(105);
+    Command(IDM_SAVE_WIN_BMP);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -137,7 +139,7 @@ TEST_F(QtCommands, PasteFollowsTheClipboardWithoutOpeningTheMenu)
 {
     EXPECT_FALSE(PasteEnabled());
     Open(Write("ramp.bmp", RampBmp()));
-    Command(164);  // Copy
+    Command(IDM_COPY);
     EXPECT_TRUE(PasteEnabled());
 
     // Another program puts text there, then a picture.
@@ -151,7 +153,7 @@ TEST_F(QtCommands, PasteFollowsTheClipboardWithoutOpeningTheMenu)
     EXPECT_TRUE(PasteEnabled());
 
     // Paste takes the 2 × 2 picture.
-    Command(165);
+    Command(IDM_PASTE);
     ASSERT_TRUE(image.imageLoaded);
     EXPECT_EQ(image.dispHeader->cx, 2u);
     EXPECT_EQ(image.imageFileName, "Clipboard");

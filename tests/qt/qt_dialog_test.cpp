@@ -13,6 +13,7 @@
 #include <QTest>
 #include <vector>
 
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "shell/platform.h"
 #include "shell/qt/qt_platform.h"
@@ -86,7 +87,7 @@ pf::Param InspectingProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf::
 TEST(QtDialogs, EveryTemplateBuildsItsControlsById)
 {
     qtest::App();
-    for (std::uint16_t id : {120, 170, 300, 320, 502}) {
+    for (std::uint16_t id : {DLG_PRINT, DLG_IMAGE_INFO, DLG_DITHER, DLG_RESIZE, DLG_PRODUCT_INFO}) {
         inspection = Inspection{id, {}, false};
         EXPECT_EQ(pf::DialogBox(0, id, InspectingProc), 77u) << id;
         EXPECT_TRUE(inspection.inited) << id;
@@ -107,21 +108,24 @@ pf::Param ResizeLikeProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf::
     switch (msg) {
     case pf::WM_INITDLG:
         heard.push_back("init");
-        pf::SetDialogItemText(dialog, 321, "640");
-        pf::SetDialogItemChecked(dialog, 323, true);
-        pf::SetDialogFocus(dialog, 323);
+        pf::SetDialogItemText(dialog, IDC_RESIZE_CURRENT_WIDTH, "640");
+        pf::SetDialogItemChecked(dialog, IDC_RESIZE_640_480, true);
+        pf::SetDialogFocus(dialog, IDC_RESIZE_640_480);
         return 0;
     case pf::WM_CONTROL:
         heard.push_back("control " + std::to_string(pf::LowWord(mp1)) + "/" + std::to_string(pf::HighWord(mp1)));
-        if (pf::LowWord(mp1) == 329 && pf::HighWord(mp1) == pf::BN_CLICKED)
-            pf::EnableDialogItem(dialog, 333, pf::QueryDialogItemChecked(dialog, 329));
+        if (pf::LowWord(mp1) == IDC_RESIZE_FACTOR && pf::HighWord(mp1) == pf::BN_CLICKED)
+            pf::EnableDialogItem(dialog, IDC_RESIZE_FACTOR_PERCENT,
+                                 pf::QueryDialogItemChecked(dialog, IDC_RESIZE_FACTOR));
         return 0;
     case pf::WM_COMMAND:
         heard.push_back("command " + std::to_string(pf::LowWord(mp1)));
         if (pf::LowWord(mp1) == pf::DID_OK) {
-            readAtOk = pf::QueryDialogItemText(dialog, 333, 5) + "|" + pf::QueryDialogItemText(dialog, 321, 10) + "|" +
-                       (pf::QueryDialogItemChecked(dialog, 323) ? "323" : "") +
-                       (pf::QueryDialogItemChecked(dialog, 329) ? "329" : "");
+            readAtOk =
+                pf::QueryDialogItemText(dialog, IDC_RESIZE_FACTOR_PERCENT, 5) + "|" +
+                pf::QueryDialogItemText(dialog, IDC_RESIZE_CURRENT_WIDTH, 10) + "|" +
+                (pf::QueryDialogItemChecked(dialog, IDC_RESIZE_640_480) ? std::to_string(IDC_RESIZE_640_480) : "") +
+                (pf::QueryDialogItemChecked(dialog, IDC_RESIZE_FACTOR) ? std::to_string(IDC_RESIZE_FACTOR) : "");
             pf::DismissDialog(dialog, 1);
             return 0;
         }
@@ -139,17 +143,17 @@ TEST(QtDialogs, ProcedureDrivenFromInitThroughControlsToOk)
     qtest::WhenModalShows([](QWidget* modal) {
         const pf::Window dialog = QtRunningDialog();
         ASSERT_EQ(QtWindowWidget(dialog), modal);
-        auto* factor = qobject_cast<QLineEdit*>(QtDialogItem(dialog, 333));
-        auto* current = qobject_cast<QLineEdit*>(QtDialogItem(dialog, 321));
+        auto* factor = qobject_cast<QLineEdit*>(QtDialogItem(dialog, IDC_RESIZE_FACTOR_PERCENT));
+        auto* current = qobject_cast<QLineEdit*>(QtDialogItem(dialog, IDC_RESIZE_CURRENT_WIDTH));
         EXPECT_FALSE(factor->isEnabled());
         EXPECT_EQ(current->text(), QString("640"));
         EXPECT_TRUE(current->isReadOnly());
-        QTest::mouseClick(QtDialogItem(dialog, 329), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(QtDialogItem(dialog, IDC_RESIZE_FACTOR), Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_TRUE(factor->isEnabled());
         QTest::keyClicks(factor, "150");
         qobject_cast<QPushButton*>(QtDialogItem(dialog, pf::DID_OK))->click();
     });
-    EXPECT_EQ(pf::DialogBox(0, 320, ResizeLikeProc), 1u);
+    EXPECT_EQ(pf::DialogBox(0, DLG_RESIZE, ResizeLikeProc), 1u);
     EXPECT_EQ(readAtOk, "150|640|329");  // the radio group let 323 go when 329 was clicked
     ASSERT_GE(heard.size(), 6u);
     EXPECT_EQ(heard.front(), "init");
@@ -163,12 +167,11 @@ TEST(QtDialogs, EscapeIsCancelAndTheDefaultProcedureEndsWithTheButton)
 {
     qtest::App();
     qtest::WhenModalShows([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
-    EXPECT_EQ(pf::DialogBox(0, 300, nullptr), pf::DID_CANCEL);
+    EXPECT_EQ(pf::DialogBox(0, DLG_DITHER, nullptr), pf::DID_CANCEL);
 
-    qtest::WhenModalShows([](QWidget*) {
-        qobject_cast<QPushButton*>(QtDialogItem(QtRunningDialog(), 1))->click();
-    });
-    EXPECT_EQ(pf::DialogBox(0, 502, nullptr), 1u);
+    qtest::WhenModalShows(
+        [](QWidget*) { qobject_cast<QPushButton*>(QtDialogItem(QtRunningDialog(), IDC_OK))->click(); });
+    EXPECT_EQ(pf::DialogBox(0, DLG_PRODUCT_INFO, nullptr), 1u);
 }
 
 TEST(QtDialogs, RadioGroupsAreSeparateAndCheckCanBeCleared)
@@ -176,15 +179,17 @@ TEST(QtDialogs, RadioGroupsAreSeparateAndCheckCanBeCleared)
     qtest::App();
     static bool ok = false;
     ok = false;
-    pf::DialogBox(0, 300, [](pf::Window dialog, pf::Message msg, pf::Param mp1, pf::Param mp2) -> pf::Param {
+    pf::DialogBox(0, DLG_DITHER, [](pf::Window dialog, pf::Message msg, pf::Param mp1, pf::Param mp2) -> pf::Param {
         if (msg != pf::WM_INITDLG)
             return pf::DefDialogProc(dialog, msg, mp1, mp2);
         // The algorithm and destination groups each keep their own choice.
-        pf::SetDialogItemChecked(dialog, 306, true);
-        pf::SetDialogItemChecked(dialog, 312, true);
-        const bool both = pf::QueryDialogItemChecked(dialog, 306) && pf::QueryDialogItemChecked(dialog, 312);
-        pf::SetDialogItemChecked(dialog, 306, false);
-        ok = both && !pf::QueryDialogItemChecked(dialog, 306) && pf::QueryDialogItemChecked(dialog, 312);
+        pf::SetDialogItemChecked(dialog, IDC_DITHER_FLOYD_STEINBERG, true);
+        pf::SetDialogItemChecked(dialog, IDC_DITHER_TO_SCREEN, true);
+        const bool both = pf::QueryDialogItemChecked(dialog, IDC_DITHER_FLOYD_STEINBERG) &&
+                          pf::QueryDialogItemChecked(dialog, IDC_DITHER_TO_SCREEN);
+        pf::SetDialogItemChecked(dialog, IDC_DITHER_FLOYD_STEINBERG, false);
+        ok = both && !pf::QueryDialogItemChecked(dialog, IDC_DITHER_FLOYD_STEINBERG) &&
+             pf::QueryDialogItemChecked(dialog, IDC_DITHER_TO_SCREEN);
         pf::DismissDialog(dialog, 2);
         return 0;
     });
@@ -230,7 +235,7 @@ TEST(QtMessageBoxes, ShownWithIconButtonsAndTheAnswer)
             title = box->windowTitle();
             box->button(c.press)->click();
         });
-        EXPECT_EQ(pf::MessageBox(0, "The file already exists.", "CAT.GIF", 1001, c.style), c.result);
+        EXPECT_EQ(pf::MessageBox(0, "The file already exists.", "CAT.GIF", ID_MESSAGE_BOX, c.style), c.result);
         EXPECT_EQ(icon, c.icon);
         EXPECT_EQ(buttons, c.buttons);
         EXPECT_EQ(text, QString("The file already exists."));
@@ -251,7 +256,7 @@ TEST(QtFileDialog, PatternsBecomeFilters)
 TEST(QtHelp, RequestsOpenTheirPanels)
 {
     qtest::App();
-    pf::HelpInit init{1000, "Lumy Help", "lumy.hlp"};
+    pf::HelpInit init{HELP_TABLE_MAIN, "Lumy Help", "lumy.hlp"};
     std::uint32_t rc = 1;
     const pf::Window help = pf::CreateHelpInstance(init, &rc);
     ASSERT_NE(help, 0u);
@@ -260,7 +265,8 @@ TEST(QtHelp, RequestsOpenTheirPanels)
     const struct {
         pf::Message msg;
         std::uint16_t panel;
-    } cases[] = {{pf::HM_EXT_HELP, 2100}, {pf::HM_HELP_INDEX, 2920}, {pf::HM_DISPLAY_HELP, 2940}};
+    } cases[] = {
+        {pf::HM_EXT_HELP, 2100}, {pf::HM_HELP_INDEX, HELP_PANEL_INDEX}, {pf::HM_DISPLAY_HELP, HELP_PANEL_USING_HELP}};
     for (const auto& c : cases) {
         EXPECT_EQ(pf::SendHelpMessage(help, c.msg), 0u);
         EXPECT_EQ(QtHelpPanelShown(help), c.panel);

@@ -109,7 +109,7 @@ TEST_F(QtDitherProgress, BarShowsWhileTheJobRunsAndEscCancelsIt)
     // The job as the Dither command starts it, held before its first row.
     std::promise<void> release;
     go = release.get_future().share();
-    ditherParams = DitherParams{client, 5, 127.5f, 10.0f, 312, 1};
+    ditherParams = DitherParams{client, 5, 127.5f, 10.0f, DitherDestination::Screen, 1};
     ditherProgress.percent = 0;
     ditherProgress.cancel = false;
     ditherRunning = true;

@@ -95,10 +95,10 @@ TEST_F(QtDropAndKeys, PagingKeysSendTheirCommands)
         Qt::Key key;
         std::uint16_t command;
     } cases[] = {
-        {Qt::Key_Right, res::CMD_NEXT_PICTURE},
-        {Qt::Key_PageDown, res::CMD_NEXT_PICTURE},
-        {Qt::Key_Left, res::CMD_PREVIOUS_PICTURE},
-        {Qt::Key_PageUp, res::CMD_PREVIOUS_PICTURE},
+        {Qt::Key_Right, CMD_NEXT_PICTURE},
+        {Qt::Key_PageDown, CMD_NEXT_PICTURE},
+        {Qt::Key_Left, CMD_PREVIOUS_PICTURE},
+        {Qt::Key_PageUp, CMD_PREVIOUS_PICTURE},
     };
     QWidget* frameWidget = QtWindowWidget(frame);
     frameWidget->activateWindow();

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "shell/platform.h"
 #include "shell/qt/qt_platform.h"
@@ -43,7 +44,7 @@ protected:
         frame = pf::CreateMainWindow("Lumy 1.7", pf::DefWindowProc, &client);
         ASSERT_NE(frame, 0u);
         std::uint32_t rc = 1;
-        help = pf::CreateHelpInstance({1000, "Lumy Help", "lumy.hlp"}, &rc);
+        help = pf::CreateHelpInstance({HELP_TABLE_MAIN, "Lumy Help", "lumy.hlp"}, &rc);
         ASSERT_NE(help, 0u);
         ASSERT_TRUE(pf::AssociateHelpInstance(help, frame));
     }
@@ -85,7 +86,7 @@ TEST_F(QtManual, TheIndexLinksEveryTopic)
     ASSERT_EQ(pf::SendHelpMessage(help, pf::HM_HELP_INDEX), 0u);
     const QString html = Browser()->toHtml();
     for (const res::HelpPanel& panel : res::HelpPanels()) {
-        if (panel.panel != res::HELP_PANEL_INDEX) {
+        if (panel.panel != HELP_PANEL_INDEX) {
             EXPECT_TRUE(html.contains(QStringLiteral("panel:%1").arg(panel.panel))) << panel.panel;
         }
     }
@@ -105,19 +106,20 @@ TEST_F(QtManual, DialogHelpExplainsTheFocusedField)
         std::uint16_t field;  // 0: the focus on a push button
         std::uint16_t panel;
     } cases[] = {
-        {320, 335, 2606},  // Keep aspect ratio
-        {320, 323, 2602},  // a fixed size
-        {320, 0, 2600},    // the dialog itself
-        {300, 306, 2566},  // Floyd-Steinberg
-        {300, 311, 2569},  // Destination
-        {120, 128, 2503},  // Use Printer Resolution
-        {170, 0, 2530},
+        {DLG_RESIZE, IDC_RESIZE_KEEP_ASPECT, 2606},
+        {DLG_RESIZE, IDC_RESIZE_640_480, 2602},  // a fixed size
+        {DLG_RESIZE, 0, 2600},                   // the dialog itself
+        {DLG_DITHER, IDC_DITHER_FLOYD_STEINBERG, 2566},
+        {DLG_DITHER, IDC_DITHER_TO_PRINTER, 2569},  // Destination
+        {DLG_PRINT, IDC_PRINT_USE_PRINTER_RESOLUTION, 2503},
+        {DLG_IMAGE_INFO, 0, 2530},
     };
     for (const auto& c : cases) {
         bool hadButton = false;
         std::uint16_t byF1 = 0, byButton = 0;
         RunDialog(client, c.dialog, [&](QWidget* dialog) {
-            QWidget* field = QtDialogItem(QtRunningDialog(), c.field ? c.field : c.dialog == 170 ? 215 : 1);
+            const std::uint16_t okButton = c.dialog == DLG_IMAGE_INFO ? IDC_INFO_OK : IDC_OK;
+            QWidget* field = QtDialogItem(QtRunningDialog(), c.field ? c.field : okButton);
             ASSERT_NE(field, nullptr);
             field->setFocus();
             // The key goes where the focus is, as a user's key would.
@@ -139,7 +141,7 @@ TEST_F(QtManual, DialogHelpExplainsTheFocusedField)
 
 TEST_F(QtManual, TheHelpButtonKeepsClearOfTheTemplatesButtons)
 {
-    for (std::uint16_t id : {120, 170, 300, 320}) {
+    for (std::uint16_t id : {DLG_PRINT, DLG_IMAGE_INFO, DLG_DITHER, DLG_RESIZE}) {
         RunDialog(client, id, [&](QWidget* dialog) {
             auto* help = dialog->findChild<QPushButton*>("help");
             ASSERT_NE(help, nullptr) << id;
@@ -156,14 +158,15 @@ TEST_F(QtManual, TheHelpButtonKeepsClearOfTheTemplatesButtons)
 TEST_F(QtManual, NoHelpButtonWithoutHelpForTheDialog)
 {
     bool productHasButton = true;
-    RunDialog(client, 502, [&](QWidget* dialog) { productHasButton = dialog->findChild<QPushButton*>("help"); });
+    RunDialog(client, DLG_PRODUCT_INFO,
+              [&](QWidget* dialog) { productHasButton = dialog->findChild<QPushButton*>("help"); });
     EXPECT_FALSE(productHasButton);
 
     // A frame without a help instance: no button either.
     pf::Window otherClient = 0;
     const pf::Window other = pf::CreateMainWindow("Lumy 1.7", pf::DefWindowProc, &otherClient);
     bool hasButton = true;
-    RunDialog(otherClient, 320, [&](QWidget* dialog) { hasButton = dialog->findChild<QPushButton*>("help"); });
+    RunDialog(otherClient, DLG_RESIZE, [&](QWidget* dialog) { hasButton = dialog->findChild<QPushButton*>("help"); });
     EXPECT_FALSE(hasButton);
     pf::DestroyWindow(other);
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "resources/ids.h"
 #include "shell/platform.h"
 #include "shell/qt/qt_platform.h"
 #include "shell/shell.h"
@@ -63,9 +64,9 @@ TEST(QtViewer, StartsWithAFileShowsItAndEndsOnExit)
         EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
         QTest::qWait(200);  // the first paint sizes the window to the picture
         title = frame->windowTitle();
-        saveAsEnabled = QtMenuAction(hwndFrame, 102)->isEnabled();
-        ditherEnabled = QtMenuAction(hwndFrame, 163)->isEnabled();
-        pasteEnabled = QtMenuAction(hwndFrame, 165)->isEnabled();
+        saveAsEnabled = QtMenuAction(hwndFrame, IDM_SAVE_AS)->isEnabled();
+        ditherEnabled = QtMenuAction(hwndFrame, IDM_DITHER)->isEnabled();
+        pasteEnabled = QtMenuAction(hwndFrame, IDM_PASTE)->isEnabled();
         // Aspect ratio on: a 2 × 1 picture fills a client of twice its height in width, centred.
         pf::SetWindowPos(hwndFrame, 100, 100, 400, 300);
         QTest::qWait(50);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/bitmap_types.h"
+#include "resources/ids.h"
 #include "resources/resources.h"
 #include "shell/platform.h"
 #include "shell/qt/qt_platform.h"
@@ -133,7 +134,7 @@ TEST_F(QtWindow, MenuFollowsTheResources)
     EXPECT_EQ(QtMenuAction(frame, 4711), nullptr);
 
     // The separators stand where the resource puts them: File has two.
-    QMenu* file = QtMenuAction(frame, 100)->menu();
+    QMenu* file = QtMenuAction(frame, IDM_FILE)->menu();
     ASSERT_NE(file, nullptr);
     QStringList shape;
     for (QAction* action : file->actions())
@@ -147,10 +148,10 @@ TEST_F(QtWindow, AcceleratorsCarryBothLetterCases)
         std::uint16_t command;
         QKeySequence keys;
     } cases[] = {
-        {101, QKeySequence("Ctrl+O")},         {101, QKeySequence("Ctrl+Shift+O")},
-        {160, QKeySequence("Ctrl+S")},         {160, QKeySequence("Ctrl+Shift+S")},
-        {164, QKeySequence("Ctrl+Ins")},       {165, QKeySequence("Shift+Ins")},
-        {res::SC_CLOSE, QKeySequence("Alt+F4")},
+        {IDM_OPEN, QKeySequence("Ctrl+O")},          {IDM_OPEN, QKeySequence("Ctrl+Shift+O")},
+        {IDM_RESIZE_CUSTOM, QKeySequence("Ctrl+S")}, {IDM_RESIZE_CUSTOM, QKeySequence("Ctrl+Shift+S")},
+        {IDM_COPY, QKeySequence("Ctrl+Ins")},        {IDM_PASTE, QKeySequence("Shift+Ins")},
+        {SC_CLOSE, QKeySequence("Alt+F4")},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(QtMenuAction(frame, c.command)->shortcuts().contains(c.keys))
@@ -169,46 +170,46 @@ TEST_F(QtWindow, KeysAndItemsBecomeCommands)
     QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     int opens = 0;
     for (const Received& r : received)
-        opens += r.msg == pf::WM_COMMAND && r.mp1 == 101;
+        opens += r.msg == pf::WM_COMMAND && r.mp1 == IDM_OPEN;
     EXPECT_EQ(opens, 2);
 
     // A disabled item's key does nothing; enabled by id, it works.
     received.clear();
     QTest::keyClick(window, Qt::Key_G, Qt::ControlModifier);
-    EXPECT_FALSE(Got(pf::WM_COMMAND, 151));
-    pf::SetMenuItemAttr(frame, 151, pf::MIA_DISABLED, 0);
+    EXPECT_FALSE(Got(pf::WM_COMMAND, IDM_GRAY));
+    pf::SetMenuItemAttr(frame, IDM_GRAY, pf::MIA_DISABLED, 0);
     QTest::keyClick(window, Qt::Key_G, Qt::ControlModifier);
-    EXPECT_TRUE(Got(pf::WM_COMMAND, 151));
+    EXPECT_TRUE(Got(pf::WM_COMMAND, IDM_GRAY));
 
     // Items of a submenu reach the client too; Exit closes instead.
     received.clear();
-    QtMenuAction(frame, 185)->trigger();
-    EXPECT_TRUE(Got(pf::WM_COMMAND, 185));
-    QtMenuAction(frame, res::SC_CLOSE)->trigger();
+    QtMenuAction(frame, IDM_WINDOW_300)->trigger();
+    EXPECT_TRUE(Got(pf::WM_COMMAND, IDM_WINDOW_300));
+    QtMenuAction(frame, SC_CLOSE)->trigger();
     EXPECT_TRUE(Got(pf::WM_CLOSE, 0));
-    EXPECT_FALSE(Got(pf::WM_COMMAND, res::SC_CLOSE));
+    EXPECT_FALSE(Got(pf::WM_COMMAND, SC_CLOSE));
 }
 
 TEST_F(QtWindow, OpeningAPullDownSendsInitMenuFirst)
 {
-    QMenu* edit = QtMenuAction(frame, 150)->menu();
+    QMenu* edit = QtMenuAction(frame, IDM_EDIT)->menu();
     ASSERT_NE(edit, nullptr);
     received.clear();
     QMetaObject::invokeMethod(edit, "aboutToShow");
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].msg, pf::WM_INITMENU);
-    EXPECT_EQ(pf::LowWord(received[0].mp1), 150);
+    EXPECT_EQ(pf::LowWord(received[0].mp1), IDM_EDIT);
 }
 
 TEST_F(QtWindow, AttributesSetById)
 {
-    pf::SetMenuItemAttr(frame, 187, pf::MIA_CHECKED, 0);
-    EXPECT_FALSE(QtMenuAction(frame, 187)->isChecked());
-    pf::SetMenuItemAttr(frame, 181, pf::MIA_CHECKED, pf::MIA_CHECKED);
-    EXPECT_TRUE(QtMenuAction(frame, 181)->isChecked());
-    pf::SetMenuItemAttr(frame, 182, pf::MIA_DISABLED, 0);  // a submenu
-    EXPECT_TRUE(QtMenuAction(frame, 182)->isEnabled());
-    EXPECT_EQ(pf::QueryMenuItemAttr(frame, 182, pf::MIA_DISABLED), 0);
+    pf::SetMenuItemAttr(frame, IDM_ADJUST_WINDOW_SIZE, pf::MIA_CHECKED, 0);
+    EXPECT_FALSE(QtMenuAction(frame, IDM_ADJUST_WINDOW_SIZE)->isChecked());
+    pf::SetMenuItemAttr(frame, IDM_ORIGINAL_SIZE, pf::MIA_CHECKED, pf::MIA_CHECKED);
+    EXPECT_TRUE(QtMenuAction(frame, IDM_ORIGINAL_SIZE)->isChecked());
+    pf::SetMenuItemAttr(frame, IDM_WINDOW_SIZE, pf::MIA_DISABLED, 0);  // a submenu
+    EXPECT_TRUE(QtMenuAction(frame, IDM_WINDOW_SIZE)->isEnabled());
+    EXPECT_EQ(pf::QueryMenuItemAttr(frame, IDM_WINDOW_SIZE, pf::MIA_DISABLED), 0);
     pf::SetMenuItemAttr(frame, 4711, pf::MIA_DISABLED, pf::MIA_DISABLED);  // no such item: no harm
     EXPECT_EQ(pf::QueryMenuItemAttr(frame, 4711, 0xFFFF), 0);
 }

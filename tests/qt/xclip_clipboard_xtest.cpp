@@ -18,6 +18,7 @@
 
 #include "image/image_limits.h"
 #include "app/image_record.h"
+#include "resources/ids.h"
 #include "shell/platform.h"
 #include "shell/pointer.h"
 #include "shell/qt/qt_platform.h"
@@ -26,10 +27,6 @@
 
 namespace {
 
-constexpr std::uint16_t EDIT_MENU = 150;
-constexpr std::uint16_t COPY = 164;
-constexpr std::uint16_t PASTE = 165;
-constexpr std::uint16_t EXIT = 0x8004;
 constexpr int XCLIP_WAIT_MS = 10000;
 
 void Command(std::uint16_t id)
@@ -42,11 +39,11 @@ void Command(std::uint16_t id)
 // Opening the Edit pull-down brings "~Paste" up to date with the clipboard.
 bool PasteEnabledOnOpeningEdit()
 {
-    QAction* edit = QtMenuAction(hwndFrame, EDIT_MENU);
+    QAction* edit = QtMenuAction(hwndFrame, IDM_EDIT);
     if (!edit || !edit->menu())
         return false;
     emit edit->menu()->aboutToShow();
-    return QtMenuAction(hwndFrame, PASTE)->isEnabled();
+    return QtMenuAction(hwndFrame, IDM_PASTE)->isEnabled();
 }
 
 // xclip run to its end with the event loop turning, so that this program can
@@ -202,7 +199,7 @@ protected:
             frame->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
             steps();
-            QtMenuAction(hwndFrame, EXIT)->trigger();
+            QtMenuAction(hwndFrame, SC_CLOSE)->trigger();
         });
         // A box would stop the run: answer it so the test ends regardless.
         qtest::WhenModalShows([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
@@ -229,7 +226,7 @@ TEST_F(XClipboard, ImageCopiedHereIsReadByXclip)
         for (const Case& c : {Case{24, 5, 3, {}}, Case{8, 4, 3, PatternColors(256)}, Case{1, 11, 2, TWO_COLOURS}}) {
             SCOPED_TRACE(c.bitCount);
             LoadRecord(c.width, c.height, c.bitCount, PatternRows(c.width, c.height, c.bitCount), c.colors);
-            Command(COPY);
+            Command(IDM_COPY);
 
             const QByteArray targets = XclipOutput({"-t", "TARGETS", "-o"});
             EXPECT_TRUE(targets.contains("image/png")) << targets.toStdString();
@@ -282,7 +279,7 @@ TEST_F(XClipboard, ImagePutThereByXclipIsPastedAtItsDepth)
             XclipOwner xclip(FilePath(c.name) + ".png");
             ASSERT_TRUE(xclip.Offering()) << "xclip did not take the clipboard";
             EXPECT_TRUE(PasteEnabledOnOpeningEdit());
-            Command(PASTE);
+            Command(IDM_PASTE);
 
             ASSERT_EQ(image.imageLoaded, 1u);
             EXPECT_EQ(image.imageFileName, "Clipboard");
@@ -316,10 +313,10 @@ TEST_F(XClipboard, CopyThenPasteGivesTheSameImageUnderTheNameClipboard)
             const auto bits = PatternRows(13, 5, bitCount);
             const auto colors = bitCount == 1 ? TWO_COLOURS : PatternColors(bitCount == 8 ? 256 : 0);
             LoadRecord(13, 5, bitCount, bits, colors);
-            Command(COPY);
+            Command(IDM_COPY);
             LoadRecord(3, 2, 24, PatternRows(3, 2, 24), {});  // something else meanwhile
             EXPECT_TRUE(PasteEnabledOnOpeningEdit());
-            Command(PASTE);
+            Command(IDM_PASTE);
 
             ASSERT_EQ(image.imageLoaded, 1u);
             EXPECT_EQ(image.imageFileName, "Clipboard");
