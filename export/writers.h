@@ -55,3 +55,9 @@ int WritePng(const PictureView& picture, const std::string& path);
 // the grey ramp as grey, other palette pictures expanded to colour. -2 cannot
 // create, -3 depth other than 1, 4, 8, 24, a side beyond 65500 or a write error.
 int WriteJpeg(const PictureView& picture, const std::string& path, int quality);
+
+// WebP: lossy (VP8) at quality 1 to 100 (clamped), or lossless (VP8L) with
+// exact pixels; libwebp's method 4 either way. WebP has no grey and no
+// palette: every picture is written as colour. -2 cannot create, -3 depth
+// other than 1, 4, 8, 24, a side beyond 16383 or a write error.
+int WriteWebP(const PictureView& picture, const std::string& path, int quality, bool lossless);

@@ -40,6 +40,10 @@ int EncodeJpeg(const PictureView& picture, const std::string& path, const SaveSe
 {
     return WriteJpeg(picture, path, settings.quality);
 }
+int EncodeWebP(const PictureView& picture, const std::string& path, const SaveSettings& settings)
+{
+    return WriteWebP(picture, path, settings.quality, settings.lossless);
+}
 
 // Rows in detection order. The bitmap rows depend on it: the Windows
 // headers (40, 52, 56, 108 and 124 bytes) are taken before the OS/2 2.0
@@ -178,6 +182,23 @@ constexpr FormatRow kFormats[] = {
      .readNote = "gray and colour, turned upright as the camera recorded",
      .writeNote = "keeps gray and colour pictures (quality 90 in the viewer); it loses some detail, as JPEG always "
                   "does"},
+    {.code = FORMAT_WEBP,
+     .name = "WebP",
+     .signatures = {IsWebP, nullptr},
+     .decode = DecodeWebP,
+     .encode = EncodeWebP,
+     .hasLossless = true,
+     .extensions = "webp",
+     .mimeTypes = "image/webp",
+     .convertName = "webp",
+     .saveCommand = IDM_SAVE_WEBP,
+     .saveMenuPosition = 8,
+     .saveMenuText = "WebP",
+     .savePattern = "*.webp",
+     .fuzzTarget = "fuzz_read_webp",
+     .readNote = "lossy and lossless, transparent parts shown over white; the first frame of an animation",
+     .writeNote = "lossy at the chosen quality (90 in the viewer), or lossless with exact pixels; gray and "
+                  "palette pictures are saved as colour"},
 };
 
 std::string LowerCase(std::string_view text)

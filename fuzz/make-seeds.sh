@@ -120,3 +120,18 @@ for file in bilevel.bmp3 palette16.pcx plain.gif rgb.bmp3 rgb-rle.tga gray.pm; d
   done
 done
 ls "$rt" | wc -l
+# WebP: lossy, lossless, alpha and an animation, each a few hundred bytes.
+webp="$root/fuzz/corpus/fuzz_read_webp"
+rm -rf "$webp"
+mkdir -p "$webp"
+work=$(mktemp -d)
+$im "${src[@]}" -depth 8 "$work/rgb.png"
+$im "${src[@]}" -alpha set -channel A -fx 'i/w' +channel -depth 8 "$work/rgba.png"
+$im -seed 5 -size 7x5 plasma: -depth 8 "$work/second.png"
+cwebp -quiet -q 80 "$work/rgb.png" -o "$webp/lossy.webp"
+cwebp -quiet -lossless "$work/rgb.png" -o "$webp/lossless.webp"
+cwebp -quiet -q 80 "$work/rgba.png" -o "$webp/lossy-alpha.webp"
+cwebp -quiet -lossless -exact "$work/rgba.png" -o "$webp/lossless-alpha.webp"
+img2webp -lossy "$work/rgb.png" -lossless "$work/second.png" -o "$webp/animated.webp" >/dev/null 2>&1
+rm -rf "$work"
+ls "$webp" | wc -l

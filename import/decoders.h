@@ -17,3 +17,4 @@ DecodeResult DecodeTiff(ByteSpan bytes);
 DecodeResult DecodeSunPm(ByteSpan bytes);
 DecodeResult DecodePng(ByteSpan bytes);
 DecodeResult DecodeJpeg(ByteSpan bytes);
+DecodeResult DecodeWebP(ByteSpan bytes);

@@ -157,4 +157,10 @@ bool IsJpeg(ByteSpan head)
     return b.ByteIs(0, 0xFF) && b.ByteIs(1, 0xD8) && b.ByteIs(2, 0xFF);  // start of image, then the next marker
 }
 
+bool IsWebP(ByteSpan head)
+{
+    const Head b(head);
+    return b.TextIs(0, "RIFF") && b.Has(4, 4) && b.TextIs(8, "WEBP");
+}
+
 }  // namespace signatures

@@ -28,5 +28,6 @@ bool IsSunPm(ByteSpan head);
 bool IsTarga(ByteSpan head);
 bool IsPng(ByteSpan head);
 bool IsJpeg(ByteSpan head);
+bool IsWebP(ByteSpan head);           // "RIFF", the RIFF size, "WEBP"
 
 }  // namespace signatures

@@ -94,6 +94,8 @@ std::vector<DetectCase> DetectCases()
          MakeHead({{0, {0x89, 'P', 'N', 'G', '\n', 0x1A, '\n', 0x7E}}}), FORMAT_UNKNOWN},
         {"JPEG start of image and a marker", MakeHead({{0, {0xFF, 0xD8, 0xFF, 0xE0}}}), FORMAT_JPEG},
         {"JPEG start of image without a marker is unknown", MakeHead({{0, {0xFF, 0xD8, 0x7E}}}), FORMAT_UNKNOWN},
+        {"WebP", MakeHead({{0, Text("RIFF")}, {8, Text("WEBP")}}), FORMAT_WEBP},
+        {"RIFF of another kind is unknown", MakeHead({{0, Text("RIFF")}, {8, Text("WAVE")}}), FORMAT_UNKNOWN},
     };
 }
 
