@@ -18,3 +18,4 @@ DecodeResult DecodeSunPm(ByteSpan bytes);
 DecodeResult DecodePng(ByteSpan bytes);
 DecodeResult DecodeJpeg(ByteSpan bytes);
 DecodeResult DecodeWebP(ByteSpan bytes);
+DecodeResult DecodeJxl(ByteSpan bytes);

@@ -28,6 +28,7 @@ TEST(Resources, MenuOrderTextsAndAttributes)
         {105, "Windows 3.x BMP", 0},
         {106, "ZSoft PCX", 0},
         {111, "WebP", 0},
+        {113, "JPEG XL", 0},
         {109, "~Print...\tCtrl+P", 0x4000},
         {0x8004, "E~xit\tAlt+F4", 0},
         {150, "~Edit", 0},
@@ -87,8 +88,8 @@ TEST(Resources, MenuSeparatorsStandWhereTheyBelong)
         else
             previous = entry.id;
     }
-    // In the File menu the separators follow the Save As submenu's last item (111) and Print.
-    EXPECT_EQ(before, (std::vector<std::uint16_t>{111, 109, 167, 165, 153, 151, 157, 158, 160, 162, 188, 190, 9100}));
+    // In the File menu the separators follow the Save As submenu's last item (113) and Print.
+    EXPECT_EQ(before, (std::vector<std::uint16_t>{113, 109, 167, 165, 153, 151, 157, 158, 160, 162, 188, 190, 9100}));
 }
 
 TEST(Resources, AcceleratorsGiveEveryLetterInBothCases)

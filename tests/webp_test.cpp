@@ -274,8 +274,9 @@ TEST_F(WebPTest, LossySavesAreCloseAndFollowTheQuality)
         EXPECT_EQ(PictureRgb(back.picture), tool);
         // Only the smooth picture is compared with its source: lossy WebP
         // halves the colour resolution, which single-pixel colour stripes do not survive.
-        if (c.bitCount == 24)
+        if (c.bitCount == 24) {
             EXPECT_LT(codec::MeanDifference(tool, PictureRgb(picture)), 3.0);
+        }
         EXPECT_LT(codec::MeanDifference(pngjpeg::PeerRgbOverWhite(file, &width, &height), tool), 1.0);
     }
     const Picture photo = codec::MakePattern(64, 64, 24, codec::Table::Palette);
