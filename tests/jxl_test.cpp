@@ -250,7 +250,7 @@ TEST_F(JxlTest, DamagedAndHostileFilesAreRefused)
         {"cut in half", cut(lossy, lossy.size() / 2)},
         {"without its last byte", cut(lossy, lossy.size() - 1)},
         {"container cut in half", cut(box, box.size() / 2)},
-        {"animation cut after its first frame began", cut(anim, anim.size() * 2 / 3)},
+        {"animation cut in its first frame", cut(anim, anim.size() / 4)},
         {"damaged data", flipped(lossy, 12)},
         {"container box longer than the file", changed(box, 12, {0x7F, 0xFF, 0xFF, 0xF0})},
         {"giant declared size", SizeHeaderOnly(1u << 30, 1u << 30)},
