@@ -137,7 +137,8 @@ DecodeResult DecodeJxl(ByteSpan bytes)
         JxlDecoderSetUnpremultiplyAlpha(decoder, JXL_TRUE) != JXL_DEC_SUCCESS ||
         JxlDecoderSetInput(decoder, bytes.data(), bytes.size()) != JXL_DEC_SUCCESS)
         return Refuse("JPEG XL decoder setup failed");
-    JxlDecoderCloseInput(decoder);
+    // The input is left open: a file that ends early then asks for more
+    // input, and is told apart from a damaged one.
 
     JxlLayout layout;
     Picture picture;

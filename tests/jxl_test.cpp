@@ -263,6 +263,8 @@ TEST_F(JxlTest, DamagedAndHostileFilesAreRefused)
         EXPECT_FALSE(result.picture) << c.name;
     }
     EXPECT_EQ(DecodeJxl(SizeHeaderOnly(40000, 40000)).reason, "image too large");
+    EXPECT_EQ(DecodeJxl(cut(lossy, lossy.size() / 2)).reason, "file is truncated");
+    EXPECT_EQ(DecodeJxl(flipped(lossy, 12)).reason, "damaged JPEG XL file");
 
     // The size limit is checked at the basic info, before anything is decoded.
     const std::uint64_t limit = ImageByteLimit();
