@@ -55,3 +55,15 @@ int WritePng(const PictureView& picture, const std::string& path);
 // the grey ramp as grey, other palette pictures expanded to colour. -2 cannot
 // create, -3 depth other than 1, 4, 8, 24, a side beyond 65500 or a write error.
 int WriteJpeg(const PictureView& picture, const std::string& path, int quality);
+
+// WebP: lossy (VP8) at quality 1 to 100 (clamped), or lossless (VP8L) with
+// exact pixels; libwebp's method 4 either way. WebP has no grey and no
+// palette: every picture is written as colour. -2 cannot create, -3 depth
+// other than 1, 4, 8, 24, a side beyond 16383 or a write error.
+int WriteWebP(const PictureView& picture, const std::string& path, int quality, bool lossless);
+
+// JPEG XL at effort 7: lossy (VarDCT) at the distance cjxl gives the quality
+// 1 to 100 (90 is distance 1), or lossless (modular, distance 0). 24-bit and
+// palette pictures as colour, 8-bit with the grey ramp as grey. -2 cannot
+// create, -3 depth other than 1, 4, 8, 24 or an encoder or write error.
+int WriteJxl(const PictureView& picture, const std::string& path, int quality, bool lossless);

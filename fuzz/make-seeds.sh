@@ -120,4 +120,38 @@ for file in bilevel.bmp3 palette16.pcx plain.gif rgb.bmp3 rgb-rle.tga gray.pm; d
   done
 done
 ls "$rt" | wc -l
+# WebP: lossy, lossless, alpha and an animation, each a few hundred bytes.
+webp="$root/fuzz/corpus/fuzz_read_webp"
+rm -rf "$webp"
+mkdir -p "$webp"
+work=$(mktemp -d)
+$im "${src[@]}" -depth 8 "$work/rgb.png"
+$im "${src[@]}" -alpha set -channel A -fx 'i/w' +channel -depth 8 "$work/rgba.png"
+$im -seed 5 -size 7x5 plasma: -depth 8 "$work/second.png"
+cwebp -quiet -q 80 "$work/rgb.png" -o "$webp/lossy.webp"
+cwebp -quiet -lossless "$work/rgb.png" -o "$webp/lossless.webp"
+cwebp -quiet -q 80 "$work/rgba.png" -o "$webp/lossy-alpha.webp"
+cwebp -quiet -lossless -exact "$work/rgba.png" -o "$webp/lossless-alpha.webp"
+img2webp -lossy "$work/rgb.png" -lossless "$work/second.png" -o "$webp/animated.webp" >/dev/null 2>&1
+rm -rf "$work"
+ls "$webp" | wc -l
+# JPEG XL: lossy and lossless, grey, alpha, 16 bits, the container, an animation.
+jxl="$root/fuzz/corpus/fuzz_read_jxl"
+rm -rf "$jxl"
+mkdir -p "$jxl"
+work=$(mktemp -d)
+$im "${src[@]}" -depth 8 "$work/rgb.png"
+$im "${src[@]}" -alpha set -channel A -fx 'i/w' +channel -depth 8 "$work/rgba.png"
+$im "${src[@]}" -colorspace gray -depth 8 "$work/gray.png"
+$im "${src[@]}" -depth 16 "$work/rgb16.png"
+$im -delay 10 "${src[@]}" -colors 8 \( -seed 5 -size 7x5 plasma: -colors 8 \) "$work/anim.gif"
+cjxl -q 80 "$work/rgb.png" "$jxl/lossy.jxl" >/dev/null 2>&1
+cjxl -d 0 "$work/rgb.png" "$jxl/lossless.jxl" >/dev/null 2>&1
+cjxl -d 0 "$work/gray.png" "$jxl/gray.jxl" >/dev/null 2>&1
+cjxl -q 80 "$work/rgba.png" "$jxl/alpha.jxl" >/dev/null 2>&1
+cjxl -d 0 "$work/rgb16.png" "$jxl/rgb16.jxl" >/dev/null 2>&1
+cjxl -d 0 --container=1 "$work/rgb.png" "$jxl/container.jxl" >/dev/null 2>&1
+cjxl -d 0 "$work/anim.gif" "$jxl/animated.jxl" >/dev/null 2>&1
+rm -rf "$work"
+ls "$jxl" | wc -l
 python3 "$root/fuzz/make-exif-seeds.py"

@@ -157,4 +157,28 @@ bool IsJpeg(ByteSpan head)
     return b.ByteIs(0, 0xFF) && b.ByteIs(1, 0xD8) && b.ByteIs(2, 0xFF);  // start of image, then the next marker
 }
 
+bool IsWebP(ByteSpan head)
+{
+    const Head b(head);
+    return b.TextIs(0, "RIFF") && b.Has(4, 4) && b.TextIs(8, "WEBP");
+}
+
+bool IsJxlCodestream(ByteSpan head)
+{
+    const Head b(head);
+    return b.ByteIs(0, 0xFF) && b.ByteIs(1, 0x0A);
+}
+
+bool IsJxlContainer(ByteSpan head)
+{
+    // The first box: 12 bytes long, type "JXL ", contents 0D 0A 87 0A.
+    static constexpr std::uint8_t kBox[] = {0, 0, 0, 12, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+    const Head b(head);
+    for (std::size_t i = 0; i < sizeof kBox; ++i) {
+        if (!b.ByteIs(i, kBox[i]))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace signatures

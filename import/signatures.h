@@ -28,5 +28,8 @@ bool IsSunPm(ByteSpan head);
 bool IsTarga(ByteSpan head);
 bool IsPng(ByteSpan head);
 bool IsJpeg(ByteSpan head);
+bool IsWebP(ByteSpan head);           // "RIFF", the RIFF size, "WEBP"
+bool IsJxlCodestream(ByteSpan head);  // FF 0A
+bool IsJxlContainer(ByteSpan head);   // the 12-byte signature box "JXL "
 
 }  // namespace signatures

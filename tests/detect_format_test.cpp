@@ -94,6 +94,14 @@ std::vector<DetectCase> DetectCases()
          MakeHead({{0, {0x89, 'P', 'N', 'G', '\n', 0x1A, '\n', 0x7E}}}), FORMAT_UNKNOWN},
         {"JPEG start of image and a marker", MakeHead({{0, {0xFF, 0xD8, 0xFF, 0xE0}}}), FORMAT_JPEG},
         {"JPEG start of image without a marker is unknown", MakeHead({{0, {0xFF, 0xD8, 0x7E}}}), FORMAT_UNKNOWN},
+        {"WebP", MakeHead({{0, Text("RIFF")}, {8, Text("WEBP")}}), FORMAT_WEBP},
+        {"RIFF of another kind is unknown", MakeHead({{0, Text("RIFF")}, {8, Text("WAVE")}}), FORMAT_UNKNOWN},
+        // Before Targa, whose test takes a third byte of 0 (the container) or 2, 3, 10, 11.
+        {"JPEG XL codestream", MakeHead({{0, {0xFF, 0x0A, 0x00}}}), FORMAT_JXL},
+        {"JPEG XL codestream, third byte 11", MakeHead({{0, {0xFF, 0x0A, 0x0B}}}), FORMAT_JXL},
+        {"JPEG XL container", MakeHead({{0, {0, 0, 0, 12, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0A}}}), FORMAT_JXL},
+        {"JPEG XL container with a damaged box is Targa",
+         MakeHead({{0, {0, 0, 0, 12, 'J', 'X', 'L', ' ', 0x0D, 0x0A, 0x87, 0x0B}}}), FORMAT_TARGA},
     };
 }
 

@@ -1,0 +1,184 @@
+// JPEG XL through libjxl's decoder, over memory. The basic-info event gives
+// the size before any pixel is decoded: it is checked against our limit
+// there, and the output buffer set only after. libjxl applies the
+// orientation, reduces deeper samples to 8 bits with rounding and composes
+// the first frame of an animation; grey comes out as one channel. Rows come
+// top first in red, green, blue order and are turned into the picture's
+// order in place.
+#include <jxl/decode.h>
+#include <jxl/resizable_parallel_runner.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "import/decoders.h"
+#include "import/pixel_rows.h"
+
+namespace {
+
+constexpr const char* kTooLarge = "image too large";
+// The events of one still picture are a handful; this bounds the loop.
+constexpr int kMaxEvents = 64;
+
+// What libjxl writes and what the picture becomes.
+struct JxlLayout {
+    std::uint32_t cx = 0;        // after orientation
+    std::uint32_t cy = 0;
+    std::uint32_t channels = 0;  // 1 grey, 2 grey and alpha, 3 colour, 4 colour and alpha
+    bool grey() const { return channels <= 2; }
+    bool alpha() const { return channels % 2 == 0; }
+};
+
+JxlLayout LayoutOf(const JxlBasicInfo& info)
+{
+    JxlLayout layout;
+    const bool transposed = info.orientation >= JXL_ORIENT_TRANSPOSE;
+    layout.cx = transposed ? info.ysize : info.xsize;
+    layout.cy = transposed ? info.xsize : info.ysize;
+    layout.channels = (info.num_color_channels == 1 ? 1 : 3) + (info.alpha_bits > 0 ? 1 : 0);
+    return layout;
+}
+
+// Top-first rows of red, green, blue (or grey) in the picture's own buffer,
+// turned into its order: bottom row first, blue, green, red.
+void ToPictureOrder(Picture* picture)
+{
+    const std::uint32_t cy = picture->height();
+    const std::uint64_t rowBytes = picture->rowSize();
+    const bool colour = picture->bitCount() == 24;
+    const std::uint32_t cx = picture->width();
+    auto swapColours = [&](std::uint8_t* row) {
+        if (colour)
+            for (std::uint32_t x = 0; x < cx; ++x)
+                std::swap(row[3 * x], row[3 * x + 2]);
+    };
+    for (std::uint32_t y = 0; y < cy / 2; ++y) {
+        std::uint8_t* top = picture->Row(y);
+        std::uint8_t* bottom = picture->Row(cy - 1 - y);
+        std::swap_ranges(top, top + rowBytes, bottom);
+        swapColours(top);
+        swapColours(bottom);
+    }
+    if (cy % 2)
+        swapColours(picture->Row(cy / 2));
+}
+
+// Top-first rows of grey and alpha or red, green, blue and alpha (raw, 4-byte
+// aligned) into the picture, composited over white.
+void CompositeRows(const Picture& raw, std::uint32_t channels, Picture* picture)
+{
+    for (std::uint32_t y = 0; y < picture->height(); ++y) {
+        const std::uint8_t* in = raw.Row(y);  // libjxl's rows are top first
+        std::uint8_t* out = picture->TopRow(y);
+        for (std::uint32_t x = 0; x < picture->width(); ++x, in += channels) {
+            const unsigned a = in[channels - 1];
+            if (channels == 2) {
+                out[x] = OverWhite(in[0], a);
+                continue;
+            }
+            out[3 * x] = OverWhite(in[2], a);
+            out[3 * x + 1] = OverWhite(in[1], a);
+            out[3 * x + 2] = OverWhite(in[0], a);
+        }
+    }
+}
+
+// Everything one decode owns, released together.
+struct JxlSession {
+    JxlDecoder* decoder = JxlDecoderCreate(nullptr);
+    void* runner = JxlResizableParallelRunnerCreate(nullptr);
+    ~JxlSession()
+    {
+        JxlDecoderDestroy(decoder);
+        JxlResizableParallelRunnerDestroy(runner);
+    }
+};
+
+// Makes the picture (and the raw buffer for alpha) for the basic info and
+// hands libjxl the buffer to fill. Empty when it succeeded, else the reason.
+const char* PrepareOutput(JxlDecoder* decoder, const JxlLayout& layout, Picture* picture, Picture* raw)
+{
+    const std::uint32_t bits = layout.grey() ? 8 : 24;
+    if (!MakePicture(layout.cx, layout.cy, bits, layout.grey() ? 256 : 0, picture))
+        return kTooLarge;
+    if (layout.grey())
+        FillGreyRamp(picture);
+    Picture* target = picture;
+    if (layout.alpha()) {
+        if (!MakePicture(layout.cx, layout.cy, layout.channels * 8, 0, raw))
+            return kTooLarge;
+        target = raw;
+    }
+    // Rows padded to 4 bytes, as the picture's are.
+    const JxlPixelFormat format{layout.channels, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 4};
+    std::size_t needed = 0;
+    if (JxlDecoderImageOutBufferSize(decoder, &format, &needed) != JXL_DEC_SUCCESS ||
+        needed > target->rowSize() * layout.cy)
+        return "unexpected JPEG XL output size";
+    if (JxlDecoderSetImageOutBuffer(decoder, &format, target->bits.data(), needed) != JXL_DEC_SUCCESS)
+        return "unexpected JPEG XL output size";
+    return "";
+}
+
+}  // namespace
+
+DecodeResult DecodeJxl(ByteSpan bytes)
+{
+    const JxlSignature signature = JxlSignatureCheck(bytes.data(), bytes.size());
+    if (signature != JXL_SIG_CODESTREAM && signature != JXL_SIG_CONTAINER)
+        return Refuse("not a JPEG XL file");
+    JxlSession session;
+    if (!session.decoder || !session.runner)
+        return Refuse("out of memory");
+    JxlDecoder* decoder = session.decoder;
+    if (JxlDecoderSubscribeEvents(decoder, JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetParallelRunner(decoder, JxlResizableParallelRunner, session.runner) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetUnpremultiplyAlpha(decoder, JXL_TRUE) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetInput(decoder, bytes.data(), bytes.size()) != JXL_DEC_SUCCESS)
+        return Refuse("JPEG XL decoder setup failed");
+    // The input is left open: a file that ends early then asks for more
+    // input, and is told apart from a damaged one.
+
+    JxlLayout layout;
+    Picture picture;
+    Picture raw;
+    for (int event = 0; event < kMaxEvents; ++event) {
+        switch (JxlDecoderProcessInput(decoder)) {
+        case JXL_DEC_BASIC_INFO: {
+            JxlBasicInfo info;
+            if (JxlDecoderGetBasicInfo(decoder, &info) != JXL_DEC_SUCCESS)
+                return Refuse("damaged JPEG XL header");
+            layout = LayoutOf(info);
+            // Before libjxl sets up any frame of the header's size.
+            ImageSize size;
+            if (!CheckImageSize(layout.cx, layout.cy, layout.grey() ? 8 : 24, &size) ||
+                !CheckImageSize(layout.cx, layout.cy, layout.channels * 8, &size))
+                return Refuse(kTooLarge);
+            JxlResizableParallelRunnerSetThreads(session.runner,
+                                                 JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize));
+            break;
+        }
+        case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
+            if (const char* reason = PrepareOutput(decoder, layout, &picture, &raw); *reason)
+                return Refuse(reason);
+            break;
+        case JXL_DEC_FULL_IMAGE:
+            // The first frame, composed as shown; the rest are not decoded.
+            if (layout.alpha())
+                CompositeRows(raw, layout.channels, &picture);
+            else
+                ToPictureOrder(&picture);
+            return Decoded(std::move(picture), "JPEG XL");
+        case JXL_DEC_NEED_MORE_INPUT:
+            return Refuse("file is truncated");
+        case JXL_DEC_SUCCESS:
+            return Refuse("no image in the JPEG XL file");
+        case JXL_DEC_ERROR:
+            return Refuse("damaged JPEG XL file");
+        default:
+            return Refuse("unexpected JPEG XL decoder event");
+        }
+    }
+    return Refuse("damaged JPEG XL file");
+}
