@@ -40,13 +40,18 @@ int EncodeJpeg(const PictureView& picture, const std::string& path, const SaveSe
 {
     return WriteJpeg(picture, path, settings.quality);
 }
+int EncodeAvif(const PictureView& picture, const std::string& path, const SaveSettings& settings)
+{
+    return WriteAvif(picture, path, settings.quality, settings.lossless);
+}
 
 // Rows in detection order. The bitmap rows depend on it: the Windows
 // headers (40, 52, 56, 108 and 124 bytes) are taken before the OS/2 2.0
 // family and the bitmap array, and those before the other OS/2 sizes (16 to
 // 64 bytes). Targa's test is weak (a bitmap or a PCX file can pass it), so it
-// comes after every stronger one. lumy-convert lists its -f names in this
-// order too.
+// comes after every stronger one: the ISO base media formats (AVIF, HEIF),
+// whose first box is short and so has a zero third byte, come before it.
+// lumy-convert lists its -f names in this order too.
 constexpr FormatRow kFormats[] = {
     {.code = FORMAT_TIFF,
      .name = "TIFF",
@@ -139,6 +144,33 @@ constexpr FormatRow kFormats[] = {
      .readNote = "1 to 4 bit planes, 8-bit with a 256-colour palette, 24-bit colour",
      .writeNote = "keeps up to 16 colours as bit planes and up to 256 colours with a palette; more colours cannot "
                   "be saved as PCX"},
+    {.code = FORMAT_AVIF,
+     .name = "AVIF",
+     .signatures = {IsAvif, nullptr},
+     .decode = DecodeAvif,
+     .encode = EncodeAvif,
+     .hasLossless = true,
+     .extensions = "avif",
+     .mimeTypes = "image/avif",
+     .convertName = "avif",
+     .saveCommand = IDM_SAVE_AVIF,
+     .saveMenuPosition = 9,
+     .saveMenuText = "AVIF",
+     .savePattern = "*.avif",
+     .fuzzTarget = "fuzz_read_avif",
+     .readNote = "8, 10 and 12 bits, colour and gray, turned and mirrored as the file says; transparent parts are "
+                 "shown over white; of a sequence, the first frame",
+     .writeNote = "gray pictures as gray, others as colour, at quality 90 in the viewer (some detail is lost), or "
+                  "exactly with lumy-convert --lossless"},
+    {.code = FORMAT_HEIF,
+     .name = "HEIF",
+     .signatures = {IsHeif, nullptr},
+     .decode = DecodeHeif,
+     .extensions = "heic heif",
+     .mimeTypes = "image/heic image/heif",
+     .fuzzTarget = "fuzz_read_heif",
+     .readNote = "HEVC pictures of 8 and 10 bits, colour and gray, grids assembled and turned as the file says; "
+                 "transparent parts are shown over white; of a collection, the primary picture"},
     {.code = FORMAT_TARGA,
      .name = "Targa",
      .signatures = {IsTarga, nullptr},

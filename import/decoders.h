@@ -17,3 +17,5 @@ DecodeResult DecodeTiff(ByteSpan bytes);
 DecodeResult DecodeSunPm(ByteSpan bytes);
 DecodeResult DecodePng(ByteSpan bytes);
 DecodeResult DecodeJpeg(ByteSpan bytes);
+DecodeResult DecodeAvif(ByteSpan bytes);
+DecodeResult DecodeHeif(ByteSpan bytes);

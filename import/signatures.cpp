@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "image/endian.h"
+#include "import/iso_bmff_head.h"
 
 namespace signatures {
 
@@ -155,6 +156,24 @@ bool IsJpeg(ByteSpan head)
 {
     const Head b(head);
     return b.ByteIs(0, 0xFF) && b.ByteIs(1, 0xD8) && b.ByteIs(2, 0xFF);  // start of image, then the next marker
+}
+
+bool IsAvif(ByteSpan head)
+{
+    using isobmff::FourCc;
+    return isobmff::HasBrand(head, {FourCc("avif"), FourCc("avis")});
+}
+
+bool IsHeif(ByteSpan head)
+{
+    using isobmff::FourCc;
+    if (isobmff::HasBrand(head, {FourCc("heic"), FourCc("heix"), FourCc("hevc"), FourCc("hevx"), FourCc("heim"),
+                                 FourCc("heis")}))
+        return true;
+    // The general brands say nothing of the coding: only an HEVC primary item
+    // makes the file HEIF here; when the head does not show it, it is not claimed.
+    return isobmff::HasBrand(head, {FourCc("mif1"), FourCc("msf1")}) &&
+           isobmff::PrimaryItemCoding(head) == isobmff::PrimaryCoding::Hevc;
 }
 
 }  // namespace signatures

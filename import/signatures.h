@@ -28,5 +28,8 @@ bool IsSunPm(ByteSpan head);
 bool IsTarga(ByteSpan head);
 bool IsPng(ByteSpan head);
 bool IsJpeg(ByteSpan head);
+// ISO base media files, judged on the whole head (import/iso_bmff_head.h).
+bool IsAvif(ByteSpan head);  // an avif or avis brand
+bool IsHeif(ByteSpan head);  // an HEVC brand, or a mif1/msf1 file whose primary item is HEVC
 
 }  // namespace signatures

@@ -27,6 +27,7 @@ TEST(Resources, MenuOrderTextsAndAttributes)
         {104, "Sun Release 4.0 PM", 0},
         {105, "Windows 3.x BMP", 0},
         {106, "ZSoft PCX", 0},
+        {112, "AVIF", 0},
         {109, "~Print...\tCtrl+P", 0x4000},
         {0x8004, "E~xit\tAlt+F4", 0},
         {150, "~Edit", 0},
@@ -86,8 +87,8 @@ TEST(Resources, MenuSeparatorsStandWhereTheyBelong)
         else
             previous = entry.id;
     }
-    // In the File menu the separators follow the Save As submenu's last item (106) and Print.
-    EXPECT_EQ(before, (std::vector<std::uint16_t>{106, 109, 167, 165, 153, 151, 157, 158, 160, 162, 188, 190, 9100}));
+    // In the File menu the separators follow the Save As submenu's last item (112) and Print.
+    EXPECT_EQ(before, (std::vector<std::uint16_t>{112, 109, 167, 165, 153, 151, 157, 158, 160, 162, 188, 190, 9100}));
 }
 
 TEST(Resources, AcceleratorsGiveEveryLetterInBothCases)

@@ -82,9 +82,9 @@ TEST_F(SaveConvertTest, UnknownExtensionOrFormatIsAUsageErrorNamingTheChoices)
 {
     std::string err;
     EXPECT_EQ(Convert(P("rose4.bmp") + " " + P("out.webp"), &err), 64);
-    EXPECT_NE(err.find("win-bmp, os2-bmp, sun-pm, gif, pcx, png or jpeg"), std::string::npos) << err;
+    EXPECT_NE(err.find("win-bmp, os2-bmp, sun-pm, gif, pcx, avif, png or jpeg"), std::string::npos) << err;
     EXPECT_EQ(Convert("-f webp " + P("rose4.bmp") + " " + P("out.gif"), &err), 64);
-    EXPECT_NE(err.find("win-bmp, os2-bmp, sun-pm, gif, pcx, png or jpeg"), std::string::npos) << err;
+    EXPECT_NE(err.find("win-bmp, os2-bmp, sun-pm, gif, pcx, avif, png or jpeg"), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.webp")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.gif")));
 }
