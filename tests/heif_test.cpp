@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -284,6 +285,31 @@ TEST_F(HeifTest, DetectionByBrandAndPrimaryItem)
             EXPECT_TRUE(DecodeHeif(c.file).ok());
         }
     }
+}
+
+// Every cut of the head and every byte of its boxes changed: the box walk
+// stays inside the bytes it is given (the sanitizer build checks it) and a
+// cut file is claimed only once its items are there.
+TEST_F(HeifTest, DetectionSurvivesCutsAndChangedBytes)
+{
+    const Bytes heic = WithFileType(Make("heif-enc -q 60 -o %O %D/rgb8.png", "plain.heic"),
+                                    FileType("mif1", {"mif1", "miaf"}));
+    ASSERT_TRUE(signatures::IsHeif(heic));
+    const std::size_t itemsEnd = FindBox(heic, "iinf") + GetU32Be(heic.data() + FindBox(heic, "iinf"));
+    const std::size_t pitmEnd = FindBox(heic, "pitm") + GetU32Be(heic.data() + FindBox(heic, "pitm"));
+    const std::size_t needed = std::max(itemsEnd, pitmEnd);
+    for (std::size_t size = 0; size <= std::min<std::size_t>(heic.size(), 1024); ++size) {
+        const Bytes cut(heic.begin(), heic.begin() + static_cast<std::ptrdiff_t>(size));
+        EXPECT_EQ(signatures::IsHeif(cut), size >= needed) << size;
+        signatures::IsAvif(cut);
+    }
+    for (std::size_t at = 0; at < std::min<std::size_t>(heic.size(), 512); ++at)
+        for (std::uint8_t value : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{0x7F}, std::uint8_t{0xFF}}) {
+            Bytes changed = heic;
+            changed[at] = value;
+            signatures::IsHeif(changed);
+            signatures::IsAvif(changed);
+        }
 }
 
 TEST_F(HeifTest, ConverterReadsHeif)
