@@ -19,6 +19,14 @@
 #include "tests/png_jpeg_support.h"
 #include "tests/test_support.h"
 
+// x265, which libheif's encoder runs for the fixtures made here, keeps a few
+// blocks to the end of the process; LeakSanitizer reads this list when the
+// sanitizer build runs the tests.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libx265\n";
+}
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
