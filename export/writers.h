@@ -67,3 +67,10 @@ int WriteWebP(const PictureView& picture, const std::string& path, int quality, 
 // palette pictures as colour, 8-bit with the grey ramp as grey. -2 cannot
 // create, -3 depth other than 1, 4, 8, 24 or an encoder or write error.
 int WriteJxl(const PictureView& picture, const std::string& path, int quality, bool lossless);
+
+// AVIF, one still image through libavif at speed 6: a grey-ramp picture as
+// 8-bit 4:0:0, others as 8-bit colour (palette pictures expanded), 4:2:0 at
+// quality 1 to 100 (clamped) or, lossless, 4:4:4 with exact samples. -2
+// cannot create, -3 depth other than 1, 4, 8, 24, a side beyond 65536, an
+// encoder failure or a write error.
+int WriteAvif(const PictureView& picture, const std::string& path, int quality, bool lossless);

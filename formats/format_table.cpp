@@ -48,17 +48,18 @@ int EncodeWebP(const PictureView& picture, const std::string& path, const SaveSe
 {
     return WriteWebP(picture, path, settings.quality, settings.lossless);
 }
+int EncodeAvif(const PictureView& picture, const std::string& path, const SaveSettings& settings)
+{
+    return WriteAvif(picture, path, settings.quality, settings.lossless);
+}
 
 // Rows in detection order. The bitmap rows depend on it: the Windows
 // headers (40, 52, 56, 108 and 124 bytes) are taken before the OS/2 2.0
 // family and the bitmap array, and those before the other OS/2 sizes (16 to
 // 64 bytes). Targa's test is weak (a bitmap or a PCX file can pass it), so it
-// comes after every stronger one. lumy-convert lists its -f names in this
-// order too. JPEG XL is the one newer format placed before an older row: its
-// container starts 00 00 00 0C and its codestream's third byte may be 0, 2,
-// 3, 10 or 11, which Targa's test takes; no Targa file starts either way (a
-// Targa image of type 0 holds no picture, and its colour map type is 0 or 1,
-// never 0x0A).
+// comes after every stronger one; it does not take the signatures of the
+// newer formats, which no Targa file starts with, so those rows can follow.
+// lumy-convert lists its -f names in this order too.
 constexpr FormatRow kFormats[] = {
     {.code = FORMAT_TIFF,
      .name = "TIFF",
@@ -156,24 +157,6 @@ constexpr FormatRow kFormats[] = {
      .readNote = "1 to 4 bit planes, 8-bit with a 256-colour palette, 24-bit colour",
      .writeNote = "keeps up to 16 colours as bit planes and up to 256 colours with a palette; more colours cannot "
                   "be saved as PCX"},
-    {.code = FORMAT_JXL,
-     .name = "JPEG XL",
-     .signatures = {IsJxlCodestream, IsJxlContainer},
-     .decode = DecodeJxl,
-     .encode = EncodeJxl,
-     .hasLossless = true,
-     .extensions = "jxl",
-     .mimeTypes = "image/jxl",
-     .convertName = "jxl",
-     .saveCommand = IDM_SAVE_JXL,
-     .saveMenuPosition = 10,
-     .saveMenuText = "JPEG XL",
-     .savePattern = "*.jxl",
-     .fuzzTarget = "fuzz_read_jxl",
-     .readNote = "lossy and lossless, gray and colour, up to 16 bits, turned upright as recorded; transparent "
-                  "parts shown over white; the first frame of an animation",
-     .writeNote = "lossy at the chosen quality (90 in the viewer), or lossless with exact pixels; gray pictures "
-                  "stay gray, palette pictures are saved as colour"},
     {.code = FORMAT_TARGA,
      .name = "Targa",
      .signatures = {IsTarga, nullptr},
@@ -230,6 +213,51 @@ constexpr FormatRow kFormats[] = {
      .readNote = "lossy and lossless, transparent parts shown over white; the first frame of an animation",
      .writeNote = "lossy at the chosen quality (90 in the viewer), or lossless with exact pixels; gray and "
                   "palette pictures are saved as colour"},
+    {.code = FORMAT_AVIF,
+     .name = "AVIF",
+     .signatures = {IsAvif, nullptr},
+     .decode = DecodeAvif,
+     .encode = EncodeAvif,
+     .hasLossless = true,
+     .extensions = "avif",
+     .mimeTypes = "image/avif",
+     .convertName = "avif",
+     .saveCommand = IDM_SAVE_AVIF,
+     .saveMenuPosition = 9,
+     .saveMenuText = "AVIF",
+     .savePattern = "*.avif",
+     .fuzzTarget = "fuzz_read_avif",
+     .readNote = "8, 10 and 12 bits, colour and gray, turned and mirrored as the file says; transparent parts are "
+                 "shown over white; of a sequence, the first frame",
+     .writeNote = "gray pictures as gray, others as colour, at quality 90 in the viewer (some detail is lost), or "
+                  "exactly with lumy-convert --lossless"},
+    {.code = FORMAT_HEIF,
+     .name = "HEIF",
+     .signatures = {IsHeif, nullptr},
+     .decode = DecodeHeif,
+     .extensions = "heic heif",
+     .mimeTypes = "image/heic image/heif",
+     .fuzzTarget = "fuzz_read_heif",
+     .readNote = "HEVC pictures of 8 and 10 bits, colour and gray, grids assembled and turned as the file says; "
+                 "transparent parts are shown over white; of a collection, the primary picture"},
+    {.code = FORMAT_JXL,
+     .name = "JPEG XL",
+     .signatures = {IsJxlCodestream, IsJxlContainer},
+     .decode = DecodeJxl,
+     .encode = EncodeJxl,
+     .hasLossless = true,
+     .extensions = "jxl",
+     .mimeTypes = "image/jxl",
+     .convertName = "jxl",
+     .saveCommand = IDM_SAVE_JXL,
+     .saveMenuPosition = 10,
+     .saveMenuText = "JPEG XL",
+     .savePattern = "*.jxl",
+     .fuzzTarget = "fuzz_read_jxl",
+     .readNote = "lossy and lossless, gray and colour, up to 16 bits, turned upright as recorded; transparent "
+                  "parts shown over white; the first frame of an animation",
+     .writeNote = "lossy at the chosen quality (90 in the viewer), or lossless with exact pixels; gray pictures "
+                  "stay gray, palette pictures are saved as colour"},
 };
 
 std::string LowerCase(std::string_view text)

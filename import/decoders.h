@@ -19,3 +19,5 @@ DecodeResult DecodePng(ByteSpan bytes);
 DecodeResult DecodeJpeg(ByteSpan bytes);
 DecodeResult DecodeWebP(ByteSpan bytes);
 DecodeResult DecodeJxl(ByteSpan bytes);
+DecodeResult DecodeAvif(ByteSpan bytes);
+DecodeResult DecodeHeif(ByteSpan bytes);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "image/endian.h"
+#include "import/iso_bmff_head.h"
 
 namespace signatures {
 
@@ -139,6 +140,12 @@ bool IsSunPm(ByteSpan head)
 
 bool IsTarga(ByteSpan head)
 {
+    // Targa has no signature, and its test takes many heads; those of the
+    // newer formats that it would take (a JPEG XL file, an ISO base media
+    // file, whose first box is short) are never Targa files: no Targa image
+    // has the colour map type 0x0A, or "ftyp" where its colour map starts.
+    if (IsJxlCodestream(head) || IsJxlContainer(head) || Head(head).TextIs(4, "ftyp"))
+        return false;
     const Head b(head);
     if (b.ByteIn(2, {0, 2, 3, 10, 11}))
         return true;
@@ -179,6 +186,24 @@ bool IsJxlContainer(ByteSpan head)
             return false;
     }
     return true;
+}
+
+bool IsAvif(ByteSpan head)
+{
+    using isobmff::FourCc;
+    return isobmff::HasBrand(head, {FourCc("avif"), FourCc("avis")});
+}
+
+bool IsHeif(ByteSpan head)
+{
+    using isobmff::FourCc;
+    if (isobmff::HasBrand(head, {FourCc("heic"), FourCc("heix"), FourCc("hevc"), FourCc("hevx"), FourCc("heim"),
+                                 FourCc("heis")}))
+        return true;
+    // The general brands say nothing of the coding: only an HEVC primary item
+    // makes the file HEIF here; when the head does not show it, it is not claimed.
+    return isobmff::HasBrand(head, {FourCc("mif1"), FourCc("msf1")}) &&
+           isobmff::PrimaryItemCoding(head) == isobmff::PrimaryCoding::Hevc;
 }
 
 }  // namespace signatures

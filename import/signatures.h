@@ -31,5 +31,8 @@ bool IsJpeg(ByteSpan head);
 bool IsWebP(ByteSpan head);           // "RIFF", the RIFF size, "WEBP"
 bool IsJxlCodestream(ByteSpan head);  // FF 0A
 bool IsJxlContainer(ByteSpan head);   // the 12-byte signature box "JXL "
+// ISO base media files, judged on the whole head (import/iso_bmff_head.h).
+bool IsAvif(ByteSpan head);  // an avif or avis brand
+bool IsHeif(ByteSpan head);  // an HEVC brand, or a mif1/msf1 file whose primary item is HEVC
 
 }  // namespace signatures

@@ -54,7 +54,7 @@ case $check in
     grep -qx 'Exec=lumy %f' "$entry" || problem "Exec is not 'lumy %f'"
     grep -qx 'Icon=lumy' "$entry" || problem "Icon is not 'lumy'"
     # The list comes from the format table; its order carries no meaning.
-    want='image/bmp image/gif image/jpeg image/jxl image/png image/tiff image/webp image/x-pcx image/x-targa image/x-tga'
+    want='image/avif image/bmp image/gif image/heic image/heif image/jpeg image/jxl image/png image/tiff image/webp image/x-pcx image/x-targa image/x-tga'
     have=$(sed -n 's/^MimeType=//p' "$entry" | tr ';' '\n' | sed '/^$/d' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
     [ "$have" = "$want" ] || problem "MimeType holds '$have', not '$want'"
     ;;

@@ -29,6 +29,7 @@ TEST(Resources, MenuOrderTextsAndAttributes)
         {IDM_SAVE_WIN_BMP, "Windows 3.x BMP", 0},
         {IDM_SAVE_PCX, "ZSoft PCX", 0},
         {IDM_SAVE_WEBP, "WebP", 0},
+        {IDM_SAVE_AVIF, "AVIF", 0},
         {IDM_SAVE_JXL, "JPEG XL", 0},
         {IDM_PRINT, "~Print...\tCtrl+P", 0x4000},
         {SC_CLOSE, "E~xit\tAlt+F4", 0},

@@ -85,9 +85,9 @@ TEST_F(SaveConvertTest, UnknownExtensionOrFormatIsAUsageErrorNamingTheChoices)
 {
     std::string err;
     EXPECT_EQ(Convert(P("rose4.bmp") + " " + P("out.xyz"), &err), 64);
-    EXPECT_NE(err.find("win-bmp, os2-bmp, sun-pm, gif, pcx, jxl, png, jpeg or webp"), std::string::npos) << err;
+    EXPECT_NE(err.find("win-bmp, os2-bmp, sun-pm, gif, pcx, png, jpeg, webp, avif or jxl"), std::string::npos) << err;
     EXPECT_EQ(Convert("-f xyz " + P("rose4.bmp") + " " + P("out.gif"), &err), 64);
-    EXPECT_NE(err.find("win-bmp, os2-bmp, sun-pm, gif, pcx, jxl, png, jpeg or webp"), std::string::npos) << err;
+    EXPECT_NE(err.find("win-bmp, os2-bmp, sun-pm, gif, pcx, png, jpeg, webp, avif or jxl"), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.xyz")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.gif")));
 }
