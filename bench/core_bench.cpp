@@ -224,14 +224,14 @@ void RegisterAll(const std::string& dir)
         for (const auto& format : kFormats) {
             if (std::strcmp(depth, "24") == 0 && format.code == FORMAT_GIF)
                 continue;  // more than 256 colours
-            benchmark::RegisterBenchmark(("save p" + std::string(depth) + " as " + format.name).c_str(), BenchSave,
+            benchmark::RegisterBenchmark((std::string("save p") + depth + " as " + format.name).c_str(), BenchSave,
                                          source, format.code, dir + "/core-out" + format.extension)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(kMinSeconds)
                 ->UseRealTime();
         }
         for (const auto& [name, operation] : operations) {
-            benchmark::RegisterBenchmark(("p" + std::string(depth) + " " + name).c_str(), BenchOperation, source,
+            benchmark::RegisterBenchmark((std::string("p") + depth + " " + name).c_str(), BenchOperation, source,
                                          operation)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(kMinSeconds)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lumy needs (skipped when all are present) and
 # builds it. Usage: scripts/setup.sh [BUILD_DIR [extra cmake arguments...]]
+# Warnings do not stop this build (other compilers warn differently); the
+# tests' build passes -DCMAKE_COMPILE_WARNING_AS_ERROR=ON, which wins.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libtiff-dev libnetpbm-dev libgtest-dev libbenchmark-dev
@@ -9,7 +11,8 @@ packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libtiff-dev libnetp
           imagemagick python3-pil netpbm libtiff-tools xvfb xauth libcups2-dev clang libclang-rt-14-dev
           fonts-dejavu-core time locales
           cups-daemon cups-client printer-driver-cups-pdf poppler-utils xclip feh
-          desktop-file-utils appstream man-db groff-base)
+          desktop-file-utils appstream man-db groff-base
+          dpkg-dev file lintian)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -25,5 +28,5 @@ fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
 shift || true
-cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF "$@" >/dev/null
 ninja -C "$build"

@@ -74,8 +74,10 @@ protected:
         const std::filesystem::path out = dir.File("out-" + name);
         std::filesystem::create_directory(out);
         std::string command = kConvert + " " + options + " -o " + test::Quoted(out.string());
-        for (const std::string& input : inputs)
-            command += " " + test::Quoted(dir.File("in/" + input).string());
+        for (const std::string& input : inputs) {
+            command += ' ';
+            command += test::Quoted(dir.File("in/" + input).string());
+        }
         Outcome outcome;
         outcome.status = test::Run(command + " 2>&1 >/dev/null", &outcome.err);
         outcome.err = Replaced(outcome.err, out.string(), "OUT");

@@ -109,7 +109,8 @@ TEST_F(EditHistoryTest, UndoAndRedoRestoreEveryStateExactlyAtEveryDepth)
     CreateWindow();
     for (std::uint16_t bits : {1, 4, 8, 24}) {
         SCOPED_TRACE(bits);
-        Open(Write("d" + std::to_string(bits) + ".bmp", PatternBmp(13, 7, bits)));
+        const std::string depth = std::to_string(bits);
+        Open(Write("d" + depth + ".bmp", PatternBmp(13, 7, bits)));
         // Rotate (the window changes shape), gray (depth and table), 200 %,
         // invert, mirror: each state as the edit left it.
         std::vector<Seen> states{Now()};

@@ -33,8 +33,9 @@ problem() {
 case $check in
   files)
     wanted=(bin/lumy-convert share/applications/lumy.desktop share/icons/hicolor/scalable/apps/lumy.svg
-            share/man/man1/lumy.1 share/man/man1/lumy-convert.1 share/metainfo/lumy.metainfo.xml
-            share/lumy/help/source.bmp share/lumy/help/dither-{0,1,2,3,4,5}.bmp)
+            share/man/man1/lumy.1.gz share/man/man1/lumy-convert.1.gz share/metainfo/lumy.metainfo.xml
+            share/lumy/help/source.bmp share/lumy/help/dither-{0,1,2,3,4,5}.bmp
+            share/doc/lumy/copyright share/doc/lumy/changelog.gz)
     [ "$with_viewer" = ON ] && wanted+=(bin/lumy)
     for file in "${wanted[@]}"; do
       [ -s "$prefix/$file" ] || problem "$file is missing"
@@ -60,11 +61,13 @@ case $check in
     ;;
   man)
     for page in lumy lumy-convert; do
-      file="$prefix/share/man/man1/$page.1"
+      file="$prefix/share/man/man1/$page.1.gz"
       warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null) \
-        || problem "man could not format $page.1"
-      [ -z "$warnings" ] || problem "$page.1: $warnings"
-      LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$file" 2>/dev/null | grep -q "^NAME" || problem "$page.1 has no NAME section"
+        || problem "man could not format $page.1.gz"
+      [ -z "$warnings" ] || problem "$page.1.gz: $warnings"
+      LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$file" 2>/dev/null | grep -q "^NAME" || problem "$page.1.gz has no NAME section"
+      # The version went in when the page was configured.
+      zgrep -q '@PROJECT_VERSION@' "$file" && problem "$page.1.gz still holds @PROJECT_VERSION@"
     done
     ;;
   metainfo)

@@ -180,11 +180,16 @@ Bytes ExifSegment(int orientation, bool bigEndian)
     return segment;
 }
 
+// The whole file is sized first and filled in order: no growing insert.
 Bytes WithSegmentAfterSoi(const Bytes& jpeg, const Bytes& segment)
 {
-    Bytes out(jpeg.begin(), jpeg.begin() + 2);
-    out.insert(out.end(), segment.begin(), segment.end());
-    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    constexpr std::size_t kSoiSize = 2;
+    if (jpeg.size() < kSoiSize)
+        return jpeg;
+    Bytes out(jpeg.size() + segment.size());
+    auto at = std::copy(jpeg.begin(), jpeg.begin() + kSoiSize, out.begin());
+    at = std::copy(segment.begin(), segment.end(), at);
+    std::copy(jpeg.begin() + kSoiSize, jpeg.end(), at);
     return out;
 }
 

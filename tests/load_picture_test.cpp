@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,11 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // A 24-bit Windows bitmap of width × height with rows of the given bytes.
+// Each file is sized whole before its header is written: no growing insert.
 Bytes WindowsBmp(std::uint32_t width, std::uint32_t height, const Bytes& rows)
 {
-    Bytes b(54);
+    constexpr std::size_t kHeadSize = 54;
+    Bytes b(kHeadSize + rows.size());
     b[0] = 'B';
     b[1] = 'M';
     PutU32Le(&b[10], 54);
@@ -30,14 +34,15 @@ Bytes WindowsBmp(std::uint32_t width, std::uint32_t height, const Bytes& rows)
     PutU32Le(&b[22], height);
     PutU16Le(&b[26], 1);
     PutU16Le(&b[28], 24);
-    b.insert(b.end(), rows.begin(), rows.end());
+    std::copy(rows.begin(), rows.end(), b.begin() + kHeadSize);
     PutU32Le(&b[2], static_cast<std::uint32_t>(b.size()));
     return b;
 }
 
 Bytes SunPm(std::uint32_t rows, std::uint32_t columns, const Bytes& pixels)
 {
-    Bytes b(28);
+    constexpr std::size_t kHeadSize = 28;
+    Bytes b(kHeadSize + pixels.size());
     b[0] = 'V';
     b[1] = 'I';
     b[2] = 'E';
@@ -47,7 +52,7 @@ Bytes SunPm(std::uint32_t rows, std::uint32_t columns, const Bytes& pixels)
     PutU32Be(&b[12], columns);
     PutU32Be(&b[16], 1);
     PutU32Be(&b[20], 1);
-    b.insert(b.end(), pixels.begin(), pixels.end());
+    std::copy(pixels.begin(), pixels.end(), b.begin() + kHeadSize);
     return b;
 }
 
@@ -104,8 +109,9 @@ TEST(LoadPicture, RefusalsSayWhy)
 TEST(LoadPicture, TiffErrorsAreKeptNotPrinted)
 {
     test::TempDir dir;
-    Bytes header = {'I', 'I', 42, 0, 0xF0, 0xFF, 0, 0};  // first directory far behind the end
-    header.resize(64, 0);
+    const std::uint8_t head[] = {'I', 'I', 42, 0, 0xF0, 0xFF, 0, 0};  // first directory far behind the end
+    Bytes header(64, 0);
+    std::copy(std::begin(head), std::end(head), header.begin());
     test::WriteFile(dir.File("bad.tif"), header);
     testing::internal::CaptureStderr();
     const DecodeResult result = LoadPicture(dir.File("bad.tif").string());

@@ -214,8 +214,8 @@ TEST_F(PcxReaderTest, TrueColourFilesMatchThePeersDecode)
                 command.replace(at, key.size(), value);
         };
         replace("%IM", im);
-        replace("%IN", "'" + source.string() + "'");
-        replace("%OUT", "'" + pcx.string() + "'");
+        replace("%IN", test::Quoted(source.string()));
+        replace("%OUT", test::Quoted(pcx.string()));
         ASSERT_EQ(test::Run(command + " 2>/dev/null"), 0);
         const Bytes file = test::ReadFile(pcx);
         ASSERT_GT(file.size(), 128u);

@@ -39,7 +39,8 @@ protected:
 TEST_F(SaveImageTest, DispatchesEveryFormatAndRefusesOthers)
 {
     for (const FormatCode format : kAllFormats) {
-        const auto path = dir.File("f" + std::to_string(format));
+        const std::string number = std::to_string(format);
+        const auto path = dir.File("f" + number);
         EXPECT_EQ(SaveImageFile(path, format), 0) << format;
         EXPECT_GT(std::filesystem::file_size(path), 100u);
     }

@@ -96,6 +96,7 @@ void PrintUsage(std::FILE* out)
                  "  -j N             with -o, convert N files at a time (default: one per core);\n"
                  "                   the output and messages are those of one at a time\n"
                  "  --help           show this text\n"
+                 "  --version        show the version\n"
                  "%s"
                  "\n"
                  "Exit status: 0 done, 1 a file could not be read, 2 a file could not be saved,\n"
@@ -243,6 +244,10 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             PrintUsage(stdout);
+            return kExitOk;
+        }
+        if (arg == "--version") {
+            std::puts("lumy " LUMY_VERSION);
             return kExitOk;
         }
         if (arg == "--info") {
