@@ -90,9 +90,9 @@ TEST(Resources, MenuSeparatorsStandWhereTheyBelong)
         else
             previous = entry.id;
     }
-    // In the File menu the separators follow the Save As submenu's last item (ZSoft PCX) and Print.
+    // In the File menu the separators follow the Save As submenu's last item (JPEG XL, the last format added) and Print.
     EXPECT_EQ(before,
-              (std::vector<std::uint16_t>{IDM_SAVE_PCX, IDM_PRINT, IDM_REDO, IDM_PASTE, IDM_IMAGE_INFO, IDM_GRAY,
+              (std::vector<std::uint16_t>{IDM_SAVE_JXL, IDM_PRINT, IDM_REDO, IDM_PASTE, IDM_IMAGE_INFO, IDM_GRAY,
                                           IDM_ROTATE_RIGHT, IDM_INVERT, IDM_RESIZE_CUSTOM, IDM_RESIZE_DOUBLE,
                                           IDM_ASPECT_RATIO, IDM_PALETTE_MANAGER, IDM_USING_HELP}));
 }
