@@ -4,7 +4,8 @@
 For a picture at 24 bits, 8 bits (256 colours) and 1 bit it measures loading
 every readable format, saving every writable format and every operation, as
 whole processes, and prints each of our times as a ratio to the fastest peer
-(below 1.0: we are faster). Peak memory is the largest resident size of the
+(below 1.0: we are faster). WebP, AVIF, HEIF and JPEG XL are decoded and
+encoded against those libraries' own tools, at the same settings. Peak memory is the largest resident size of the
 process (the largest process of a pipeline); every run writes a new output
 file. Then lumy-bench (build/bench) times the same work through the core
 functions and reports the memory each step adds. Last, the viewer and feh each
@@ -32,6 +33,8 @@ TIME = "/usr/bin/time"
 FEH = "/usr/bin/feh"
 XVFB = "/usr/bin/Xvfb"
 JOB_GOAL = 0.50         # each job at most half the fastest peer's time
+LIBRARY_GOAL = 1.00     # WebP, AVIF, HEIF, JPEG XL: no slower than the library's own tool
+LIBRARY_FORMATS = ("webp", "avif", "heic", "jxl")
 FIRST_PICTURE_GOAL = 1.00  # the first picture no later than feh's
 
 
@@ -70,11 +73,12 @@ def make_inputs(work, size):
     """The benchmark pictures, made once per size by ImageMagick."""
     os.makedirs(work, exist_ok=True)
     stamp = os.path.join(work, "made-" + size)
+    sh = lambda c: subprocess.run(c, shell=True, check=True)
     if os.path.exists(stamp):
+        make_library_inputs(work, sh)  # pictures made before these rows came
         return
     print(f"making {size} pictures in {work} ...", file=sys.stderr)
     source = os.path.join(work, "source.ppm")
-    sh = lambda c: subprocess.run(c, shell=True, check=True)
     sh(f"{IM} -seed 4 -size {size} plasma:fractal -blur 0x1 {source}")
     sh(f"{IM} {source} +dither -colors 256 -type palette BMP3:{work}/p8.bmp")
     sh(f"{IM} {source} -monochrome BMP3:{work}/p1.bmp")
@@ -87,12 +91,66 @@ def make_inputs(work, size):
         sh(f"{IM} {base}.bmp -compress RLE {base}.tga" if depth != "1" else f"{IM} {base}.bmp -type palette {base}.tga")
         if depth != "24":
             sh(f"{IM} {base}.bmp {base}.gif")
+    make_library_inputs(work, sh)
     sh(f"{IM} {work}/p8.bmp -colorspace gray -depth 8 gray:{work}/gray.raw")
     w, h = size.split("x")
     with open(f"{work}/p8.pm", "wb") as out, open(f"{work}/gray.raw", "rb") as raw:
         import struct
         out.write(b"VIEW" + struct.pack(">6i", 1, int(h), int(w), 1, 1, 0) + raw.read())
     open(stamp, "w").close()
+
+
+def make_library_inputs(work, sh):
+    """The 24-bit picture as the inputs of the library tools' encoders (PPM;
+    a PNG stored without compression for avifenc, which reads no PPM) and as
+    WebP, AVIF, HEIF and JPEG XL, each made by the library's own tool. Each
+    file is made once, in this order (the later ones read the earlier)."""
+    base = f"{work}/p24"
+    made = {f"{base}.ppm": f"{IM} {base}.bmp {base}.ppm",
+            f"{base}-stored.png": f"{IM} {base}.bmp -define png:compression-level=0 "
+                                  f"-define png:compression-filter=0 PNG24:{base}-stored.png",
+            f"{base}.webp": f"cwebp -quiet -m 4 -q 90 {base}.ppm -o {base}.webp",
+            f"{base}.avif": f"avifenc {avifenc_settings()} {base}-stored.png {base}.avif > /dev/null",
+            f"{base}.heic": f"heif-enc -q 90 {base}-stored.png -o {base}.heic > /dev/null",
+            f"{base}.jxl": f"cjxl -e 7 -q 90 {base}.ppm {base}.jxl 2> /dev/null"}
+    for path, command in made.items():
+        if not os.path.exists(path):
+            sh(command)
+
+
+def avifenc_settings():
+    """avifenc set as export/avif_writer.cpp sets libavif for --quality 90:
+    aom at speed 6 on every core, quantizer 6 ((100 - 90) × 63 / 100,
+    rounded), 8-bit full-range 4:2:0, BT.709 primaries, sRGB transfer and the
+    BT.601 matrix."""
+    return "-c aom -s 6 -j all --min 6 --max 6 -d 8 -y 420 -r full --cicp 1/13/6"
+
+
+def library_tasks(work, convert):
+    """(load rows, save rows) of the 24-bit picture. Decoding and encoding the 24-bit picture, ours against the library's own
+    tool. Both sides decode to an uncompressed file: we write a BMP; dwebp and
+    djxl write a PPM, avifdec a PNG stored without compression (it writes no
+    PPM), heif-convert a Y4M (it writes no PPM and cannot store a PNG
+    uncompressed; Y4M skips the YUV to RGB step, so that peer does less than
+    we do). Both sides encode from an uncompressed file: we read the BMP,
+    cwebp and cjxl the PPM, avifenc the stored PNG. Threads as ours: WebP and
+    HEIF as the libraries choose, AVIF and JPEG XL on every core."""
+    out = os.path.join(work, "out")
+    base = os.path.join(work, "p24")
+    loads, saves = [], []
+    decoders = {"webp": ("dwebp", f"dwebp {base}.webp -ppm -o {out}.ppm"),
+                "avif": ("avifdec", f"avifdec -j all --png-compress 0 {base}.avif {out}.png"),
+                "heic": ("heif-convert", f"heif-convert --quiet {base}.heic {out}.y4m"),
+                "jxl": ("djxl", f"djxl {base}.jxl {out}.ppm")}
+    for ext, (tool, command) in decoders.items():
+        loads.append((f"load p24.{ext}", f"{convert} -f win-bmp {base}.{ext} {out}.bmp", {tool: command}))
+    encoders = {"webp": ("cwebp", f"cwebp -quiet -m 4 -q 90 {base}.ppm -o {out}.webp"),
+                "avif": ("avifenc", f"avifenc {avifenc_settings()} {base}-stored.png {out}.avif"),
+                "jxl": ("cjxl", f"cjxl -e 7 -q 90 {base}.ppm {out}.jxl")}
+    for fmt, (tool, command) in encoders.items():
+        saves.append((f"save p24 as {fmt}", f"{convert} -f {fmt} --quality 90 {base}.bmp {out}.{fmt}",
+                       {tool: command}))
+    return loads, saves
 
 
 def pillow(code):
@@ -117,6 +175,8 @@ def tasks(work, convert):
             if ext in netpbm_decoder:
                 peers["netpbm"] = f"{netpbm_decoder[ext]} {path} > /dev/null"
             items.append((f"load {name}", f"{convert} --info {path}", peers))
+        library_loads, library_saves = library_tasks(work, convert) if depth == "24" else ([], [])
+        items += library_loads
         source = os.path.join(work, f"p{depth}.bmp")
         writes = {
             "win-bmp": ("bmp", {"ImageMagick": f"{IM} {source} BMP3:{out}.bmp",
@@ -136,6 +196,7 @@ def tasks(work, convert):
             del writes["gif"]  # more than 256 colours: no GIF
         for fmt, (ext, peers) in writes.items():
             items.append((f"save p{depth} as {fmt}", f"{convert} -f {fmt} {source} {out}.{ext}", peers))
+        items += library_saves
         ops = {
             "--gray": ("-colorspace gray", "pamtopnm | ppmtopgm", "ImageOps.grayscale(im)"),
             "--invert": ("-negate", "pnminvert", "ImageOps.invert(im.convert(\"RGB\"))"),
@@ -412,7 +473,7 @@ def main():
     memory_file = os.path.join(work, "peak-memory")
 
     print(f"{'lumy-convert':34} {'ours s':>8} {'best peer':>12} {'peer s':>8} {'ratio':>6} {'ours MiB':>9} {'peer MiB':>9}")
-    worst = 0.0
+    worst = {}  # by goal, of the rows timed
     peer_times = {}
     for name, ours, peers in tasks(work, convert):
         if args.only not in name:
@@ -431,10 +492,15 @@ def main():
         peer_time, peer_mem = results[best_peer]
         peer_times[name] = (best_peer, peer_time)
         ratio = our_time / peer_time
-        worst = max(worst, ratio)
+        goal = LIBRARY_GOAL if name.endswith(LIBRARY_FORMATS) else JOB_GOAL
+        worst[goal] = max(worst.get(goal, 0.0), ratio)
         print(f"{name:34} {our_time:8.3f} {best_peer:>12} {peer_time:8.3f} {ratio:6.2f} {our_mem:9.1f} {peer_mem:9.1f}",
               flush=True)
-    print(f"worst ratio: {worst:.2f} (goal: at most {JOB_GOAL:.2f}, {'met' if worst <= JOB_GOAL else 'not met'})")
+    for goal, against in ((JOB_GOAL, ""), (LIBRARY_GOAL, " against the libraries' own tools")):
+        if goal not in worst:
+            continue
+        print(f"worst ratio{against}: {worst[goal]:.2f} "
+              f"(goal: at most {goal:.2f}, {'met' if worst[goal] <= goal else 'not met'})")
     if not args.no_core:
         core_table(args.build, work, args.only, peer_times)
     if not args.no_first_picture:
