@@ -5,9 +5,9 @@ For a picture at 24 bits, 8 bits (256 colours) and 1 bit it measures loading
 every readable format, saving every writable format and every operation, as
 whole processes, and prints each of our times as a ratio to the fastest peer
 (below 1.0: we are faster). WebP, AVIF, HEIF and JPEG XL are decoded and
-encoded against those libraries' own tools, at the same settings. Peak memory is the largest resident size of the
-process (the largest process of a pipeline); every run writes a new output
-file. Then lumy-bench (build/bench) times the same work through the core
+encoded against those libraries' own tools, at the same settings. Peak
+memory is the largest resident size of the process (the largest process of a
+pipeline); every run writes a new output file. Then lumy-bench (build/bench) times the same work through the core
 functions and reports the memory each step adds. Last, the viewer and feh each
 show the 24-bit BMP and the 8-bit GIF on a virtual X screen, and the table
 gives the time from the process start to the picture on screen. Usage:
@@ -127,8 +127,8 @@ def avifenc_settings():
 
 
 def library_tasks(work, convert):
-    """(load rows, save rows) of the 24-bit picture. Decoding and encoding the 24-bit picture, ours against the library's own
-    tool. Both sides decode to an uncompressed file: we write a BMP; dwebp and
+    """(load rows, save rows) of the 24-bit picture in WebP, AVIF, HEIF and
+    JPEG XL, ours against the library's own tool. Both sides decode to an uncompressed file: we write a BMP; dwebp and
     djxl write a PPM, avifdec a PNG stored without compression (it writes no
     PPM), heif-convert a Y4M (it writes no PPM and cannot store a PNG
     uncompressed; Y4M skips the YUV to RGB step, so that peer does less than
