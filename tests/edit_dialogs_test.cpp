@@ -158,8 +158,12 @@ TEST_F(WiringTest, EveryNewSizeButtonGivesItsSize)
         {IDC_RESIZE_1280_1024, 1280, 1024}, {IDC_RESIZE_DESKTOP, 1600, 900}, {IDC_RESIZE_CUSTOM, 9, 2},
         {IDC_RESIZE_FACTOR, 12, 8},
     };
+    // One window; the 6 × 4 picture is opened afresh for every button.
+    OpenColourful(6, 4);
+    const std::string path = cwd.dir().File("start.bmp").string();
     for (const auto& c : cases) {
-        OpenColourful(6, 4);
+        OpenThroughDialog(path);
+        ASSERT_EQ(image.dispHeader->cx, 6u);
         ResizeImage(client, static_cast<std::int16_t>(c.button), 2.0f);
         EXPECT_EQ(image.dispHeader->cx, c.width) << c.button;
         EXPECT_EQ(image.dispHeader->cy, c.height) << c.button;
