@@ -35,24 +35,6 @@ struct OutputData {
     ~OutputData() { avifRWDataFree(&data); }
 };
 
-// True when the table is the grey ramp of the depth: entry i is grey level
-// i × 255 / (2^depth − 1) for all 2^depth entries.
-bool IsGreyRamp(const PictureView& picture)
-{
-    if (picture.bitCount == 24)
-        return false;
-    const unsigned count = 1u << picture.bitCount;
-    if (picture.colors->size() != count)
-        return false;
-    for (unsigned i = 0; i < count; ++i) {
-        const RGB2 c = picture.Color(i);
-        const unsigned level = i * 255u / (count - 1);
-        if (c.bRed != level || c.bGreen != level || c.bBlue != level)
-            return false;
-    }
-    return true;
-}
-
 // The quantizer (0 best, 63 worst) of a quality from 1 to 100, spread
 // evenly over the range as later libavif's own quality setting does.
 int Quantizer(int quality)

@@ -62,19 +62,6 @@ void FinishDestination(j_compress_ptr compress)
     context->output->Write(context->buffer, kOutputChunk - context->destination.free_in_buffer);
 }
 
-// True for an 8-bit picture whose table is the grey ramp (entry i = i, i, i).
-bool IsGrey8(const PictureView& picture)
-{
-    if (picture.bitCount != 8 || picture.colors->size() != 256)
-        return false;
-    for (unsigned i = 0; i < 256; ++i) {
-        const RGB2 c = picture.Color(i);
-        if (c.bRed != i || c.bGreen != i || c.bBlue != i)
-            return false;
-    }
-    return true;
-}
-
 // One top-down row as the compressor takes it: grey and 24-bit rows as they
 // are, palette rows expanded to blue, green, red in expanded.
 JSAMPROW InputRow(const PictureView& picture, bool grey, std::uint32_t y, std::uint8_t* expanded)
@@ -121,7 +108,7 @@ int WriteJpeg(const PictureView& picture, const std::string& path, int quality)
     if (!HasPicture(picture) || !IsWritableDepth(picture.bitCount) || picture.cx > JPEG_MAX_DIMENSION ||
         picture.cy > JPEG_MAX_DIMENSION)
         return kSaveBadImageOrWrite;
-    const bool grey = IsGrey8(picture);
+    const bool grey = picture.bitCount == 8 && IsGreyRamp(picture);
     std::vector<std::uint8_t> expanded;
     if (!grey && picture.bitCount != 24)
         expanded.resize(std::size_t{picture.cx} * 3);

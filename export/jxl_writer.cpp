@@ -30,19 +30,6 @@ float DistanceOf(int quality)
     return static_cast<float>(std::min(distance, 25.0));
 }
 
-// True for an 8-bit picture whose table is the grey ramp (entry i = i, i, i).
-bool IsGreyRamp8(const PictureView& picture)
-{
-    if (picture.bitCount != 8 || picture.colors->size() != 256)
-        return false;
-    for (unsigned i = 0; i < 256; ++i) {
-        const RGB2 c = picture.Color(i);
-        if (c.bRed != i || c.bGreen != i || c.bBlue != i)
-            return false;
-    }
-    return true;
-}
-
 // The picture's pixels top row first: one grey byte each, or red, green, blue.
 std::vector<std::uint8_t> TopFirstSamples(const PictureView& picture, bool grey)
 {
@@ -83,7 +70,7 @@ struct JxlEncodeSession {
 
 bool Encode(const PictureView& picture, int quality, bool lossless, SafeOutput* output)
 {
-    const bool grey = IsGreyRamp8(picture);
+    const bool grey = picture.bitCount == 8 && IsGreyRamp(picture);
     const std::vector<std::uint8_t> samples = TopFirstSamples(picture, grey);
     JxlEncodeSession session;
     JxlEncoder* encoder = session.encoder;

@@ -33,22 +33,6 @@ void WriteToOutput(png_structp png, png_bytep data, png_size_t count)
 
 void FlushNothing(png_structp) {}
 
-// True when the table is the grey ramp of the depth: entry i is grey level
-// i × 255 / (2^depth − 1) for all 2^depth entries.
-bool IsGreyRamp(const PictureView& picture)
-{
-    const unsigned count = 1u << picture.bitCount;
-    if (picture.colors->size() != count)
-        return false;
-    for (unsigned i = 0; i < count; ++i) {
-        const RGB2 c = picture.Color(i);
-        const unsigned level = i * 255u / (count - 1);
-        if (c.bRed != level || c.bGreen != level || c.bBlue != level)
-            return false;
-    }
-    return true;
-}
-
 // The header, the palette for a palette picture and the rows, top row first.
 // False when libpng failed or a write did.
 bool WritePngRows(png_structp png, png_infop info, PngWriteContext* context, const PictureView& picture)

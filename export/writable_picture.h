@@ -12,3 +12,8 @@ bool IsWritableDepth(std::uint32_t bitCount);
 // size not empty (MakePictureView has checked the buffer against the rows).
 // The depth is not checked here.
 bool HasPicture(const PictureView& picture);
+
+// True when the picture is 1, 4 or 8 bits and its table is the grey ramp of
+// its depth: entry i is grey level i × 255 / (2^depth − 1) for all 2^depth
+// entries (for 8 bits, entry i = i, i, i).
+bool IsGreyRamp(const PictureView& picture);
