@@ -1,5 +1,5 @@
-// The core functions on the benchmark pictures: LoadImageFile on every file
-// of the directory given by LUMY_BENCH_DIR, SaveImageFile in every format and
+// The core functions on the benchmark pictures: LoadPicture on every file
+// of the directory given by LUMY_BENCH_DIR, WritePicture in every format and
 // each operation on p24.bmp, p8.bmp and p1.bmp. Besides the time, each
 // benchmark reports added_MiB, how far the process's peak resident size rose
 // above what it held before the step (the kernel's high-water mark is reset

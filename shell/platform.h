@@ -1,6 +1,6 @@
 // The platform layer: the window-system services the program relies on.
-// Two implementations exist: shell/headless (in memory, for the converter,
-// tests, benchmarks and fuzzers) and shell/qt (the real window).
+// Two implementations exist: shell/headless (in memory, the tests' scripted
+// double, linked only by the tests) and shell/qt (the real window).
 // Coordinates follow the program's convention: the origin is the bottom-left
 // corner and y grows upward. Rectangles are (left, bottom, right, top) with
 // the right and top edges exclusive, so width = right - left.
