@@ -12,6 +12,7 @@
 #include "export/writers.h"
 #include "image/picture.h"
 #include "import/decoders.h"
+#include "tests/codec_oracles.h"
 #include "tests/png_jpeg_support.h"
 #include "tests/test_support.h"
 
@@ -20,52 +21,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using pngjpeg::PictureRgb;
 
-enum class Table { Palette, GreyRamp, WhiteBlack };
-
-// A picture with a pattern every depth shows differently: diagonal stripes
-// of indices, or a smooth colour ramp at 24 bits.
-Picture MakePattern(std::uint32_t cx, std::uint32_t cy, std::uint32_t bitCount, Table table)
-{
-    Picture picture;
-    const std::size_t colours = bitCount == 24 ? 0 : std::size_t{1} << bitCount;
-    EXPECT_TRUE(MakePicture(cx, cy, bitCount, colours, &picture));
-    for (std::size_t i = 0; i < colours; ++i) {
-        const auto level = static_cast<std::uint8_t>(i * 255 / (colours - 1));
-        switch (table) {
-        case Table::GreyRamp:
-            picture.colors[i] = RGB2{level, level, level, 0};
-            break;
-        case Table::WhiteBlack:
-            picture.colors[i] = RGB2{std::uint8_t(255 - level), std::uint8_t(255 - level), std::uint8_t(255 - level), 0};
-            break;
-        case Table::Palette:
-            picture.colors[i] = RGB2{std::uint8_t(i * 37), std::uint8_t(255 - i * 11), std::uint8_t(i * 91), 0};
-            break;
-        }
-    }
-    for (std::uint32_t y = 0; y < cy; ++y) {
-        std::uint8_t* row = picture.TopRow(y);
-        for (std::uint32_t x = 0; x < cx; ++x) {
-            const unsigned index = (x + 2 * y) % (colours ? colours : 1);
-            switch (bitCount) {
-            case 1:
-                row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | index << (7 - x % 8));
-                break;
-            case 4:
-                row[x / 2] = static_cast<std::uint8_t>(row[x / 2] | (x % 2 ? index : index << 4));
-                break;
-            case 8:
-                row[x] = static_cast<std::uint8_t>(index);
-                break;
-            default:
-                row[3 * x] = static_cast<std::uint8_t>(x * 255 / cx);
-                row[3 * x + 1] = static_cast<std::uint8_t>(y * 255 / cy);
-                row[3 * x + 2] = static_cast<std::uint8_t>(128 + (x + y) % 64);
-            }
-        }
-    }
-    return picture;
-}
+using codec::MakePattern;
+using codec::Table;
 
 class PngJpegWriterTest : public ::testing::Test {
 protected:
