@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "import/decoders.h"
+#include "import/heif_canvas.h"
 #include "import/iso_bmff_head.h"
 #include "import/pixel_rows.h"
 
@@ -106,6 +108,14 @@ bool MakePictureFrom(const heif_image* image, std::uint32_t w, std::uint32_t h, 
 
 DecodeResult DecodeHeif(ByteSpan bytes)
 {
+    std::vector<isobmff::CanvasSize> canvases;
+    if (!isobmff::DerivedCanvasSizes(bytes, &canvases))
+        return Refuse("unreadable grid or overlay");
+    ImageSize size;
+    for (const isobmff::CanvasSize& canvas : canvases)
+        if (!CheckImageSize(canvas.width, canvas.height, 24, &size))
+            return Refuse("image too large");
+
     std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
     if (!context)
         return Refuse("out of memory");
@@ -126,7 +136,6 @@ DecodeResult DecodeHeif(ByteSpan bytes)
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
     const int width = heif_image_handle_get_width(handle.get());
     const int height = heif_image_handle_get_height(handle.get());
-    ImageSize size;
     if (width <= 0 || height <= 0 ||
         !CheckImageSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), grey ? 8 : 24, &size))
         return Refuse("image too large");

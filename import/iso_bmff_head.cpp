@@ -8,95 +8,23 @@ namespace {
 
 constexpr std::uint32_t kHevcItem = FourCc("hvc1");
 
-// One box: its type and the bytes of its body (after the header).
-struct Box {
-    std::uint32_t type = 0;
-    ByteSpan body;
-};
-
-// Reads the box starting at the source's position and moves past it. False
-// when its header is short, its size is impossible or its body runs past the
-// bytes given, unless mayBeCut: a box cut off by the end of the head then
-// gets the bytes there are.
-bool NextBox(ByteSource* source, Box* box, bool mayBeCut = false)
-{
-    const std::size_t start = source->position();
-    std::uint32_t size32 = 0;
-    if (!source->U32Be(&size32) || !source->U32Be(&box->type))
-        return false;
-    std::uint64_t size = size32;
-    if (size32 == 1) {
-        std::uint32_t high = 0;
-        std::uint32_t low = 0;
-        if (!source->U32Be(&high) || !source->U32Be(&low))
-            return false;
-        size = std::uint64_t{high} << 32 | low;
-    } else if (size32 == 0) {
-        size = source->size() - start;  // to the end of the file
-    }
-    const std::size_t header = source->position() - start;
-    if (size < header || (size - header > source->remaining() && !mayBeCut))
-        return false;
-    const std::uint64_t bodySize = std::min<std::uint64_t>(size - header, source->remaining());
-    const std::uint8_t* body = source->Take(bodySize);
-    box->body = ByteSpan(body, static_cast<std::size_t>(bodySize));
-    return true;
-}
-
-// The body of a full box past its version and flags; false when too short.
-bool FullBoxBody(ByteSpan body, std::uint8_t* version, ByteSource* contents)
-{
-    if (body.size() < 4)
-        return false;
-    *version = body[0];
-    *contents = ByteSource(body.subspan(4));
-    return true;
-}
-
-bool ReadItemId(ByteSource* source, bool wide, std::uint32_t* id)
-{
-    if (wide)
-        return source->U32Be(id);
-    std::uint16_t narrow = 0;
-    if (!source->U16Be(&narrow))
-        return false;
-    *id = narrow;
-    return true;
-}
-
 struct ItemTypes {
     bool found = false;  // the item type of the primary item was read
     std::uint32_t primary = 0;
     bool anyHevc = false;
 };
 
-// The types of the items in an iinf box (infe versions 2 and 3 carry one).
+// The type of the primary item and whether any item is HEVC.
 bool ReadItemInfo(ByteSpan body, std::uint32_t primaryId, ItemTypes* types)
 {
-    std::uint8_t version = 0;
-    ByteSource source;
-    if (!FullBoxBody(body, &version, &source))
+    std::vector<ItemType> items;
+    if (!ReadItemTypes(body, &items))
         return false;
-    std::uint32_t count = 0;
-    if (!ReadItemId(&source, version != 0, &count))
-        return false;
-    for (std::uint32_t i = 0; i < count && !source.AtEnd(); ++i) {
-        Box entry;
-        if (!NextBox(&source, &entry))
-            return false;
-        std::uint8_t entryVersion = 0;
-        ByteSource fields;
-        if (entry.type != FourCc("infe") || !FullBoxBody(entry.body, &entryVersion, &fields) || entryVersion < 2)
-            continue;
-        std::uint32_t id = 0;
-        std::uint16_t protection = 0;
-        std::uint32_t type = 0;
-        if (!ReadItemId(&fields, entryVersion >= 3, &id) || !fields.U16Be(&protection) || !fields.U32Be(&type))
-            continue;
-        types->anyHevc = types->anyHevc || type == kHevcItem;
-        if (id == primaryId) {
+    for (const ItemType& item : items) {
+        types->anyHevc = types->anyHevc || item.type == kHevcItem;
+        if (item.id == primaryId) {
             types->found = true;
-            types->primary = type;
+            types->primary = item.type;
         }
     }
     return true;
@@ -169,23 +97,16 @@ bool CodedInMonochrome(ByteSpan file)
 {
     // meta (a full box) > iprp > ipco > the properties.
     ByteSource top(file);
-    Box box;
-    while (NextBox(&top, &box) && box.type != FourCc("meta")) {
-    }
+    Box meta;
     std::uint8_t version = 0;
-    ByteSource meta;
-    if (box.type != FourCc("meta") || !FullBoxBody(box.body, &version, &meta))
-        return false;
-    Box child;
-    while (NextBox(&meta, &child) && child.type != FourCc("iprp")) {
-    }
-    if (child.type != FourCc("iprp"))
-        return false;
-    ByteSource properties(child.body);
+    ByteSource metaBody;
+    Box properties;
     Box container;
-    while (NextBox(&properties, &container) && container.type != FourCc("ipco")) {
-    }
-    if (container.type != FourCc("ipco"))
+    if (!FindBox(&top, FourCc("meta"), &meta) || !FullBoxBody(meta.body, &version, &metaBody) ||
+        !FindBox(&metaBody, FourCc("iprp"), &properties))
+        return false;
+    ByteSource propertiesBody(properties.body);
+    if (!FindBox(&propertiesBody, FourCc("ipco"), &container))
         return false;
     ByteSource list(container.body);
     Box property;

@@ -7,17 +7,9 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "import/byte_source.h"
+#include "import/iso_bmff_boxes.h"
 
 namespace isobmff {
-
-// A four-character code as a big-endian number ("avif" → 0x61766966).
-constexpr std::uint32_t FourCc(const char (&code)[5])
-{
-    return std::uint32_t{static_cast<std::uint8_t>(code[0])} << 24 |
-           std::uint32_t{static_cast<std::uint8_t>(code[1])} << 16 |
-           std::uint32_t{static_cast<std::uint8_t>(code[2])} << 8 | static_cast<std::uint8_t>(code[3]);
-}
 
 // True when the file starts with an ftyp box whose major brand or one of
 // whose compatible brands (as far as the head holds them) is among brands.

@@ -202,6 +202,17 @@ TEST_F(HeifTest, HostileFilesAreRefusedWithAReason)
         cases.push_back({"giant declared size", giant});
     }
     {
+        // heif-enc keeps the grid's data in idat: version, flags, rows and
+        // columns less one, then a 16-bit canvas width and height. libheif
+        // allocates the canvas at that size whatever the ispe boxes say.
+        Bytes giant = still;
+        const std::size_t data = FindBox(giant, "idat");
+        ASSERT_NE(data, std::string::npos);
+        PutU16Be(giant.data() + data + 12, 30000);
+        PutU16Be(giant.data() + data + 14, 30000);
+        cases.push_back({"grid canvas far larger than its ispe", giant});
+    }
+    {
         Bytes bad = still;
         const std::size_t meta = FindBox(bad, "meta");
         ASSERT_NE(meta, std::string::npos);
