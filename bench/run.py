@@ -131,8 +131,8 @@ def library_tasks(work, convert):
     JPEG XL, ours against the library's own tool. Both sides decode to an uncompressed file: we write a BMP; dwebp and
     djxl write a PPM, avifdec a PNG stored without compression (it writes no
     PPM), heif-convert a Y4M (it writes no PPM and cannot store a PNG
-    uncompressed; Y4M skips the YUV to RGB step, so that peer does less than
-    we do). Both sides encode from an uncompressed file: we read the BMP,
+    uncompressed; libheif 1.15 composes every picture as planar RGB, which
+    the Y4M writer turns back into 4:2:0). Both sides encode from an uncompressed file: we read the BMP,
     cwebp and cjxl the PPM, avifenc the stored PNG. Threads as ours: WebP and
     HEIF as the libraries choose, AVIF and JPEG XL on every core."""
     out = os.path.join(work, "out")

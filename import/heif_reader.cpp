@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,56 +50,103 @@ std::uint8_t To8Bits(std::uint32_t value, int bits)
     return static_cast<std::uint8_t>((std::min(value, top) * 255u + top / 2) / top);
 }
 
-// One plane of libheif's decoded image with its stride and sample size.
+// One plane of libheif's decoded image: 8-bit samples, or samples of up to
+// 16 bits in native 16-bit words.
 struct Plane {
     const std::uint8_t* data = nullptr;
     std::size_t stride = 0;
     int bits = 8;
 
-    // Interleaved samples above 8 bits are big-endian 16-bit words.
-    std::uint32_t Interleaved(std::size_t index, std::uint32_t y) const
+    const std::uint8_t* Row(std::uint32_t y) const { return data + y * stride; }
+
+    std::uint8_t Sample(const std::uint8_t* row, std::uint32_t x) const
     {
-        const std::uint8_t* row = data + y * stride;
-        return bits <= 8 ? row[index] : GetU16Be(row + 2 * index);
+        if (bits <= 8)
+            return row[x];
+        std::uint16_t word = 0;
+        std::memcpy(&word, row + 2 * std::size_t{x}, 2);
+        return To8Bits(word, bits);
     }
 };
 
-bool GetPlane(const heif_image* image, heif_channel channel, Plane* plane)
+// The plane of the channel, when it holds at least w × h samples.
+bool GetPlane(const heif_image* image, heif_channel channel, std::uint32_t w, std::uint32_t h, Plane* plane)
 {
     int stride = 0;
     plane->data = heif_image_get_plane_readonly(image, channel, &stride);
     plane->bits = heif_image_get_bits_per_pixel_range(image, channel);
     plane->stride = stride > 0 ? static_cast<std::size_t>(stride) : 0;
-    return plane->data && plane->stride > 0 && plane->bits >= 1 && plane->bits <= 16;
+    const int planeWidth = heif_image_get_width(image, channel);
+    const int planeHeight = heif_image_get_height(image, channel);
+    return plane->data && plane->bits >= 1 && plane->bits <= 16 && planeWidth >= 0 && planeHeight >= 0 &&
+           static_cast<std::uint32_t>(planeWidth) >= w && static_cast<std::uint32_t>(planeHeight) >= h &&
+           plane->stride >= std::size_t{w} * (plane->bits > 8 ? 2 : 1);
 }
 
-// Interleaved red, green, blue (and alpha) into the picture: 24-bit, or
-// the 8-bit grey ramp for a monochrome file (libheif gives it equal red,
-// green and blue, also where a grid of it comes out as 4:4:4).
-bool MakePictureFrom(const heif_image* image, std::uint32_t w, std::uint32_t h, bool alpha, bool grey,
-                     Picture* picture)
+// The image as libheif composes it before any interleaving: planar red,
+// green and blue, or one grey plane; either may carry an alpha plane.
+struct DecodedPlanes {
+    Plane red, green, blue;
+    Plane alpha;
+    bool hasAlpha = false;
+};
+
+bool GetPlanes(const heif_image* image, std::uint32_t w, std::uint32_t h, DecodedPlanes* planes)
 {
-    Plane rgb;
-    if (!GetPlane(image, heif_channel_interleaved, &rgb))
+    const heif_colorspace colorspace = heif_image_get_colorspace(image);
+    if (colorspace == heif_colorspace_RGB && heif_image_get_chroma_format(image) == heif_chroma_444) {
+        if (!GetPlane(image, heif_channel_R, w, h, &planes->red) ||
+            !GetPlane(image, heif_channel_G, w, h, &planes->green) ||
+            !GetPlane(image, heif_channel_B, w, h, &planes->blue))
+            return false;
+    } else if (colorspace == heif_colorspace_monochrome) {
+        if (!GetPlane(image, heif_channel_Y, w, h, &planes->green))
+            return false;
+        planes->red = planes->blue = planes->green;
+    } else {
         return false;
-    const std::size_t channels = alpha ? 4 : 3;
-    if (rgb.stride < std::size_t{w} * channels * (rgb.bits > 8 ? 2 : 1))
-        return false;
+    }
+    planes->hasAlpha = heif_image_has_channel(image, heif_channel_Alpha) != 0;
+    return !planes->hasAlpha || GetPlane(image, heif_channel_Alpha, w, h, &planes->alpha);
+}
+
+// The planes into the picture: 24-bit, or the 8-bit grey ramp for a file
+// coded in monochrome (libheif gives a grid of it as equal red, green and
+// blue planes).
+bool MakePictureFrom(const DecodedPlanes& planes, std::uint32_t w, std::uint32_t h, bool grey, Picture* picture)
+{
     if (!MakePicture(w, h, grey ? 8 : 24, grey ? 256 : 0, picture))
         return false;
     if (grey)
         FillGreyRamp(picture);
+    const bool plain = !planes.hasAlpha && planes.red.bits == 8 && planes.green.bits == 8 && planes.blue.bits == 8;
     for (std::uint32_t y = 0; y < h; ++y) {
         std::uint8_t* out = picture->TopRow(y);
+        const std::uint8_t* red = planes.red.Row(y);
+        const std::uint8_t* green = planes.green.Row(y);
+        const std::uint8_t* blue = planes.blue.Row(y);
+        if (plain && grey) {
+            std::memcpy(out, green, w);
+            continue;
+        }
+        if (plain) {  // the common photo: a straight copy into blue, green, red
+            for (std::uint32_t x = 0; x < w; ++x) {
+                out[3 * x] = blue[x];
+                out[3 * x + 1] = green[x];
+                out[3 * x + 2] = red[x];
+            }
+            continue;
+        }
+        const std::uint8_t* alpha = planes.hasAlpha ? planes.alpha.Row(y) : nullptr;
         for (std::uint32_t x = 0; x < w; ++x) {
-            const std::size_t at = std::size_t{x} * channels;
-            const unsigned a = alpha ? To8Bits(rgb.Interleaved(at + 3, y), rgb.bits) : 255u;
+            const unsigned a = alpha ? planes.alpha.Sample(alpha, x) : 255u;
             if (grey) {
-                out[x] = OverWhite(To8Bits(rgb.Interleaved(at + 1, y), rgb.bits), a);
+                out[x] = OverWhite(planes.green.Sample(green, x), a);
                 continue;
             }
-            for (std::size_t c = 0; c < 3; ++c)  // red, green, blue in; blue, green, red out
-                out[3 * x + 2 - c] = OverWhite(To8Bits(rgb.Interleaved(at + c, y), rgb.bits), a);
+            out[3 * x] = OverWhite(planes.blue.Sample(blue, x), a);
+            out[3 * x + 1] = OverWhite(planes.green.Sample(green, x), a);
+            out[3 * x + 2] = OverWhite(planes.red.Sample(red, x), a);
         }
     }
     return true;
@@ -133,35 +181,36 @@ DecodeResult DecodeHeif(ByteSpan bytes)
         return Refuse(Reason(error));
 
     const bool grey = isobmff::CodedInMonochrome(bytes);
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
     const int width = heif_image_handle_get_width(handle.get());
     const int height = heif_image_handle_get_height(handle.get());
     if (width <= 0 || height <= 0 ||
         !CheckImageSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), grey ? 8 : 24, &size))
         return Refuse("image too large");
-    const bool deep = heif_image_handle_get_luma_bits_per_pixel(handle.get()) > 8;
-
     std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
     if (!options)
         return Refuse("out of memory");
     options->ignore_transformations = 0;
+    // No colourspace or chroma asked for: libheif hands over the planes it
+    // composed (turned, cropped, grids assembled) without an interleaving pass.
     heif_image* rawImage = nullptr;
-    const heif_chroma chroma = alpha ? (deep ? heif_chroma_interleaved_RRGGBBAA_BE : heif_chroma_interleaved_RGBA)
-                                     : (deep ? heif_chroma_interleaved_RRGGBB_BE : heif_chroma_interleaved_RGB);
-    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, chroma, options.get());
+    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_undefined, heif_chroma_undefined,
+                              options.get());
     std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
     if (error.code != heif_error_Ok || !image)
         return Refuse(Reason(error));
 
     // The decoded size, which the transformations may have changed.
-    const int decodedWidth = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int decodedHeight = heif_image_get_height(image.get(), heif_channel_interleaved);
+    const int decodedWidth = heif_image_get_primary_width(image.get());
+    const int decodedHeight = heif_image_get_primary_height(image.get());
     if (decodedWidth <= 0 || decodedHeight <= 0)
         return Refuse("no picture decoded");
     const auto w = static_cast<std::uint32_t>(decodedWidth);
     const auto h = static_cast<std::uint32_t>(decodedHeight);
+    if (!CheckImageSize(w, h, grey ? 8 : 24, &size))
+        return Refuse("image too large");
+    DecodedPlanes planes;
     Picture picture;
-    if (!MakePictureFrom(image.get(), w, h, alpha, grey, &picture))
-        return Refuse(CheckImageSize(w, h, grey ? 8 : 24, &size) ? "unexpected decoded image" : "image too large");
+    if (!GetPlanes(image.get(), w, h, &planes) || !MakePictureFrom(planes, w, h, grey, &picture))
+        return Refuse("unexpected decoded image");
     return Decoded(std::move(picture), "HEIF");
 }
