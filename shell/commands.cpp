@@ -3,6 +3,7 @@
 #include "app/edit_history.h"
 #include "app/image_record.h"
 #include "app/option_choices.h"
+#include "formats/format_table.h"
 #include "resources/ids.h"
 #include "shell/browse_command.h"
 #include "shell/display.h"
@@ -150,13 +151,6 @@ void TogglePaletteManager(pf::Window client)
 
 constexpr Command commands[] = {
     {IDM_OPEN, CommandWait::Yes, Open},
-    {IDM_SAVE_OS2_BMP, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_OS2_BMP); }},
-    {IDM_SAVE_SUN_PM, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_SUN_PM); }},
-    {IDM_SAVE_WIN_BMP, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_WIN_BMP); }},
-    {IDM_SAVE_PCX, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_PCX); }},
-    {IDM_SAVE_GIF, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_GIF); }},
-    {IDM_SAVE_JPEG, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_JPEG); }},
-    {IDM_SAVE_PNG, CommandWait::Yes, [](pf::Window c) { SaveAs(c, IDM_SAVE_PNG); }},
     {IDM_PRINT, CommandWait::AfterDialog, Print},
     {CMD_NEXT_PICTURE, CommandWait::Yes, [](pf::Window c) { BrowseFolder(c, BrowseStep::Next); }},
     {CMD_PREVIOUS_PICTURE, CommandWait::Yes, [](pf::Window c) { BrowseFolder(c, BrowseStep::Previous); }},
@@ -195,6 +189,10 @@ constexpr Command commands[] = {
     {IDM_PRODUCT_INFO, CommandWait::No, [](pf::Window c) { ShowProductInformation(c); }},
 };
 
+// The row every Save As item of the format table shares: its work needs the
+// item's id, which DispatchCommand hands to SaveAs.
+constexpr Command saveAsCommand = {0, CommandWait::Yes, nullptr};
+
 }  // namespace
 
 const Command* FindCommand(std::uint16_t id)
@@ -202,7 +200,7 @@ const Command* FindCommand(std::uint16_t id)
     for (const Command& command : commands)
         if (command.id == id)
             return &command;
-    return nullptr;
+    return FindFormatBySaveCommand(id) ? &saveAsCommand : nullptr;
 }
 
 void DispatchCommand(pf::Window client, std::uint16_t id)
@@ -213,7 +211,10 @@ void DispatchCommand(pf::Window client, std::uint16_t id)
     // Commands that wait after their dialog, or only with an image, wait inside their work.
     if (command->wait == CommandWait::Yes)
         WaitIdle();
-    command->run(client);
+    if (command->run)
+        command->run(client);
+    else
+        SaveAs(client, id);
     // The work of a command is done when it returns (a dithering job runs on
     // and keeps the window usable): whatever showed the wait pointer on the
     // way, a cancelled dialog or a failed step included, the arrow is back.

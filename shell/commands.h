@@ -56,7 +56,7 @@ enum class CommandWait {
 struct Command {
     std::uint16_t id;
     CommandWait wait;
-    void (*run)(pf::Window client);  // the work after any wait the table row asks for
+    void (*run)(pf::Window client);  // the work after any wait the table row asks for; nullptr: Save As
 };
 
 // The command table; nullptr for an id that is not a command.

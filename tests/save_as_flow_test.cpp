@@ -30,7 +30,8 @@ TEST_F(WiringTest, EachCommandAsksWithItsPatternAndACancelWritesNothing)
         const char* pattern;
     } cases[] = {{IDM_SAVE_OS2_BMP, "*.BMP"},    {IDM_SAVE_SUN_PM, "*.PM"}, {IDM_SAVE_WIN_BMP, "*.BMP"},
                  {IDM_SAVE_PCX, "*.PCX"},        {IDM_SAVE_GIF, "*.GIF"},   {IDM_SAVE_PNG, "*.png"},
-                 {IDM_SAVE_JPEG, "*.jpg *.jpeg"}};
+                 {IDM_SAVE_JPEG, "*.jpg *.jpeg"}, {IDM_SAVE_WEBP, "*.webp"}, {IDM_SAVE_AVIF, "*.avif"},
+                 {IDM_SAVE_JXL, "*.jxl"}};
     for (const auto& c : cases) {
         const std::size_t asked = hl().fileDialogRequests.size();
         Command(c.command);  // no answer queued: the user cancels
@@ -98,6 +99,34 @@ TEST_F(WiringTest, PngKeepsWhatTheDisplayShowsAndJpegIsWrittenAtQuality90)
     ASSERT_TRUE(test::LoadLikeViewer(jpeg));
     EXPECT_EQ(image.formatName, "JPEG");
     EXPECT_EQ(image.dispHeader->cx, 3u);
+}
+
+TEST_F(WiringTest, WebpAvifAndJpegXlSavesLoadBackWithTheirNamesAndSize)
+{
+    OpenColourful(6, 4);
+    Command(IDM_ROTATE_LEFT);
+    const struct {
+        std::uint16_t command;
+        const char* file;
+        const char* formatName;
+    } cases[] = {{IDM_SAVE_WEBP, "out.webp", "WebP"}, {IDM_SAVE_AVIF, "out.avif", "AVIF"},
+                 {IDM_SAVE_JXL, "out.jxl", "JPEG XL"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = cwd.dir().File(c.file).string();
+        AnswerFileDialog(path);
+        Command(c.command);
+        EXPECT_TRUE(hl().messageBoxes.empty());
+        EXPECT_EQ(image.imageFileName, path);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(test::LoadLikeViewer(cwd.dir().File(c.file).string()));
+        EXPECT_EQ(image.formatName, c.formatName);
+        EXPECT_EQ(image.dispHeader->cx, 4u);
+        EXPECT_EQ(image.dispHeader->cy, 6u);
+        EXPECT_EQ(image.dispHeader->cBitCount, 24);
+    }
 }
 
 TEST_F(WiringTest, ReplacingAskedFirstNoKeepsTheFileYesReplacesIt)
