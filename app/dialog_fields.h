@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/platform.h"
+#include "platform/platform.h"
 
 // "%d".
 std::string FormatDialogInteger(std::int32_t value);

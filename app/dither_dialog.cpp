@@ -1,10 +1,10 @@
 // The Dither image dialog (DLG_DITHER): algorithm, threshold, random factor,
 // destination and "Let white be light grey", kept in the options block.
 #include "app/dialog_fields.h"
+#include "app/dither_job.h"
+#include "app/options.h"
 #include "ops/dither.h"
 #include "resources/ids.h"
-#include "shell/commands.h"
-#include "shell/options.h"
 
 namespace {
 

@@ -1,11 +1,16 @@
 // The Dither command's job: the display side converted to gray and dithered
 // on a picture of its own, committed once; in the viewer off the window's
 // thread (DitherThread).
+#include "app/dither_job.h"
+
 #include "app/edit_commands.h"
+#include "app/idle_sem.h"
 #include "app/image_record.h"
-#include "shell/commands.h"
-#include "shell/pointer.h"
-#include "shell/shell.h"
+#include "app/pointer.h"
+
+DitherParams ditherParams;
+DitherProgress ditherProgress;
+std::atomic<bool> ditherRunning{false};
 
 bool DitherImage(pf::Window window, const DitherSettings& settings, DitherProgress* progress)
 {
@@ -56,5 +61,5 @@ void DitherThread(void* block)
     pf::InvalidateWindow(window);
 
     // The job is over, whatever its outcome: waiting commands and exit go on.
-    pf::PostEventSem(idleSem);
+    idleSem.Post();
 }

@@ -1,10 +1,10 @@
 #include "app/edit_commands.h"
 
-#include "image/image_limits.h"
 #include "app/image_record.h"
+#include "app/pointer.h"
+#include "image/image_limits.h"
 #include "ops/gray_invert.h"
 #include "ops/mirror_rotate.h"
-#include "shell/pointer.h"
 
 bool DisplayPictureView(PictureView* view)
 {

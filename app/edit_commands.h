@@ -7,7 +7,7 @@
 #include "image/picture.h"
 #include "ops/dither.h"
 #include "ops/resize.h"
-#include "shell/platform.h"
+#include "platform/platform.h"
 
 // A view of the display side when the record holds one the edits can work
 // on: loaded, both display blocks present and imageBits as large as the

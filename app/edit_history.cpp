@@ -1,13 +1,14 @@
 #include "app/edit_history.h"
 
+#include "app/edit_commands.h"
+#include "app/image_record.h"
+#include "app/main_window_state.h"
+#include "app/window_title.h"
+#include "resources/ids.h"
+
 #include <deque>
 #include <mutex>
 
-#include "app/edit_commands.h"
-#include "app/image_record.h"
-#include "app/window_title.h"
-#include "resources/ids.h"
-#include "shell/shell.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "image/picture.h"
-#include "shell/platform.h"
+#include "platform/platform.h"
 
 inline constexpr std::size_t EDIT_HISTORY_STEPS = 8;
 inline constexpr std::uint64_t EDIT_HISTORY_BYTES = std::uint64_t{512} << 20;  // 512 MiB

@@ -3,11 +3,11 @@
 #include <mutex>
 #include <string>
 
+#include "app/image_info_dialog.h"
 #include "app/dialog_fields.h"
 #include "app/image_record.h"
+#include "app/window_display.h"
 #include "resources/ids.h"
-#include "shell/commands.h"
-#include "shell/display.h"
 
 namespace {
 

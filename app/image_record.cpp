@@ -1,11 +1,12 @@
 #include "app/image_record.h"
 
+#include "app/edit_history.h"
+#include "app/pointer.h"
+#include "app/window_display.h"
+
 #include <algorithm>
 #include <mutex>
 
-#include "app/edit_history.h"
-#include "shell/display.h"
-#include "shell/pointer.h"
 
 ImageRecord image;
 

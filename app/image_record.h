@@ -14,7 +14,7 @@
 #include "image/bitmap_types.h"
 #include "image/picture.h"
 #include "image/pixel_buffer.h"
-#include "shell/platform.h"
+#include "platform/platform.h"
 
 struct ImageRecord {
     // Image side.

@@ -2,9 +2,9 @@
 // screen, then the window sized to the new image.
 #include "app/edit_commands.h"
 #include "app/option_choices.h"
-#include "shell/commands.h"
-#include "shell/display.h"
-#include "shell/options.h"
+#include "app/options.h"
+#include "app/resize.h"
+#include "app/window_display.h"
 
 void ResizeImage(pf::Window client, std::int16_t choice, float factor)
 {

@@ -4,11 +4,11 @@
 
 #include "app/dialog_fields.h"
 #include "app/image_record.h"
+#include "app/options.h"
+#include "app/resize.h"
+#include "app/window_display.h"
 #include "ops/resize.h"
 #include "resources/ids.h"
-#include "shell/commands.h"
-#include "shell/display.h"
-#include "shell/options.h"
 
 namespace {
 

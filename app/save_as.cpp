@@ -5,16 +5,15 @@
 #include <string>
 #include <system_error>
 
-#include "app/edit_commands.h"
-#include "app/image_record.h"
 #include "app/save_as.h"
+#include "app/edit_commands.h"
+#include "app/file_open.h"
+#include "app/help.h"
+#include "app/image_record.h"
+#include "app/pointer.h"
 #include "app/save_image.h"
 #include "formats/format_table.h"
 #include "resources/ids.h"
-#include "shell/commands.h"
-#include "shell/help.h"
-#include "shell/pointer.h"
-#include "shell/shell.h"
 
 namespace {
 

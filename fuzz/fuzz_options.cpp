@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/options.h"
+#include "app/options.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

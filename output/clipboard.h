@@ -1,7 +1,7 @@
 // Copy and Paste: the image to and from the clipboard, as a bitmap.
 #pragma once
 
-#include "shell/platform.h"
+#include "platform/platform.h"
 
 // Puts a bitmap made from the display side on the clipboard. Non-zero when
 // the clipboard took it; 0 when no image is loaded or the clipboard is busy.

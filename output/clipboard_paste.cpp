@@ -1,7 +1,7 @@
+#include "app/file_open.h"
 #include "app/image_record.h"
+#include "app/pointer.h"
 #include "output/clipboard.h"
-#include "shell/pointer.h"
-#include "shell/shell.h"
 
 int PasteFromClipboard(pf::Window client)
 {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/options.h"
-#include "shell/platform.h"
+#include "app/options.h"
+#include "platform/platform.h"
 
 // The unit button checked while the Print dialog is open (IDC_PRINT_UNIT_CM
 // or IDC_PRINT_UNIT_IN).

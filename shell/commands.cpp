@@ -1,15 +1,19 @@
 #include "shell/commands.h"
 
+#include "app/browse_command.h"
+#include "app/dither_job.h"
 #include "app/edit_history.h"
+#include "app/file_open.h"
+#include "app/help.h"
+#include "app/idle_sem.h"
 #include "app/image_record.h"
+#include "app/main_window_state.h"
 #include "app/option_choices.h"
+#include "app/options.h"
+#include "app/pointer.h"
 #include "formats/format_table.h"
 #include "resources/ids.h"
-#include "shell/browse_command.h"
 #include "shell/display.h"
-#include "shell/help.h"
-#include "shell/options.h"
-#include "shell/pointer.h"
 #include "shell/shell.h"
 
 CommandHooks commandHooks;
@@ -18,7 +22,7 @@ namespace {
 
 void WaitIdle()
 {
-    pf::WaitEventSem(idleSem);
+    idleSem.Wait();
 }
 
 void Open(pf::Window client)
@@ -68,7 +72,7 @@ void Dither(pf::Window client)
     if (pf::DialogBox(client, DLG_DITHER, commandHooks.ditherDialogProc) != pf::DID_OK)
         return;
     WaitIdle();
-    pf::ResetEventSem(idleSem);
+    idleSem.Reset();
     ditherParams.window = client;
     ditherParams.algorithm = viewerOptions.ditherAlgorithm;
     ditherParams.threshold = viewerOptions.ditherThreshold;
@@ -78,10 +82,10 @@ void Dither(pf::Window client)
     ditherProgress.percent = 0;
     ditherProgress.cancel = false;
     ditherRunning = true;
-    if (!pf::StartThread(commandHooks.ditherThread, &ditherParams, DITHER_THREAD_STACK)) {
+    if (!StartThread(commandHooks.ditherThread, &ditherParams)) {
         ditherRunning = false;
         pf::Alarm();
-        pf::PostEventSem(idleSem);  // no job runs after all
+        idleSem.Post();  // no job runs after all
     }
 }
 

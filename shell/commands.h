@@ -1,28 +1,17 @@
-// The jobs the main window's commands hand over to other parts of the
-// program, and the command table itself.
+// The main window's command table, and the hooks through which its
+// commands reach the jobs of app/ and output/.
 #pragma once
 
 #include <cstdint>
 
-#include "shell/platform.h"
-
-// The jobs themselves, provided by app/, export/ and output/.
-void SaveImageAs(pf::Window owner, int commandId);
-pf::Param PrintDialogProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf::Param mp2);
-bool PrintImage();
-bool ConvertToGray(pf::Window client);
-bool InvertImage(pf::Window client);
-bool MirrorImage(pf::Window client, int horizontal);
-bool RotateImage(pf::Window client, int right);
-pf::Param ImageInfoDialogProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf::Param mp2);
-pf::Param ResizeDialogProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf::Param mp2);
-void ResizeImage(pf::Window client, std::int16_t choice, float factor);
-pf::Param DitherDialogProc(pf::Window dialog, pf::Message msg, pf::Param mp1, pf::Param mp2);
-// Thread procedure; its argument is the DitherParams block. Posts idleSem when it ends.
-void DitherThread(void* params);
-int CopyToClipboard(pf::Window client);
-int PasteFromClipboard(pf::Window client);
-int ClipboardHasBitmap();
+#include "app/dither_job.h"
+#include "app/edit_commands.h"
+#include "app/image_info_dialog.h"
+#include "app/resize.h"
+#include "app/save_as.h"
+#include "output/clipboard.h"
+#include "output/print.h"
+#include "platform/platform.h"
 
 // The calls the command dispatch makes, through pointers so a test can
 // watch them; they start out as the functions above.

@@ -1,17 +1,12 @@
-// Display helpers: painting the image, sizing the window to it, and the
-// image palette.
+// The window's display: painting the image, its palette, and (declared in
+// app/window_display.h for the program's logic) its lock and the window
+// sized to the image.
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
-#include "shell/platform.h"
-
-// Held by painting while it reads the display side (dispHeader, dispInfo,
-// imageBits, dispBitmap), and by any thread other than the window's that
-// replaces those blocks (the dithering thread), so a paint never sees them
-// half replaced.
-extern std::mutex displayMutex;
+#include "app/window_display.h"
+#include "platform/platform.h"
 
 // The palette last made by RealizeImagePalette; 0 while none exists.
 extern pf::Palette imagePalette;
@@ -45,12 +40,3 @@ ProgressBar PlaceProgressBar(int clientWidth, int clientHeight, int percent);
 
 // WM_PAINT of the main window.
 void PaintClient(pf::Window client);
-
-// Sizes the frame so its client is the image's size times `factor`, centred
-// on the screen. Does nothing without an image.
-void SizeWindowToImage(pf::Window client, float factor);
-
-// Gives the display a palette made from the image's colours where the
-// display has a palette manager; called before every display bitmap is made
-// and on every paint of an image.
-void RealizeImagePalette(pf::Window client, pf::PresentationSpace ps);

@@ -1,9 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/dither_job.h"
 #include "app/image_record.h"
+#include "app/options.h"
 #include "shell/display.h"
-#include "shell/options.h"
 #include "shell/shell.h"
 
 std::mutex displayMutex;

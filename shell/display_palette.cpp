@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "app/image_record.h"
+#include "app/options.h"
 #include "shell/display.h"
-#include "shell/options.h"
 
 pf::Palette imagePalette = 0;
 

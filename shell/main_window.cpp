@@ -1,23 +1,23 @@
 #include <cstdint>
 
+#include "app/dither_job.h"
 #include "app/edit_history.h"
+#include "app/file_open.h"
+#include "app/help.h"
+#include "app/idle_sem.h"
 #include "app/image_record.h"
+#include "app/main_window_state.h"
+#include "app/options.h"
+#include "app/pointer.h"
+#include "app/window_title.h"
 #include "resources/ids.h"
+#include "resources/message_texts.h"
 #include "shell/commands.h"
 #include "shell/display.h"
-#include "shell/help.h"
-#include "shell/options.h"
-#include "shell/pointer.h"
 #include "shell/shell.h"
 
-pf::Window hwndFrame = 0;
-pf::Window hwndClient = 0;
 std::string startFileName;
 bool startFilePending = false;
-pf::EventSem idleSem = 0;
-DitherParams ditherParams;
-DitherProgress ditherProgress;
-std::atomic<bool> ditherRunning{false};
 
 namespace {
 
@@ -32,7 +32,6 @@ void CreateWindowState(pf::Window client)
     SetMenuCheck(client, IDM_ASPECT_RATIO, viewerOptions.keepAspectRatio);
     SetMenuCheck(client, IDM_PALETTE_MANAGER, viewerOptions.usePaletteManager);
     SetMenuEnable(client, IDM_PASTE, commandHooks.clipboardHasBitmap() != 0);
-    idleSem = pf::CreateEventSem(true);
     SetWaitPointer(client);
 
     // What the display can do overrides whatever the options file said.
@@ -53,9 +52,7 @@ void CreateWindowState(pf::Window client)
 void DestroyWindowState(pf::Window client)
 {
     // A running dithering job still uses the image: let it end first.
-    pf::WaitEventSem(idleSem);
-    pf::CloseEventSem(idleSem);
-    idleSem = 0;
+    idleSem.Wait();
 
     if (viewerOptions.paletteCreated) {
         const pf::PresentationSpace ps = pf::GetPresentationSpace(client);
@@ -118,26 +115,6 @@ pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Par
     }
 }
 
-namespace {
-
-pf::Window FrameOfWindow(pf::Window window)
-{
-    const pf::Window frame = pf::FrameOf(window);
-    return frame ? frame : window;
-}
-
-}  // namespace
-
-void SetMenuEnable(pf::Window window, std::uint16_t itemId, bool enable)
-{
-    pf::SetMenuItemAttr(FrameOfWindow(window), itemId, pf::MIA_DISABLED, enable ? 0 : pf::MIA_DISABLED);
-}
-
-void SetMenuCheck(pf::Window window, std::uint16_t itemId, bool check)
-{
-    pf::SetMenuItemAttr(FrameOfWindow(window), itemId, pf::MIA_CHECKED, check ? pf::MIA_CHECKED : 0);
-}
-
 int LumyMain(int argc, char** argv)
 {
     if (argc > 1 && argv[1]) {
@@ -176,9 +153,7 @@ int LumyMain(int argc, char** argv)
 
 void ResetShellState()
 {
-    if (idleSem)
-        pf::CloseEventSem(idleSem);
-    idleSem = 0;
+    idleSem.Post();
     hwndFrame = 0;
     hwndClient = 0;
     startFileName.clear();

@@ -3,7 +3,9 @@
 // wait for it, and painting while it runs.
 #include <thread>
 
+#include "app/dither_job.h"
 #include "app/edit_commands.h"
+#include "app/idle_sem.h"
 #include "ops/dither.h"
 #include "ops/mirror_rotate.h"
 #include "resources/ids.h"
@@ -18,14 +20,14 @@ using wiring::WiringTest;
 // Waits, without a clock, until some thread has entered WaitEventSem `count` times in all.
 void UntilWaitsReach(int count)
 {
-    while (headless::SemWaits() < count)
+    while (idleSem.waitsEntered() < count)
         std::this_thread::yield();
 }
 
 // Runs DitherThread as the Dither command does: idleSem reset first.
 void RunJob(DitherParams* params)
 {
-    pf::ResetEventSem(idleSem);
+    idleSem.Reset();
     std::thread job(DitherThread, params);
     job.join();
 }
@@ -57,7 +59,7 @@ TEST_F(WiringTest, JobGivesWhatAnInlineRunGivesAndPostsIdleSem)
         DitherParams params{client, c.algorithm, c.threshold, 10.0f, c.destination, c.whiteLightGrey};
         const int invalidations = hl().invalidations;
         RunJob(&params);
-        pf::WaitEventSem(idleSem);  // posted: a second wait does not block
+        idleSem.Wait();  // posted: a second wait does not block
         EXPECT_GT(hl().invalidations, invalidations);
         ASSERT_EQ(image.dispHeader->cBitCount, 1);
         const opsfix::Snapshot threaded = opsfix::TakeSnapshot();
@@ -79,7 +81,7 @@ TEST_F(WiringTest, JobCommitsOnce)
     const int invalidations = hl().invalidations;
     DitherParams params{client, DITHER_FLOYD_STEINBERG, 127.5f, 10.0f, DitherDestination::Screen, 1};
     RunJob(&params);
-    pf::WaitEventSem(idleSem);
+    idleSem.Wait();
     EXPECT_EQ(hl().bitmapsCreated, created + 1);
     EXPECT_EQ(hl().invalidations, invalidations + 1 + 13 + 1);
     ASSERT_EQ(hl().bitmaps.size(), 1u);
@@ -93,7 +95,7 @@ TEST_F(WiringTest, JobPostsIdleSemWhenItFails)
     CreateWindow();
     DitherParams params{client, 3, 127.5f, 10.0f, DitherDestination::Printer, 1};
     RunJob(&params);  // no image
-    pf::WaitEventSem(idleSem);
+    idleSem.Wait();
 
     const std::string path = cwd.dir().File("big.bmp").string();
     test::WriteFile(path, wiring::ColourfulBmp24(64, 64));
@@ -104,7 +106,7 @@ TEST_F(WiringTest, JobPostsIdleSemWhenItFails)
         opsfix::ImageLimitGuard limit(1000);  // no buffer for the gray copy
         RunJob(&params);
     }
-    pf::WaitEventSem(idleSem);
+    idleSem.Wait();
     EXPECT_EQ(opsfix::TakeSnapshot(), before);
     EXPECT_NE(image.dispBitmap, 0u);
 }
@@ -125,7 +127,7 @@ TEST_F(WiringTest, DitherCommandCarriesTheDialogsChoicesToTheThread)
     Script(DLG_DITHER, {Click(IDC_DITHER_CONSTANT_THRESHOLD), Type(IDC_DITHER_THRESHOLD, "127.5"),
                         Click(IDC_DITHER_TO_SCREEN), Click(IDC_OK)});
     Command(IDM_DITHER);
-    pf::WaitEventSem(idleSem);
+    idleSem.Wait();
     EXPECT_EQ(ditherParams.destination, DitherDestination::Screen);
     EXPECT_EQ(image.imageBits.data()[0], 0xC0);
     EXPECT_EQ(image.dispHeader->cclrUsed, 2u);
@@ -140,7 +142,7 @@ TEST_F(WiringTest, DitherCommandCarriesTheDialogsChoicesToTheThread)
     OpenThroughDialog(path);
     Script(DLG_DITHER, {Click(IDC_DITHER_TO_PRINTER), Click(IDC_OK)});
     Command(IDM_DITHER);
-    pf::WaitEventSem(idleSem);
+    idleSem.Wait();
     EXPECT_EQ(ditherParams.destination, DitherDestination::Printer);
     EXPECT_EQ(image.imageBits.data()[0], 0x80);
 
@@ -150,7 +152,7 @@ TEST_F(WiringTest, DitherCommandCarriesTheDialogsChoicesToTheThread)
     viewerOptions.ditherDestination = 0;
     Script(DLG_DITHER, {Click(IDC_OK)});
     Command(IDM_DITHER);
-    pf::WaitEventSem(idleSem);
+    idleSem.Wait();
     EXPECT_EQ(ditherParams.destination, DitherDestination::Screen);
     EXPECT_EQ(image.imageBits.data()[0], 0xC0);
 }
@@ -161,7 +163,7 @@ TEST_F(WiringTest, CommandWaitsForARunningJob)
     std::unique_lock hold(displayMutex);  // the job stops where it replaces the display side
     Script(DLG_DITHER, {Click(IDC_OK)});
     Command(IDM_DITHER);
-    const int waits = headless::SemWaits();
+    const int waits = idleSem.waitsEntered();
     std::thread pm([&] { Command(IDM_MIRROR_HORIZONTAL); });  // horizontal mirror
     UntilWaitsReach(waits + 1);
     EXPECT_EQ(image.dispHeader->cBitCount, 24);  // neither the job nor the mirror got through
@@ -183,7 +185,7 @@ TEST_F(WiringTest, ExitWaitsForARunningJob)
     std::unique_lock hold(displayMutex);
     Script(DLG_DITHER, {Click(IDC_OK)});
     Command(IDM_DITHER);
-    const int waits = headless::SemWaits();
+    const int waits = idleSem.waitsEntered();
     std::thread closing([&] { pf::DestroyWindow(frame); });
     UntilWaitsReach(waits + 1);
     {
@@ -193,7 +195,6 @@ TEST_F(WiringTest, ExitWaitsForARunningJob)
     hold.unlock();
     closing.join();
     EXPECT_TRUE(hl().destroyed);
-    EXPECT_EQ(idleSem, 0u);
 }
 
 TEST_F(WiringTest, PaintingGoesOnWhileTheJobRuns)
@@ -208,7 +209,7 @@ TEST_F(WiringTest, PaintingGoesOnWhileTheJobRuns)
         pf::SendMessage(client, pf::WM_PAINT, 0, 0);
         Command(i % 2 ? IDM_WINDOW_100 : IDM_IMAGE_INFO);
     }
-    pf::WaitEventSem(idleSem);
+    idleSem.Wait();
     pf::SendMessage(client, pf::WM_PAINT, 0, 0);
     std::lock_guard lock(headless::Mutex());
     ASSERT_FALSE(hl().paints.empty());

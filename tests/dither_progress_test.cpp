@@ -4,14 +4,16 @@
 #include <mutex>
 #include <thread>
 
+#include "app/dither_job.h"
+#include "app/idle_sem.h"
 #include "ops/dither.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "shell/commands.h"
 #include "shell/display.h"
 #include "tests/ops_fixtures.h"
-#include "tests/wiring_fixtures.h"
 #include "tests/progress_counter.h"
+#include "tests/wiring_fixtures.h"
 
 namespace {
 
@@ -102,7 +104,7 @@ std::unique_lock<std::mutex> StartBlockedJob(DitherParams* params, std::thread* 
     ditherProgress.percent = 0;
     ditherProgress.cancel = false;
     ditherRunning = true;
-    pf::ResetEventSem(idleSem);
+    idleSem.Reset();
     *job = std::thread(DitherThread, params);
     return lock;
 }
@@ -132,7 +134,7 @@ TEST_F(WiringTest, EscCancelsTheJobAndLeavesTheImageExactly)
         EXPECT_TRUE(ditherProgress.cancel.load());
     }
     job.join();
-    pf::WaitEventSem(idleSem);  // posted: does not block
+    idleSem.Wait();  // posted: does not block
     EXPECT_FALSE(ditherRunning.load());
     EXPECT_EQ(opsfix::TakeSnapshot(), before);
     EXPECT_EQ(image.dispBitmap, bitmap);
@@ -142,7 +144,7 @@ TEST_F(WiringTest, EscCancelsTheJobAndLeavesTheImageExactly)
     // The next run is not cancelled by the last one's Esc.
     Script(DLG_DITHER, {Click(IDC_OK)});
     Command(IDM_DITHER);
-    pf::WaitEventSem(idleSem);
+    idleSem.Wait();
     EXPECT_EQ(image.dispHeader->cBitCount, 1);
     EXPECT_EQ(ditherProgress.percent.load(), 100);
 }
@@ -157,7 +159,7 @@ TEST_F(WiringTest, EscWithoutAJobDoesNothing)
     // And a job started afterwards runs to the end.
     Script(DLG_DITHER, {Click(IDC_OK)});
     Command(IDM_DITHER);
-    pf::WaitEventSem(idleSem);
+    idleSem.Wait();
     EXPECT_EQ(image.dispHeader->cBitCount, 1);
 }
 
@@ -167,7 +169,7 @@ TEST_F(WiringTest, JobProgressReachesHundredAndTheBarGoes)
     const int invalidations = hl().invalidations;
     Script(DLG_DITHER, {Click(IDC_OK)});
     Command(IDM_DITHER);
-    pf::WaitEventSem(idleSem);
+    idleSem.Wait();
     EXPECT_EQ(ditherProgress.percent.load(), 100);
     EXPECT_FALSE(ditherRunning.load());
     // A repaint for each new percentage at least.

@@ -2,7 +2,7 @@
 
 #include "app/edit_commands.h"
 #include "ops/dither.h"
-#include "shell/headless/headless.h"
+#include "tests/headless/headless.h"
 #include "tests/ops_fixtures.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // The Resize image, Dither image and Image information dialogs on the
 // headless layer: what they show, their enable rules and what OK stores.
+#include "app/idle_sem.h"
 #include "resources/ids.h"
-#include "shell/headless/headless_output.h"
+#include "tests/headless/headless_output.h"
 #include "tests/wiring_fixtures.h"
 
 namespace {
@@ -309,7 +310,7 @@ TEST_F(WiringTest, InfoDialogShowsTheDisplayHeaderAsItStands)
     EXPECT_EQ(shown(), (std::vector<std::string>{"Windows BMP", "3", "7", "1", "8", "256"}));
     Script(DLG_DITHER, {Click(IDC_OK)});
     Command(IDM_DITHER);
-    pf::WaitEventSem(idleSem);  // the job has ended
+    idleSem.Wait();  // the job has ended
     EXPECT_EQ(shown(), (std::vector<std::string>{"Windows BMP", "3", "7", "1", "1", "2"}));
 }
 
@@ -379,7 +380,7 @@ TEST_F(WiringTest, DitheredImageSavedAsBmpReloadsWithTheSameBitsAndWhiteFirst)
     Script(DLG_DITHER, {Click(IDC_DITHER_FLOYD_STEINBERG), Click(IDC_DITHER_TO_SCREEN),
                         Click(IDC_OK)});  // Floyd-Steinberg for the screen
     Command(IDM_DITHER);
-    pf::WaitEventSem(idleSem);
+    idleSem.Wait();
     ASSERT_EQ(image.dispHeader->cBitCount, 1);
     const std::vector<std::uint8_t> dots(image.imageBits.data(), image.imageBits.data() + image.imageBits.size());
     ASSERT_EQ(dots.size(), 4u * 12);

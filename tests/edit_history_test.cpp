@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "app/edit_history.h"
+#include "app/file_open.h"
+#include "app/idle_sem.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "tests/shell_fixtures.h"
@@ -305,7 +307,7 @@ TEST_F(EditHistoryTest, ADitherIsUndone)
     const Seen before = Now();
     OkDialog(DLG_DITHER);
     Command(IDM_DITHER);
-    pf::WaitEventSem(idleSem);
+    idleSem.Wait();
     ASSERT_EQ(image.dispHeader->cBitCount, 1);
     const Seen dithered = Now();
     // The job's commit enabled Undo from its own thread.

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/browse_command.h"
+#include "app/folder_browse.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
-#include "shell/browse_command.h"
-#include "shell/folder_browse.h"
 #include "tests/shell_fixtures.h"
 
 namespace {

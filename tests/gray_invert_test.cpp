@@ -3,7 +3,7 @@
 #include "app/edit_commands.h"
 #include "image/picture.h"
 #include "ops/gray_invert.h"
-#include "shell/headless/headless.h"
+#include "tests/headless/headless.h"
 #include "tests/ops_fixtures.h"
 
 namespace {

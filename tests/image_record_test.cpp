@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "image/image_limits.h"
 #include "app/image_record.h"
+#include "image/image_limits.h"
 #include "image/picture.h"
-#include "shell/headless/headless.h"
+#include "tests/headless/headless.h"
 #include "tests/test_support.h"
 
 namespace {

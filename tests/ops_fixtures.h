@@ -8,8 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "image/image_limits.h"
+#include "app/file_open.h"
 #include "app/image_record.h"
+#include "image/image_limits.h"
 #include "tests/record_fixtures.h"
 #include "tests/test_support.h"
 

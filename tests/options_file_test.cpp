@@ -3,10 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#include "app/options.h"
 #include "image/endian.h"
 #include "resources/ids.h"
-#include "shell/headless/headless.h"
-#include "shell/options.h"
+#include "tests/headless/headless.h"
 #include "tests/shell_fixtures.h"
 
 namespace {

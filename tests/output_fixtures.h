@@ -5,9 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "app/file_open.h"
+#include "app/pointer.h"
 #include "image/image_limits.h"
-#include "shell/headless/headless_output.h"
-#include "shell/pointer.h"
+#include "tests/headless/headless_output.h"
 #include "tests/record_fixtures.h"
 #include "tests/shell_fixtures.h"
 

@@ -1,4 +1,5 @@
 // The Print dialog: units, conversions and enable rules, through the Print command.
+#include "app/file_open.h"
 #include "output/print.h"
 #include "resources/ids.h"
 #include "tests/output_fixtures.h"

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/file_open.h"
 #include "app/image_record.h"
 #include "image/image_limits.h"
 

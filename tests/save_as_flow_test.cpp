@@ -5,6 +5,7 @@
 
 #include "app/image_record.h"
 #include "app/save_as.h"
+#include "app/window_title.h"
 #include "export/writers.h"
 #include "resources/ids.h"
 #include "resources/resources.h"

@@ -25,13 +25,14 @@ private:
 
 #include <gtest/gtest.h>
 
-#include "image/endian.h"
 #include "app/image_record.h"
+#include "app/options.h"
+#include "app/window_title.h"
+#include "image/endian.h"
 #include "resources/ids.h"
 #include "shell/commands.h"
-#include "shell/headless/headless.h"
-#include "shell/options.h"
 #include "shell/shell.h"
+#include "tests/headless/headless.h"
 
 namespace test {
 

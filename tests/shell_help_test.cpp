@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/help.h"
+#include "app/main_window_state.h"
 #include "resources/ids.h"
-#include "shell/help.h"
 #include "tests/shell_fixtures.h"
 
 namespace {

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <thread>
 
+#include "app/dither_job.h"
+#include "app/help.h"
+#include "app/idle_sem.h"
 #include "resources/ids.h"
 #include "shell/display.h"
-#include "shell/headless/headless_output.h"
-#include "shell/help.h"
+#include "tests/headless/headless_output.h"
 #include "tests/shell_fixtures.h"
 
 namespace {
@@ -301,7 +303,7 @@ void InstallRecordingHooks()
     commandHooks.ditherThread = [](void* params) {
         const auto* p = static_cast<DitherParams*>(params);
         RecordCall("dither " + std::to_string(p->algorithm));
-        pf::PostEventSem(idleSem);
+        idleSem.Post();
     };
 }
 
@@ -364,11 +366,11 @@ TEST_F(ShellTest, CommandTableWaitsAndEffects)
         for (std::uint16_t dialog : {DLG_PRINT, DLG_IMAGE_INFO, DLG_DITHER, DLG_RESIZE, DLG_PRODUCT_INFO})
             hl().dialogScripts.push_back({dialog, {{headless::DialogAction::Click, IDC_OK, {}}}});
         calls.clear();
-        const int waits = headless::SemWaits();
+        const int waits = idleSem.waitsEntered();
         const std::size_t dialogs = hl().dialogsRun.size();
         Command(c.id);
-        pf::WaitEventSem(idleSem);  // a started dither job has ended
-        EXPECT_EQ(headless::SemWaits() - waits > 1, c.waits) << c.id;
+        idleSem.Wait();  // a started dither job has ended
+        EXPECT_EQ(idleSem.waitsEntered() - waits > 1, c.waits) << c.id;
         if (c.dialog) {
             ASSERT_EQ(hl().dialogsRun.size(), dialogs + 1) << c.id;
             EXPECT_EQ(hl().dialogsRun.back(), c.dialog) << c.id;
@@ -393,12 +395,11 @@ TEST_F(ShellTest, DialogCommandsCancelledDoNotWaitOrRun)
     OpenThroughDialog(path);
     InstallRecordingHooks();
     for (std::uint16_t id : {IDM_PRINT, IDM_RESIZE_CUSTOM, IDM_DITHER}) {
-        const int waits = headless::SemWaits();
+        const int waits = idleSem.waitsEntered();
         Command(id);  // no script: the dialog ends with Cancel
-        EXPECT_EQ(headless::SemWaits(), waits) << id;
+        EXPECT_EQ(idleSem.waitsEntered(), waits) << id;
     }
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(hl().threadsStarted, 0);
 }
 
 TEST_F(ShellTest, PrintAndDitherNeedAnImage)
@@ -410,7 +411,7 @@ TEST_F(ShellTest, PrintAndDitherNeedAnImage)
     EXPECT_TRUE(hl().dialogsRun.empty());
 }
 
-TEST_F(ShellTest, DitherFillsParamsAndAFailedThreadStartPostsAgain)
+TEST_F(ShellTest, DitherHandsItsThreadTheOptionsAndTheJobPostsAgain)
 {
     const std::string path = cwd.dir().File("t.bmp").string();
     test::WriteFile(path, test::WindowsBmp24(8, 8));
@@ -420,24 +421,24 @@ TEST_F(ShellTest, DitherFillsParamsAndAFailedThreadStartPostsAgain)
     viewerOptions.ditherAlgorithm = 5;
     viewerOptions.ditherThreshold = 99.0f;
     viewerOptions.ditherRandomFactor = 2.5f;
-    hl().failThreadStart = true;
     hl().dialogScripts.push_back({DLG_DITHER, {{headless::DialogAction::Click, IDC_OK, {}}}});
     Command(IDM_DITHER);
-    EXPECT_EQ(hl().alarms, 1);
+    idleSem.Wait();  // the job has ended
     EXPECT_EQ(ditherParams.window, client);
     EXPECT_EQ(ditherParams.algorithm, 5);
     EXPECT_EQ(ditherParams.threshold, 99.0f);
     EXPECT_EQ(ditherParams.randomFactor, 2.5f);
     // idleSem is posted again: a waiting command goes through.
     Command(IDM_GRAY);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], "gray");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "dither 5");
+    EXPECT_EQ(calls[1], "gray");
 }
 
 // Waits, without a clock, until some thread has entered WaitEventSem `count` times in all.
 void UntilWaitsReach(int count)
 {
-    while (headless::SemWaits() < count)
+    while (idleSem.waitsEntered() < count)
         std::this_thread::yield();
 }
 
@@ -448,17 +449,17 @@ TEST_F(ShellTest, CommandsWaitForARunningJobAndOthersDoNot)
     CreateWindow();
     OpenThroughDialog(path);
     InstallRecordingHooks();
-    pf::ResetEventSem(idleSem);  // a job is running
+    idleSem.Reset();  // a job is running
 
     // A command that does not wait runs at once.
     Command(IDM_ORIGINAL_SIZE);
     EXPECT_EQ(viewerOptions.originalSize, 1);
 
-    const int waits = headless::SemWaits();
+    const int waits = idleSem.waitsEntered();
     std::thread pm([&] { Command(IDM_GRAY); });
     UntilWaitsReach(waits + 1);
     EXPECT_TRUE(calls.empty());  // blocked on idleSem
-    pf::PostEventSem(idleSem);   // the job ends
+    idleSem.Post();   // the job ends
     pm.join();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], "gray");
@@ -471,21 +472,20 @@ TEST_F(ShellTest, DitherWhileDitheringOpensTheDialogThenWaits)
     CreateWindow();
     OpenThroughDialog(path);
     InstallRecordingHooks();
-    pf::ResetEventSem(idleSem);
+    idleSem.Reset();
     hl().dialogScripts.push_back({DLG_DITHER, {{headless::DialogAction::Click, IDC_OK, {}}}});
 
-    const int waits = headless::SemWaits();
+    const int waits = idleSem.waitsEntered();
     std::thread pm([&] { Command(IDM_DITHER); });
     UntilWaitsReach(waits + 1);
     {
         std::lock_guard lock(headless::Mutex());
         EXPECT_EQ(hl().dialogsRun.size(), 1u);  // the dialog ran before the wait
-        EXPECT_EQ(hl().threadsStarted, 0);
+        EXPECT_TRUE(calls.empty());             // and no job started
     }
-    pf::PostEventSem(idleSem);
+    idleSem.Post();
     pm.join();
-    pf::WaitEventSem(idleSem);
-    EXPECT_EQ(hl().threadsStarted, 1);
+    idleSem.Wait();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], "dither 3");
 }
@@ -496,18 +496,17 @@ TEST_F(ShellTest, ExitWaitsForTheJobBeforeFreeingTheImage)
     test::WriteFile(path, test::WindowsBmp24(8, 8));
     CreateWindow();
     OpenThroughDialog(path);
-    pf::ResetEventSem(idleSem);
+    idleSem.Reset();
 
-    const int waits = headless::SemWaits();
+    const int waits = idleSem.waitsEntered();
     std::thread pm([&] { pf::DestroyWindow(frame); });
     UntilWaitsReach(waits + 1);
     EXPECT_EQ(image.imageLoaded, 1u);
     EXPECT_TRUE(image.imageHeader);  // still there while the job runs
-    pf::PostEventSem(idleSem);
+    idleSem.Post();
     pm.join();
     EXPECT_FALSE(image.imageHeader);
     EXPECT_TRUE(hl().bitmaps.empty());
-    EXPECT_EQ(idleSem, 0u);
 }
 
 TEST_F(ShellTest, CloseEndsTheMessageLoop)

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "image/image_limits.h"
 #include "app/image_record.h"
-#include "import/decoders.h"
+#include "app/pointer.h"
 #include "app/readers.h"
-#include "shell/pointer.h"
+#include "image/image_limits.h"
+#include "import/decoders.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <random>
 #include <sstream>
 
-#include "image/image_limits.h"
 #include "app/edit_history.h"
 #include "app/image_record.h"
+#include "app/pointer.h"
 #include "app/readers.h"
-#include "shell/headless/headless.h"
-#include "shell/pointer.h"
+#include "image/image_limits.h"
+#include "tests/headless/headless.h"
 
 namespace test {
 

@@ -1,5 +1,6 @@
 // The wait pointer lasts only while a command works: after every command,
 // finished, cancelled or failed, the pointer is the arrow again.
+#include "app/idle_sem.h"
 #include "resources/ids.h"
 #include "tests/shell_fixtures.h"
 
@@ -51,7 +52,7 @@ TEST_F(WaitPointerTest, DialogCommandsEndWithTheArrow)
 
     Ok(DLG_DITHER);
     Command(IDM_DITHER);  // Dither: the job converts to gray on its own thread
-    pf::WaitEventSem(idleSem);
+    idleSem.Wait();
     EXPECT_EQ(image.dispHeader->cBitCount, 1);
     EXPECT_EQ(Pointer(), pf::PointerShape::Arrow);
 

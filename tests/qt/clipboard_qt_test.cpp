@@ -6,7 +6,7 @@
 #include <QMimeData>
 
 #include "output/clipboard.h"
-#include "shell/qt/qt_bitmap.h"
+#include "platform/qt/qt_bitmap.h"
 #include "tests/qt/qt_output_fixtures.h"
 
 namespace {

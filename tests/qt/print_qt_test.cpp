@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "output/print.h"
-#include "shell/qt/qt_output.h"
+#include "platform/qt/qt_output.h"
 #include "tests/qt/qt_output_fixtures.h"
 
 namespace {

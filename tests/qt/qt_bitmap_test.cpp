@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "image/bitmap_types.h"
-#include "shell/qt/qt_bitmap.h"
+#include "platform/qt/qt_bitmap.h"
 #include "tests/qt/qt_fixtures.h"
 
 namespace {

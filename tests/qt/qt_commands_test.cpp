@@ -10,11 +10,13 @@
 #include <fstream>
 #include <vector>
 
+#include "app/file_open.h"
 #include "app/image_record.h"
+#include "app/pointer.h"
+#include "app/window_title.h"
+#include "platform/platform.h"
+#include "platform/qt/qt_platform.h"
 #include "resources/ids.h"
-#include "shell/platform.h"
-#include "shell/pointer.h"
-#include "shell/qt/qt_platform.h"
 #include "shell/shell.h"
 #include "tests/qt/qt_fixtures.h"
 

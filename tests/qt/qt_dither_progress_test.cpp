@@ -12,12 +12,16 @@
 #include <thread>
 #include <vector>
 
+#include "app/dither_job.h"
+#include "app/file_open.h"
+#include "app/idle_sem.h"
 #include "app/image_record.h"
+#include "app/pointer.h"
+#include "app/window_title.h"
+#include "platform/platform.h"
+#include "platform/qt/qt_platform.h"
 #include "shell/commands.h"
 #include "shell/display.h"
-#include "shell/platform.h"
-#include "shell/pointer.h"
-#include "shell/qt/qt_platform.h"
 #include "shell/shell.h"
 #include "tests/qt/qt_fixtures.h"
 
@@ -113,7 +117,7 @@ TEST_F(QtDitherProgress, BarShowsWhileTheJobRunsAndEscCancelsIt)
     ditherProgress.percent = 0;
     ditherProgress.cancel = false;
     ditherRunning = true;
-    pf::ResetEventSem(idleSem);
+    idleSem.Reset();
     std::thread job(GatedDitherThread, &ditherParams);
 
     // Forty per cent: the bar's done part is blue, the rest of the track white.
@@ -137,7 +141,7 @@ TEST_F(QtDitherProgress, BarShowsWhileTheJobRunsAndEscCancelsIt)
 
     release.set_value();
     job.join();
-    pf::WaitEventSem(idleSem);
+    idleSem.Wait();
     EXPECT_FALSE(ditherRunning.load());
     EXPECT_EQ(0, std::memcmp(image.dispHeader.get(), &header, sizeof header));
     EXPECT_EQ(displayBits(), bits);

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+#include "platform/qt/qt_platform.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
-#include "shell/platform.h"
-#include "shell/qt/qt_platform.h"
 #include "tests/qt/qt_fixtures.h"
 
 namespace {

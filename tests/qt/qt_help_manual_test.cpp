@@ -9,10 +9,10 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include "platform/platform.h"
+#include "platform/qt/qt_platform.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
-#include "shell/platform.h"
-#include "shell/qt/qt_platform.h"
 #include "tests/qt/qt_fixtures.h"
 
 namespace {

@@ -9,9 +9,10 @@
 #include <fstream>
 #include <vector>
 
+#include "app/main_window_state.h"
+#include "platform/platform.h"
+#include "platform/qt/qt_platform.h"
 #include "resources/ids.h"
-#include "shell/platform.h"
-#include "shell/qt/qt_platform.h"
 #include "shell/shell.h"
 #include "tests/qt/qt_fixtures.h"
 

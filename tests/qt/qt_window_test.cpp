@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "image/bitmap_types.h"
+#include "platform/platform.h"
+#include "platform/qt/qt_platform.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
-#include "shell/platform.h"
-#include "shell/qt/qt_platform.h"
 #include "tests/qt/qt_fixtures.h"
 
 namespace {
@@ -411,24 +411,6 @@ TEST_F(QtWindow, InvalidationFromAnotherThreadRepaints)
     std::thread worker([this] { pf::InvalidateWindow(client); });
     worker.join();
     EXPECT_TRUE(QTest::qWaitFor([&] { return paints > before; }, 5000));
-}
-
-TEST(QtSync, SemaphoreAndThread)
-{
-    const pf::EventSem sem = pf::CreateEventSem(false);
-    static std::atomic<bool> ran{false};
-    ASSERT_TRUE(pf::StartThread(
-        [](void* arg) {
-            ran = true;
-            pf::PostEventSem(reinterpret_cast<pf::EventSem>(arg));
-        },
-        reinterpret_cast<void*>(sem), 16384));
-    pf::WaitEventSem(sem);
-    EXPECT_TRUE(ran);
-    pf::ResetEventSem(sem);
-    pf::PostEventSem(sem);
-    pf::WaitEventSem(sem);  // posted: returns at once
-    pf::CloseEventSem(sem);
 }
 
 TEST_F(QtWindow, CloseEndsTheMessageLoop)

@@ -16,12 +16,14 @@
 #include <functional>
 #include <vector>
 
-#include "image/image_limits.h"
+#include "app/file_open.h"
 #include "app/image_record.h"
+#include "app/main_window_state.h"
+#include "app/pointer.h"
+#include "image/image_limits.h"
+#include "platform/platform.h"
+#include "platform/qt/qt_platform.h"
 #include "resources/ids.h"
-#include "shell/platform.h"
-#include "shell/pointer.h"
-#include "shell/qt/qt_platform.h"
 #include "shell/shell.h"
 #include "tests/qt/qt_fixtures.h"
 

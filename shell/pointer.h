@@ -1,7 +1,0 @@
-// Wait and arrow pointers around long work.
-#pragma once
-
-#include "shell/platform.h"
-
-void SetWaitPointer(pf::Window window);
-void RestorePointer();
