@@ -4,7 +4,6 @@
 #include "resources/ids.h"
 #include "resources/resources.h"
 
-
 pf::Window hwndHelp = 0;
 int helpEnabled = 0;
 
@@ -12,12 +11,22 @@ namespace {
 
 constexpr std::size_t HELP_TEXT_BUFFER = 20;  // the title and library name fit in 19 characters
 
-void SendHelp(pf::Message request)
+void ShowPanel(std::uint16_t panel)
 {
     if (!helpEnabled)
         return;
-    if (pf::SendHelpMessage(hwndHelp, request) != 0)
+    if (!pf::ShowHelpPanel(hwndHelp, panel))
         MessageFromTable(hwndClient, MSG_HELP_PANEL_FAILED, pf::MB_ERROR, 0);
+}
+
+// The extended help of the active window, which is always the main window:
+// the panel its row of the main help table names.
+std::uint16_t ExtendedHelpPanel()
+{
+    for (const res::HelpTableRow& row : res::HelpTable(HELP_TABLE_MAIN))
+        if (row.windowId == ID_MAIN_WINDOW)
+            return row.extendedPanel;
+    return 0;
 }
 
 }  // namespace
@@ -58,17 +67,17 @@ void InitHelp()
 
 void ShowUsingHelp()
 {
-    SendHelp(pf::HM_DISPLAY_HELP);
+    ShowPanel(HELP_PANEL_USING_HELP);
 }
 
 void ShowGeneralHelp()
 {
-    SendHelp(pf::HM_EXT_HELP);
+    ShowPanel(ExtendedHelpPanel());
 }
 
 void ShowHelpIndex()
 {
-    SendHelp(pf::HM_HELP_INDEX);
+    ShowPanel(HELP_PANEL_INDEX);
 }
 
 void ShowProductInformation(pf::Window owner)

@@ -247,16 +247,14 @@ struct HelpInit {
     std::string windowTitle;
     std::string libraryName;
 };
-inline constexpr Message HM_DISPLAY_HELP = 0x0222;  // help on using help
-inline constexpr Message HM_EXT_HELP = 0x0223;      // extended help of the active window
-inline constexpr Message HM_HELP_INDEX = 0x022A;    // the help index
 
 // A help instance, or 0 when the help library cannot be loaded; *returnCode
 // is non-zero when the instance is unusable.
 Window CreateHelpInstance(const HelpInit& init, std::uint32_t* returnCode);
 bool AssociateHelpInstance(Window help, Window frame);
-// A help request; 0 when it was shown.
-Param SendHelpMessage(Window help, Message msg);
+// Shows panel `panel` of the help library; false when it has no such panel.
+// Which panel a request shows is the program's to decide.
+bool ShowHelpPanel(Window help, std::uint16_t panel);
 
 }  // namespace pf
 

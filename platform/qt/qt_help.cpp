@@ -291,22 +291,10 @@ bool AssociateHelpInstance(Window help, Window frame)
     return true;
 }
 
-Param SendHelpMessage(Window help, Message msg)
+bool ShowHelpPanel(Window help, std::uint16_t panel)
 {
     HelpWindow* window = FindInstance(help);
-    if (!window)
-        return 1;
-    std::uint16_t panel = 0;
-    if (msg == HM_DISPLAY_HELP)
-        panel = HELP_PANEL_USING_HELP;
-    else if (msg == HM_HELP_INDEX)
-        panel = HELP_PANEL_INDEX;
-    else if (msg == HM_EXT_HELP)
-        // The extended help of the active window: the main window.
-        for (const res::HelpTableRow& row : res::HelpTable(window->helpTableId()))
-            if (row.windowId == ID_MAIN_WINDOW)
-                panel = row.extendedPanel;
-    return window->Show(panel) ? 0 : 1;
+    return window && window->Show(panel);
 }
 
 }  // namespace pf

@@ -243,26 +243,14 @@ bool AssociateHelpInstance(Window help, Window frame)
     return true;
 }
 
-Param SendHelpMessage(Window help, Message msg)
+bool ShowHelpPanel(Window help, std::uint16_t panel)
 {
     std::lock_guard lock(Mutex());
     headless::State& s = Current();
-    if (help == 0 || help != s.helpInstance || s.failHelpPanels)
-        return 1;
-    std::uint16_t panel = 0;
-    if (msg == HM_DISPLAY_HELP)
-        panel = HELP_PANEL_USING_HELP;
-    else if (msg == HM_HELP_INDEX)
-        panel = HELP_PANEL_INDEX;
-    else if (msg == HM_EXT_HELP)
-        // The extended help of the active window: the main window.
-        for (const res::HelpTableRow& row : res::HelpTable(HELP_TABLE_MAIN))
-            if (row.windowId == ID_MAIN_WINDOW)
-                panel = row.extendedPanel;
-    if (!res::FindHelpPanel(panel))
-        return 1;
+    if (help == 0 || help != s.helpInstance || s.failHelpPanels || !res::FindHelpPanel(panel))
+        return false;
     s.helpPanelsShown.push_back(panel);
-    return 0;
+    return true;
 }
 
 }  // namespace pf

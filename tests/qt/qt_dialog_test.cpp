@@ -262,16 +262,11 @@ TEST(QtHelp, RequestsOpenTheirPanels)
     ASSERT_NE(help, 0u);
     EXPECT_EQ(rc, 0u);
     EXPECT_EQ(QtWindowWidget(help)->windowTitle(), QString("Lumy Help"));
-    const struct {
-        pf::Message msg;
-        std::uint16_t panel;
-    } cases[] = {
-        {pf::HM_EXT_HELP, 2100}, {pf::HM_HELP_INDEX, HELP_PANEL_INDEX}, {pf::HM_DISPLAY_HELP, HELP_PANEL_USING_HELP}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(pf::SendHelpMessage(help, c.msg), 0u);
-        EXPECT_EQ(QtHelpPanelShown(help), c.panel);
+    for (std::uint16_t panel : {std::uint16_t{2100}, HELP_PANEL_INDEX, HELP_PANEL_USING_HELP}) {
+        EXPECT_TRUE(pf::ShowHelpPanel(help, panel));
+        EXPECT_EQ(QtHelpPanelShown(help), panel);
     }
-    EXPECT_NE(pf::SendHelpMessage(help, 0x0999), 0u);  // nothing to show
+    EXPECT_FALSE(pf::ShowHelpPanel(help, 0x0999));  // nothing to show
     EXPECT_EQ(pf::CreateHelpInstance({4711, "x", "y"}, &rc), 0u);
     QtWindowWidget(help)->close();
     delete QtWindowWidget(help);

@@ -59,7 +59,7 @@ protected:
 
 TEST_F(QtManual, TheComparisonShowsEveryAlgorithmsPicture)
 {
-    ASSERT_EQ(pf::SendHelpMessage(help, pf::HM_HELP_INDEX), 0u);
+    ASSERT_TRUE(pf::ShowHelpPanel(help, HELP_PANEL_INDEX));
     QTextBrowser* browser = Browser();
     ASSERT_NE(browser, nullptr);
     // Follow the index's link, as a user would.
@@ -83,7 +83,7 @@ TEST_F(QtManual, TheComparisonShowsEveryAlgorithmsPicture)
 
 TEST_F(QtManual, TheIndexLinksEveryTopic)
 {
-    ASSERT_EQ(pf::SendHelpMessage(help, pf::HM_HELP_INDEX), 0u);
+    ASSERT_TRUE(pf::ShowHelpPanel(help, HELP_PANEL_INDEX));
     const QString html = Browser()->toHtml();
     for (const res::HelpPanel& panel : res::HelpPanels()) {
         if (panel.panel != HELP_PANEL_INDEX) {
