@@ -113,6 +113,16 @@ void SetWindowTitle(Window frame, const std::string& title);
 int ScreenWidth();
 int ScreenHeight();
 
+// The part of the screen windows may take: the screen less its panels and
+// docks, in screen coordinates.
+Rect AvailableScreenArea();
+
+// The width of the frame's menu bar with all its titles on one line.
+int MenuBarWidth(Window frame);
+
+// The smallest client the user may size the frame to.
+void SetMinimumClientSize(Window frame, int cx, int cy);
+
 // Schedules a repaint of the whole window; safe from any thread.
 void InvalidateWindow(Window window);
 

@@ -40,3 +40,7 @@ ProgressBar PlaceProgressBar(int clientWidth, int clientHeight, int percent);
 
 // WM_PAINT of the main window.
 void PaintClient(pf::Window client);
+
+// Forgets the small picture SizeWindowToImage centred in a client widened
+// to the menu bar (the window is going, or tests start again).
+void ForgetSmallPicture();

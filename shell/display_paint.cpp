@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/dither_job.h"
 #include "app/image_record.h"
 #include "app/options.h"
 #include "shell/display.h"
+#include "shell/frame_fit.h"
 #include "shell/shell.h"
 
 std::mutex displayMutex;
@@ -15,6 +17,19 @@ int ClampToInt(double v)
 {
     return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
+
+// A picture whose client was made larger than it only to keep the menu bar
+// on one line: while the client keeps that size, the picture is drawn at the
+// size it asked for, centred, instead of stretched.
+struct SmallPicture {
+    std::uint32_t sourceWidth;  // the picture's own size when it was placed
+    std::uint32_t sourceHeight;
+    int clientWidth;
+    int clientHeight;
+    int width;
+    int height;
+};
+std::optional<SmallPicture> smallPicture;
 
 }  // namespace
 
@@ -96,8 +111,15 @@ void PaintClient(pf::Window client)
     RealizeImagePalette(client, ps);
 
     const pf::Rect rect = pf::QueryWindowRect(client);
-    const ImagePlacement place = PlaceImage(rect.right, rect.top, image.dispHeader->cx, image.dispHeader->cy,
-                                            viewerOptions.originalSize != 0, viewerOptions.keepAspectRatio != 0);
+    ImagePlacement place = PlaceImage(rect.right, rect.top, image.dispHeader->cx, image.dispHeader->cy,
+                                      viewerOptions.originalSize != 0, viewerOptions.keepAspectRatio != 0);
+    if (smallPicture && smallPicture->clientWidth == rect.right && smallPicture->clientHeight == rect.top &&
+        smallPicture->sourceWidth == image.dispHeader->cx && smallPicture->sourceHeight == image.dispHeader->cy &&
+        place.stretched) {
+        const int left = (rect.right - smallPicture->width) / 2;
+        const int bottom = (rect.top - smallPicture->height) / 2;
+        place.rect = {left, bottom, left + smallPicture->width, bottom + smallPicture->height};
+    }
     if (place.stretched)
         pf::DrawBitmapStretched(ps, image.dispBitmap, place.rect);
     else
@@ -120,22 +142,30 @@ void SizeWindowToImage(pf::Window client, float factor)
         cx = image.dispHeader->cx;
         cy = image.dispHeader->cy;
     }
-    const int sx = static_cast<std::int16_t>(pf::ScreenWidth());
-    const int sy = static_cast<std::int16_t>(pf::ScreenHeight());
-
+    const pf::Window frame = pf::FrameOf(client);
+    const pf::Rect borders = pf::CalcFrameRect(frame, {0, 0, 0, 0});
+    FrameFitInput in;
     // Client size = image size × factor, truncated; kept within the 16-bit
     // range the frame position takes.
-    const pf::Rect wanted{0, 0, std::min(ClampToInt(std::trunc(double(cx) * factor)), 32767),
-                          std::min(ClampToInt(std::trunc(double(cy) * factor)), 32767)};
-    const pf::Window frame = pf::FrameOf(client);
-    const pf::Rect frameRect = pf::CalcFrameRect(frame, wanted);
-    const int fw = frameRect.right - frameRect.left;
-    const int fh = frameRect.top - frameRect.bottom;
-
-    // Centred; wider than the screen starts at the left edge, taller than the
-    // screen has its top at the top of the screen.
-    const int x = fw > sx ? 0 : (sx - fw) / 2;
-    const int y = fh > sy ? sy - fh : (sy - fh) / 2;
+    in.wantedWidth = std::min(ClampToInt(std::trunc(double(cx) * factor)), 32767);
+    in.wantedHeight = std::min(ClampToInt(std::trunc(double(cy) * factor)), 32767);
+    in.borderWidth = borders.right - borders.left;
+    in.borderHeight = borders.top - borders.bottom;
+    in.screenWidth = static_cast<std::int16_t>(pf::ScreenWidth());
+    in.screenHeight = static_cast<std::int16_t>(pf::ScreenHeight());
+    in.available = pf::AvailableScreenArea();
+    in.minimumWidth = pf::MenuBarWidth(frame);
+    const FrameFit fit = FitFrame(in);
+    // Shown at the size the picture asked for, not stretched to the minimum.
+    smallPicture.reset();
+    if (fit.widenedByMinimum)
+        smallPicture = SmallPicture{cx, cy, fit.width - in.borderWidth, fit.height - in.borderHeight,
+                                    fit.pictureWidth, fit.pictureHeight};
     auto to16 = [](int v) { return std::clamp(v, -32768, 32767); };
-    pf::SetWindowPos(frame, to16(x), to16(y), to16(fw), to16(fh));
+    pf::SetWindowPos(frame, to16(fit.x), to16(fit.y), to16(fit.width), to16(fit.height));
+}
+
+void ForgetSmallPicture()
+{
+    smallPicture.reset();
 }

@@ -14,6 +14,7 @@
 #include "resources/message_texts.h"
 #include "shell/commands.h"
 #include "shell/display.h"
+#include "shell/frame_fit.h"
 #include "shell/shell.h"
 
 std::string startFileName;
@@ -25,6 +26,8 @@ void CreateWindowState(pf::Window client)
 {
     hwndClient = client;
     hwndFrame = pf::FrameOf(client);
+    // The menu bar stays on one line, with some picture below it.
+    pf::SetMinimumClientSize(hwndFrame, pf::MenuBarWidth(hwndFrame), MINIMUM_CLIENT_HEIGHT);
 
     LoadOptions();
     SetMenuCheck(client, IDM_ORIGINAL_SIZE, viewerOptions.originalSize);
@@ -69,6 +72,7 @@ void DestroyWindowState(pf::Window client)
         ReleaseImage();
     }
     ClearEditHistory(0);  // the window and its menu are going
+    ForgetSmallPicture();
 }
 
 }  // namespace
@@ -165,6 +169,7 @@ void ResetShellState()
     hwndHelp = 0;
     helpEnabled = 0;
     imagePalette = 0;
+    ForgetSmallPicture();
     viewerOptions = ViewerOptions{};
     commandHooks = CommandHooks{};
 }

@@ -127,18 +127,65 @@ TEST_F(Paint, SizeWindowToImageCentresTheFrame)
     EXPECT_EQ(pf::QueryWindowRect(client).top, 160);
 }
 
-TEST_F(Paint, FrameLargerThanTheScreenStartsLeftWithItsTopAtTheTop)
+TEST_F(Paint, APictureLargerThanTheAvailableAreaIsFittedAndCentredOnIt)
 {
     CreateWindow();
     hl().screenWidth = 640;
     hl().screenHeight = 480;
+    hl().availableArea = {0, 30, 640, 480};  // a panel along the bottom
     LoadImageOf(client, 400, 300, 24);
-    SizeWindowToImage(client, 2.0f);
+    SizeWindowToImage(client, 2.0f);  // 800 × 600 asked for
     const headless::State& s = hl();
-    EXPECT_EQ(s.frameRect.left, 0);
+    // Room for the client: 632 × 402; the picture's 4:3 keeps the height.
+    EXPECT_EQ(pf::QueryWindowRect(client).right, 536);
+    EXPECT_EQ(pf::QueryWindowRect(client).top, 402);
+    EXPECT_EQ(s.frameRect.left, (640 - 544) / 2);
+    EXPECT_EQ(s.frameRect.bottom, 30);
     EXPECT_EQ(s.frameRect.top, 480);
-    EXPECT_EQ(pf::QueryWindowRect(client).right, 800);
-    EXPECT_EQ(pf::QueryWindowRect(client).top, 600);
+    // Painted fitted to that client, whole.
+    const headless::PaintRecord paint = PaintOnce();
+    ASSERT_EQ(paint.draws.size(), 1u);
+    EXPECT_TRUE(paint.draws[0].stretched);
+    EXPECT_EQ(paint.draws[0].to.right - paint.draws[0].to.left, 536);
+}
+
+TEST_F(Paint, ACameraPhotoOpensWithinTheScreen)
+{
+    CreateWindow();
+    LoadImageOf(client, 6000, 4000, 8);
+    SizeWindowToImage(client, 1.0f);
+    const headless::State& s = hl();
+    EXPECT_GE(s.frameRect.left, 0);
+    EXPECT_GE(s.frameRect.bottom, 0);
+    EXPECT_LE(s.frameRect.right, 1024);
+    EXPECT_LE(s.frameRect.top, 768);
+    const pf::Rect inside = pf::QueryWindowRect(client);
+    EXPECT_EQ(inside.right, 1024 - 2 * s.frameSide);
+    EXPECT_NEAR(double(inside.right) / inside.top, 1.5, 0.003);
+}
+
+TEST_F(Paint, ASmallPictureKeepsTheMenuBarOnOneLineAndIsDrawnAtItsOwnSize)
+{
+    CreateWindow();
+    EXPECT_EQ(hl().minimumClientWidth, hl().menuBarWidth);
+    EXPECT_EQ(hl().minimumClientHeight, 64);
+    LoadImageOf(client, 70, 46, 24);
+    SizeWindowToImage(client, 1.0f);
+    EXPECT_EQ(pf::QueryWindowRect(client).right, hl().menuBarWidth);
+    EXPECT_EQ(pf::QueryWindowRect(client).top, 64);
+    const headless::PaintRecord small = PaintOnce();
+    ASSERT_EQ(small.draws.size(), 1u);
+    const pf::Rect to = small.draws[0].to;
+    EXPECT_EQ(to.right - to.left, 70);
+    EXPECT_EQ(to.top - to.bottom, 46);
+    EXPECT_EQ(to.left, (hl().menuBarWidth - 70) / 2);
+    EXPECT_EQ(to.bottom, (64 - 46) / 2);
+
+    // A client the user made larger is the picture's to fill, as before.
+    SetClientSize(300, 200);
+    const headless::PaintRecord large = PaintOnce();
+    ASSERT_EQ(large.draws.size(), 1u);
+    EXPECT_GT(large.draws[0].to.right - large.draws[0].to.left, 70);
 }
 
 TEST_F(Paint, SizeWindowToImageWithoutAnImageDoesNothing)

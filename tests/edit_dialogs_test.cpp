@@ -112,22 +112,22 @@ TEST_F(WiringTest, ResizeCommandsReachTheImageAndSizeTheWindow)
 {
     OpenColourful(6, 4);
     ASSERT_EQ(viewerOptions.adjustWindowSize, 1);
-    Script(DLG_RESIZE, {Click(IDC_RESIZE_CUSTOM), Type(IDC_RESIZE_CUSTOM_WIDTH, "9"),
-                        Type(IDC_RESIZE_CUSTOM_HEIGHT, "2"), Click(IDC_OK)});
+    Script(DLG_RESIZE, {Click(IDC_RESIZE_CUSTOM), Type(IDC_RESIZE_CUSTOM_WIDTH, "190"),
+                        Type(IDC_RESIZE_CUSTOM_HEIGHT, "70"), Click(IDC_OK)});
     Command(IDM_RESIZE_CUSTOM);
-    EXPECT_EQ(image.dispHeader->cx, 9u);
-    EXPECT_EQ(image.dispHeader->cy, 2u);
-    EXPECT_EQ(pf::QueryWindowRect(client).right, 9);
-    EXPECT_EQ(pf::QueryWindowRect(client).top, 2);
+    EXPECT_EQ(image.dispHeader->cx, 190u);
+    EXPECT_EQ(image.dispHeader->cy, 70u);
+    EXPECT_EQ(pf::QueryWindowRect(client).right, 190);
+    EXPECT_EQ(pf::QueryWindowRect(client).top, 70);
 
     Command(IDM_RESIZE_DOUBLE);  // 200 %
-    EXPECT_EQ(image.dispHeader->cx, 18u);
-    EXPECT_EQ(pf::QueryWindowRect(client).right, 18);
+    EXPECT_EQ(image.dispHeader->cx, 380u);
+    EXPECT_EQ(pf::QueryWindowRect(client).right, 380);
 
     viewerOptions.resizeKeepAspect = 1;  // also for the fixed factors
     Command(IDM_RESIZE_HALF);            // 50 %
-    EXPECT_EQ(image.dispHeader->cx, 9u);
-    EXPECT_EQ(image.dispHeader->cy, 2u);
+    EXPECT_EQ(image.dispHeader->cx, 190u);
+    EXPECT_EQ(image.dispHeader->cy, 70u);
 
     // "Maximum fit on desktop" without keep aspect: exactly the screen.
     viewerOptions.resizeKeepAspect = 0;
@@ -173,13 +173,13 @@ TEST_F(WiringTest, EveryNewSizeButtonGivesItsSize)
 
 TEST_F(WiringTest, EditsSizeTheWindowOnlyWhenAdjustIsOn)
 {
-    OpenColourful(6, 4);
+    OpenColourful(240, 160);  // larger than the smallest client
     Command(IDM_ROTATE_RIGHT);
-    EXPECT_EQ(pf::QueryWindowRect(client).right, 4);
-    EXPECT_EQ(pf::QueryWindowRect(client).top, 6);
+    EXPECT_EQ(pf::QueryWindowRect(client).right, 160);
+    EXPECT_EQ(pf::QueryWindowRect(client).top, 240);
     viewerOptions.adjustWindowSize = 0;
     Command(IDM_ROTATE_LEFT);
-    EXPECT_EQ(pf::QueryWindowRect(client).right, 4);
+    EXPECT_EQ(pf::QueryWindowRect(client).right, 160);
     viewerOptions.adjustWindowSize = 1;
     const int moves = hl().windowPosCalls;
     Command(IDM_GRAY);  // convert to gray never sizes the window
@@ -187,7 +187,7 @@ TEST_F(WiringTest, EditsSizeTheWindowOnlyWhenAdjustIsOn)
     for (std::uint16_t id : {IDM_MIRROR_HORIZONTAL, IDM_MIRROR_VERTICAL, IDM_INVERT}) {
         Command(id);
         EXPECT_EQ(hl().windowPosCalls, moves + 1) << id;
-        EXPECT_EQ(pf::QueryWindowRect(client).right, 6) << id;
+        EXPECT_EQ(pf::QueryWindowRect(client).right, 240) << id;
         hl().windowPosCalls = moves;
     }
 }

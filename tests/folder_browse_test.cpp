@@ -192,9 +192,10 @@ TEST_F(BrowseTest, ListingGoesByContentNotByName)
 TEST_F(BrowseTest, StepsThroughTheFolderWrappingAndFollowingTheTitle)
 {
     std::filesystem::create_directory(folder);
-    Put("a.bmp", test::WindowsBmp24(4, 3));
-    Put("B.bmp", test::WindowsBmp24(5, 3));
-    const std::string c = Put("c.bmp", test::WindowsBmp24(6, 3));
+    // Wider than the smallest client (the menu bar on one line).
+    Put("a.bmp", test::WindowsBmp24(204, 3));
+    Put("B.bmp", test::WindowsBmp24(205, 3));
+    const std::string c = Put("c.bmp", test::WindowsBmp24(206, 3));
     CreateWindow();
     OpenThroughDialog(c);
     ASSERT_EQ(image.imageLoaded, 1u);
@@ -204,8 +205,9 @@ TEST_F(BrowseTest, StepsThroughTheFolderWrappingAndFollowingTheTitle)
         const char* shown;
         int width;
     } steps[] = {
-        {BrowseStep::Next, "a.bmp", 4},     {BrowseStep::Next, "B.bmp", 5},     {BrowseStep::Next, "c.bmp", 6},
-        {BrowseStep::Previous, "B.bmp", 5}, {BrowseStep::Previous, "a.bmp", 4}, {BrowseStep::Previous, "c.bmp", 6},
+        {BrowseStep::Next, "a.bmp", 204},     {BrowseStep::Next, "B.bmp", 205},
+        {BrowseStep::Next, "c.bmp", 206},     {BrowseStep::Previous, "B.bmp", 205},
+        {BrowseStep::Previous, "a.bmp", 204}, {BrowseStep::Previous, "c.bmp", 206},
     };
     for (const auto& s : steps) {
         Step(s.step);
@@ -316,7 +318,7 @@ TEST_F(BrowseTest, ARelativeCommandLineNameBrowsesTheCurrentDirectory)
 TEST_F(BrowseTest, ADroppedFileOpensAsFileOpenWould)
 {
     std::filesystem::create_directory(folder);
-    const std::string a = Put("a.bmp", test::WindowsBmp24(7, 3));
+    const std::string a = Put("a.bmp", test::WindowsBmp24(207, 3));
     const std::string bad = Put("bad.bmp", Text());
     CreateWindow();
     pf::SendMessage(client, pf::DM_DROPFILE, reinterpret_cast<pf::Param>(&a), 0);
@@ -324,7 +326,7 @@ TEST_F(BrowseTest, ADroppedFileOpensAsFileOpenWould)
     EXPECT_EQ(image.imageFileName, a);
     EXPECT_EQ(hl().title, "Lumy 1.7 - a.bmp");
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(folder));
-    EXPECT_EQ(pf::QueryWindowRect(client).right, 7);
+    EXPECT_EQ(pf::QueryWindowRect(client).right, 207);
     EXPECT_FALSE(Disabled(IDM_GRAY));
 
     // A file that does not load is reported as Open reports it.

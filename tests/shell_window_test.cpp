@@ -97,10 +97,11 @@ TEST_F(ShellTest, OpenOfALoadableFileSetsTitleDirectoryAndMenus)
     ASSERT_EQ(hl().fileDialogRequests.size(), 1u);
     EXPECT_EQ(hl().fileDialogRequests[0].initialName, "");
     EXPECT_EQ(hl().fileDialogRequests[0].kind, pf::FileDialogKind::Open);
-    // "~Adjust window size" is on: the frame was sized to the 40 × 30 image.
+    // "~Adjust window size" is on: the frame was sized to the 40 × 30 image,
+    // widened to the menu bar on one line and 64 pixels of picture.
     const pf::Rect c = pf::QueryWindowRect(client);
-    EXPECT_EQ(c.right, 40);
-    EXPECT_EQ(c.top, 30);
+    EXPECT_EQ(c.right, hl().menuBarWidth);
+    EXPECT_EQ(c.top, 64);
     EXPECT_EQ(hl().pointer, pf::PointerShape::Arrow);
 }
 
@@ -146,7 +147,7 @@ TEST_F(ShellTest, OpenCancelledKeepsImageAndTitle)
 TEST_F(ShellTest, CommandLineFileOpensAtCreationAndSizesAtFirstPaint)
 {
     const std::string path = cwd.dir().File("start.bmp").string();
-    test::WriteFile(path, test::WindowsBmp24(64, 48));
+    test::WriteFile(path, test::WindowsBmp24(240, 180));
     startFileName = path;
     startFilePending = true;
     CreateWindow();
@@ -155,8 +156,8 @@ TEST_F(ShellTest, CommandLineFileOpensAtCreationAndSizesAtFirstPaint)
     EXPECT_TRUE(startFilePending);
     pf::SendMessage(client, pf::WM_PAINT, 0, 0);
     EXPECT_FALSE(startFilePending);
-    EXPECT_EQ(pf::QueryWindowRect(client).right, 64);
-    EXPECT_EQ(pf::QueryWindowRect(client).top, 48);
+    EXPECT_EQ(pf::QueryWindowRect(client).right, 240);
+    EXPECT_EQ(pf::QueryWindowRect(client).top, 180);
 }
 
 TEST_F(ShellTest, CommandLineFileThatCannotLoadNamesItInTheCaption)
@@ -216,7 +217,8 @@ TEST_F(ShellTest, ZoomCommandsSizeTheClientToTheImage)
         std::uint16_t id;
         int width, height;
     } cases[] = {
-        {IDM_WINDOW_50, 50, 30}, {IDM_WINDOW_100, 100, 60}, {IDM_WINDOW_200, 200, 120}, {IDM_WINDOW_300, 300, 180}};
+        // 50 % and 100 % stop at the smallest client: the menu bar's width, 64 high.
+        {IDM_WINDOW_50, 160, 64}, {IDM_WINDOW_100, 160, 64}, {IDM_WINDOW_200, 200, 120}, {IDM_WINDOW_300, 300, 180}};
     for (const auto& c : cases) {
         Command(c.id);
         EXPECT_EQ(pf::QueryWindowRect(client).right, c.width) << c.id;

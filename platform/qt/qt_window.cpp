@@ -604,6 +604,29 @@ int ScreenHeight()
     return ScreenGeometry().height();
 }
 
+Rect AvailableScreenArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect all = ScreenGeometry();
+    const QRect work = screen ? screen->availableGeometry() : all;
+    // Bottom-up, relative to the screen's corner.
+    const int left = work.x() - all.x();
+    const int top = all.height() - (work.y() - all.y());
+    return {left, top - work.height(), left + work.width(), top};
+}
+
+int MenuBarWidth(Window frame)
+{
+    FrameWindow* window = FrameFromHandle(frame);
+    return window ? window->menuBar()->sizeHint().width() : 0;
+}
+
+void SetMinimumClientSize(Window frame, int cx, int cy)
+{
+    if (FrameWindow* window = FrameFromHandle(frame))
+        window->setMinimumSize(cx, window->menuBar()->sizeHint().height() + cy);
+}
+
 void InvalidateWindow(Window window)
 {
     // Queued: the dithering thread calls this, and only the window's thread may paint.

@@ -114,6 +114,10 @@ struct State {
     // Screen and device.
     int screenWidth = 1024;
     int screenHeight = 768;
+    pf::Rect availableArea;                    // the screen less panels; empty: the whole screen
+    int menuBarWidth = 160;                    // the menu titles on one line
+    int minimumClientWidth = 0;                // as the program set it
+    int minimumClientHeight = 0;
     std::uint32_t deviceColors = 16777216;
     bool devicePaletteManager = false;
     // The frame around a client: borders left, right and bottom, and the

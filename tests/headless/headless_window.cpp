@@ -172,6 +172,28 @@ int ScreenWidth()
     return Current().screenWidth;
 }
 
+Rect AvailableScreenArea()
+{
+    std::lock_guard lock(Mutex());
+    const headless::State& s = Current();
+    if (s.availableArea.right <= s.availableArea.left || s.availableArea.top <= s.availableArea.bottom)
+        return {0, 0, s.screenWidth, s.screenHeight};
+    return s.availableArea;
+}
+
+int MenuBarWidth(Window)
+{
+    std::lock_guard lock(Mutex());
+    return Current().menuBarWidth;
+}
+
+void SetMinimumClientSize(Window, int cx, int cy)
+{
+    std::lock_guard lock(Mutex());
+    Current().minimumClientWidth = cx;
+    Current().minimumClientHeight = cy;
+}
+
 int ScreenHeight()
 {
     std::lock_guard lock(Mutex());
