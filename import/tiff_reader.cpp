@@ -22,6 +22,7 @@
 #include <string>
 
 #include "image/image_limits.h"
+#include "import/colour_profile.h"
 #include "import/decoders.h"
 
 namespace {
@@ -638,6 +639,24 @@ int ReadOpenTiff(TIFF* tif, std::uint64_t fileBytes, Picture& picture, TiffStatu
     return TIFFIsTiled(tif) ? ReadTiles(target) : ReadStrips(target);
 }
 
+// The ICC profile tag (libtiff has read it from within the file), converted
+// to sRGB. Grey pictures convert their levels; CMYK has been turned into RGB
+// by libtiff's RGBA interface, and its profile no longer applies.
+void ApplyProfile(TIFF* tif, DecodeResult* result)
+{
+    std::uint32_t length = 0;
+    void* profile = nullptr;
+    std::uint16_t photometric = 0;
+    if (!TIFFGetField(tif, TIFFTAG_ICCPROFILE, &length, &profile) || !profile || length == 0 ||
+        !TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) || photometric == PHOTOMETRIC_SEPARATED)
+        return;
+    if (!ProfileSizeAllowed(length, &result->warnings))
+        return;
+    const bool grey = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
+    ConvertToSrgb(ByteSpan(static_cast<const std::uint8_t*>(profile), length),
+                  grey ? PixelColours::Grey : PixelColours::Colour, &result->picture, &result->warnings);
+}
+
 }  // namespace
 
 DecodeResult DecodeTiff(ByteSpan bytes)
@@ -669,5 +688,7 @@ DecodeResult DecodeTiff(ByteSpan bytes)
         result.formatName = kFormatName;
         return result;
     }
-    return Decoded(std::move(picture), kFormatName);
+    result = Decoded(std::move(picture), kFormatName);
+    ApplyProfile(tif.get(), &result);
+    return result;
 }
