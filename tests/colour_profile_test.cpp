@@ -143,7 +143,8 @@ TEST_F(ColourProfileTest, ConvertsLikeImageCms)
         {"display-p3.icc", "RGB", "p3.png"},    {"display-p3.icc", "RGB", "p3.webp"},
         {"prophoto.icc", "RGB", "prophoto.jpg"}, {"prophoto.icc", "RGB", "prophoto.png"},
         {"prophoto.icc", "RGB", "prophoto.webp"}, {"grey-1.8.icc", "L", "grey.jpg"},
-        {"grey-1.8.icc", "L", "grey.png"},
+        {"grey-1.8.icc", "L", "grey.png"},     {"adobe-rgb.icc", "RGB", "adobe.tif"},
+        {"grey-1.8.icc", "L", "grey.tif"},
     };
     for (const ConvertedCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -163,15 +164,18 @@ TEST_F(ColourProfileTest, ConvertsLikeImageCms)
     }
 }
 
-TEST_F(ColourProfileTest, CmykJpegThroughItsProfile)
+TEST_F(ColourProfileTest, CmykThroughItsProfile)
 {
     if (!std::filesystem::exists(kCmykProfile))
         GTEST_SKIP() << "no CMYK profile: " << kCmykProfile << " comes with libgs-common";
-    const Bytes want = Make(kCmykProfile, "CMYK", "cmyk.jpg");
-    const DecodeResult loaded = LoadPicture(File("cmyk.jpg"));
-    ASSERT_TRUE(loaded.ok()) << loaded.reason;
-    EXPECT_TRUE(loaded.warnings.empty());
-    EXPECT_LE(pngjpeg::MaxDifference(pngjpeg::PictureRgb(loaded.picture), want), 2);
+    for (const char* file : {"cmyk.jpg", "cmyk.tif"}) {
+        SCOPED_TRACE(file);
+        const Bytes want = Make(kCmykProfile, "CMYK", file);
+        const DecodeResult loaded = LoadPicture(File(file));
+        ASSERT_TRUE(loaded.ok()) << loaded.reason;
+        EXPECT_TRUE(loaded.warnings.empty());
+        EXPECT_LE(pngjpeg::MaxDifference(pngjpeg::PictureRgb(loaded.picture), want), 2);
+    }
 }
 
 // A file tagged with sRGB's own profile shows as the untagged one does.
@@ -234,11 +238,13 @@ TEST_F(ColourProfileTest, UnusableProfileIsIgnoredWithAWarning)
 Bytes IccSegment(const Bytes& profile, std::size_t begin, std::size_t end, int number, int count)
 {
     const std::size_t length = 2 + 14 + (end - begin);
-    Bytes segment = {0xFF, 0xE2, std::uint8_t(length >> 8), std::uint8_t(length & 0xFF)};
-    const char tag[] = "ICC_PROFILE";
-    segment.insert(segment.end(), tag, tag + sizeof tag);
-    segment.push_back(std::uint8_t(number));
-    segment.push_back(std::uint8_t(count));
+    std::string head = "\xFF\xE2";
+    head += static_cast<char>(length >> 8);
+    head += static_cast<char>(length & 0xFF);
+    head.append("ICC_PROFILE", 12);  // with its zero
+    head += static_cast<char>(number);
+    head += static_cast<char>(count);
+    Bytes segment(head.begin(), head.end());
     segment.insert(segment.end(), profile.begin() + static_cast<std::ptrdiff_t>(begin),
                    profile.begin() + static_cast<std::ptrdiff_t>(end));
     return segment;
