@@ -164,6 +164,33 @@ TEST_F(ColourProfileTest, ConvertsLikeImageCms)
     }
 }
 
+// The newer formats' tools keep a PNG's profile in a lossless file: JPEG XL
+// as its colour space, AVIF in its colour box. Each loads as Pillow converts the PNG.
+TEST_F(ColourProfileTest, LosslessCodecsKeepTheProfile)
+{
+    const Bytes want = Make("display-p3.icc", "RGB", "p3-source.png");
+    const struct {
+        const char* tool;
+        const char* command;
+        const char* file;
+    } cases[] = {
+        {"cjxl", "cjxl -d 0 %IN %OUT", "p3.jxl"},
+        {"avifenc", "avifenc -l %IN %OUT", "p3.avif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!pngjpeg::HaveTool(c.tool))
+            continue;
+        const std::string command = pngjpeg::Substitute(
+            pngjpeg::Substitute(c.command, "%IN", test::Quoted(File("p3-source.png"))), "%OUT", test::Quoted(File(c.file)));
+        ASSERT_EQ(test::Run(command + " >/dev/null 2>&1"), 0) << command;
+        const DecodeResult loaded = LoadPicture(File(c.file));
+        ASSERT_TRUE(loaded.ok()) << loaded.reason;
+        EXPECT_TRUE(loaded.warnings.empty());
+        EXPECT_LE(pngjpeg::MaxDifference(pngjpeg::PictureRgb(loaded.picture), want), 2);
+    }
+}
+
 TEST_F(ColourProfileTest, CmykThroughItsProfile)
 {
     if (!std::filesystem::exists(kCmykProfile))
