@@ -155,7 +155,7 @@ void BenchOperation(benchmark::State& state, const std::string& source, const Op
     Report(state, added, loaded.picture.bits.size());
 }
 
-// A 6000 × 4000 JPEG of smooth gradients and fine detail, as a camera's,
+// A 6000 × 4000 JPEG of gradients and grain, about as costly to decode as a camera's,
 // written by our own writer once into the benchmark directory.
 bool MakeCameraJpeg(const std::string& path)
 {
@@ -164,15 +164,16 @@ bool MakeCameraJpeg(const std::string& path)
     Picture picture;
     if (!MakePicture(6000, 4000, 24, 0, &picture))
         return false;
+    // Sensor grain on every sample, as much as a photo's detail costs the decoder.
     std::uint32_t noise = 12345;
     for (std::uint32_t y = 0; y < picture.height(); ++y) {
         std::uint8_t* row = picture.Row(y);
         for (std::uint32_t x = 0; x < picture.width(); ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const unsigned grain = noise >> 29;
-            row[3 * x] = static_cast<std::uint8_t>((x / 24 + grain) & 0xFF);
-            row[3 * x + 1] = static_cast<std::uint8_t>((y / 16 + grain) & 0xFF);
-            row[3 * x + 2] = static_cast<std::uint8_t>(((x + y) / 40 + grain) & 0xFF);
+            const unsigned base[3] = {x / 24, y / 16, (x + y) / 40};
+            for (unsigned c = 0; c < 3; ++c) {
+                noise = noise * 1664525u + 1013904223u;
+                row[3 * x + c] = static_cast<std::uint8_t>((base[c] + (noise >> 27)) & 0xFF);
+            }
         }
     }
     return WritePicture(picture.View(), path, FORMAT_JPEG) == kSaveOk;

@@ -8,10 +8,17 @@
 #include <lcms2.h>
 
 #include <cmath>
+#include <vector>
 
 #include "image/work_pool.h"
+#include "import/matrix_shaper.h"
 
 namespace {
+
+std::uint64_t WorkBytes(const Picture& picture)
+{
+    return 2 * picture.rowSize() * picture.height();
+}
 
 // Ties a profile, a transform and the context they live in to one scope;
 // the context goes last.
@@ -27,8 +34,7 @@ public:
         if (transform_)
             cmsDeleteTransform(transform_);
         for (cmsHPROFILE profile : profiles_)
-            if (profile)
-                cmsCloseProfile(profile);
+            cmsCloseProfile(profile);
         if (context_)
             cmsDeleteContext(context_);
     }
@@ -43,15 +49,25 @@ public:
         return message_.empty() ? fallback : std::string(fallback) + " (" + message_ + ")";
     }
 
+    // The profile, closed with the session.
     cmsHPROFILE Keep(cmsHPROFILE profile)
     {
-        profiles_[profiles_[0] ? 1 : 0] = profile;
+        if (profile)
+            profiles_.push_back(profile);
         return profile;
+    }
+
+    // lcms2's sRGB, made once a session.
+    cmsHPROFILE Srgb()
+    {
+        if (!srgb_)
+            srgb_ = Keep(cmsCreate_sRGBProfileTHR(context_));
+        return srgb_;
     }
 
     cmsHTRANSFORM MakeTransform(cmsHPROFILE source, cmsUInt32Number sourceFormat, cmsUInt32Number outputFormat)
     {
-        cmsHPROFILE srgb = Keep(cmsCreate_sRGBProfileTHR(context_));
+        cmsHPROFILE srgb = Srgb();
         if (!srgb)
             return nullptr;
         transform_ = cmsCreateTransformTHR(context_, source, sourceFormat, srgb, outputFormat, INTENT_PERCEPTUAL,
@@ -68,7 +84,8 @@ private:
     }
 
     cmsContext context_ = nullptr;
-    cmsHPROFILE profiles_[2] = {nullptr, nullptr};
+    std::vector<cmsHPROFILE> profiles_;
+    cmsHPROFILE srgb_ = nullptr;
     cmsHTRANSFORM transform_ = nullptr;
     std::string message_;
 };
@@ -117,16 +134,35 @@ cmsHPROFILE OpenProfile(LcmsSession& session, ByteSpan bytes, cmsColorSpaceSigna
 void TransformRows(cmsHTRANSFORM transform, Picture* picture)
 {
     const std::uint32_t width = picture->width();
-    const std::uint64_t workBytes = 2 * picture->rowSize() * picture->height();
-    work::RunBands(picture->height(), workBytes, [&](std::uint32_t begin, std::uint32_t end) {
+    work::RunBands(picture->height(), WorkBytes(*picture), [&](std::uint32_t begin, std::uint32_t end) {
         for (std::uint32_t y = begin; y < end; ++y)
             cmsDoTransform(transform, picture->Row(y), picture->Row(y), width);
     });
 }
 
+// 24-bit rows of a profile of three curves and a matrix, the quick way;
+// false for any other profile.
+bool ConvertMatrixShaper(LcmsSession& session, cmsHPROFILE profile, Picture* picture)
+{
+    cmsHPROFILE srgb = session.Srgb();
+    MatrixShaperToSrgb conversion;
+    if (!srgb || !conversion.Build(profile, srgb))
+        return false;
+    if (conversion.Identity())
+        return true;
+    const std::uint32_t width = picture->width();
+    work::RunBands(picture->height(), WorkBytes(*picture), [&](std::uint32_t begin, std::uint32_t end) {
+        for (std::uint32_t y = begin; y < end; ++y)
+            conversion.ConvertRow(picture->Row(y), width);
+    });
+    return true;
+}
+
 std::string ConvertColour(LcmsSession& session, cmsHPROFILE profile, Picture* picture)
 {
     const bool table = picture->bitCount() <= 8;
+    if (!table && ConvertMatrixShaper(session, profile, picture))
+        return "";
     // Table entries are blue, green, red and a byte lcms2 leaves alone.
     const cmsUInt32Number format = table ? TYPE_BGRA_8 : TYPE_BGR_8;
     cmsHTRANSFORM transform = session.MakeTransform(profile, format, format);
@@ -156,7 +192,7 @@ std::string ConvertGrey(LcmsSession& session, cmsHPROFILE profile, Picture* pict
     for (unsigned i = 0; i < 256; ++i)
         levels[i] = colours[3 * i + 1];
     const std::uint32_t width = picture->width();
-    work::RunBands(picture->height(), 2 * picture->rowSize() * picture->height(),
+    work::RunBands(picture->height(), WorkBytes(*picture),
                    [&](std::uint32_t begin, std::uint32_t end) {
                        for (std::uint32_t y = begin; y < end; ++y) {
                            std::uint8_t* row = picture->Row(y);
