@@ -205,7 +205,7 @@ TEST_F(ColourProfileTest, CmykThroughItsProfile)
     }
 }
 
-// A file tagged with sRGB's own profile shows as the untagged one does.
+// A file tagged with sRGB's own profile shows exactly as the untagged one does.
 TEST_F(ColourProfileTest, SrgbTaggedFilesUnchanged)
 {
     for (const char* extension : {".jpg", ".png", ".webp"}) {
@@ -215,8 +215,7 @@ TEST_F(ColourProfileTest, SrgbTaggedFilesUnchanged)
         const DecodeResult tagged = LoadPicture(File(std::string("tagged") + extension));
         const DecodeResult untagged = LoadPicture(File(std::string("untagged") + extension));
         ASSERT_TRUE(tagged.ok() && untagged.ok());
-        EXPECT_LE(pngjpeg::MaxDifference(pngjpeg::PictureRgb(tagged.picture), pngjpeg::PictureRgb(untagged.picture)),
-                  1);
+        EXPECT_EQ(pngjpeg::PictureRgb(tagged.picture), pngjpeg::PictureRgb(untagged.picture));
     }
 }
 
@@ -315,6 +314,64 @@ TEST_F(ColourProfileTest, JpegProfileInSegments)
             EXPECT_EQ(loaded.warnings.size(), 1u);
             EXPECT_EQ(rgb, unconverted);
         }
+    }
+}
+
+// Levels to try on each channel: every one near black, where the curves
+// are steepest, and a spread above.
+std::vector<std::uint8_t> TestLevels()
+{
+    std::vector<std::uint8_t> levels;
+    for (unsigned v = 0; v < 256; v += v < 24 ? 1 : 7)
+        levels.push_back(static_cast<std::uint8_t>(v));
+    levels.push_back(255);
+    return levels;
+}
+
+// The quick conversion of profiles of three curves and a matrix against
+// lcms2's own transform (perceptual intent, default flags, as ImageCms
+// makes it) over a cube of colours, the steep linear curve among them.
+TEST(MatrixShaperProfiles, MatchLcms2OverACubeOfColours)
+{
+    const std::vector<std::uint8_t> levels = TestLevels();
+    const auto n = static_cast<std::uint32_t>(levels.size());
+    const struct {
+        const char* name;
+        Chromaticities chromaticities;
+        TransferCurve transfer;
+    } cases[] = {
+        {"Adobe RGB", {0.64, 0.33, 0.21, 0.71, 0.15, 0.06, 0.3127, 0.3290}, TransferCurve::Gamma22},
+        {"Display P3", {0.680, 0.320, 0.265, 0.690, 0.150, 0.060, 0.3127, 0.3290}, TransferCurve::Srgb},
+        {"ProPhoto", {0.7347, 0.2653, 0.1596, 0.8404, 0.0366, 0.0001, 0.3457, 0.3585}, TransferCurve::Gamma28},
+        {"BT.2020 linear", {0.708, 0.292, 0.170, 0.797, 0.131, 0.046, 0.3127, 0.3290}, TransferCurve::Linear},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes profile = MakeProfile(c.chromaticities, c.transfer, PixelColours::Colour);
+        ASSERT_FALSE(profile.empty());
+        Picture picture;
+        ASSERT_TRUE(MakePicture(n * n, n, 24, 0, &picture));
+        for (std::uint32_t y = 0; y < n; ++y)
+            for (std::uint32_t x = 0; x < n * n; ++x) {
+                std::uint8_t* pixel = picture.Row(y) + 3 * x;
+                pixel[0] = levels[x % n];
+                pixel[1] = levels[x / n];
+                pixel[2] = levels[y];
+            }
+        Picture expected;
+        ASSERT_TRUE(CopyPicture(picture.View(), &expected));
+        cmsHPROFILE source = cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        cmsHTRANSFORM transform = cmsCreateTransform(source, TYPE_BGR_8, srgb, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+        ASSERT_NE(transform, nullptr);
+        for (std::uint32_t y = 0; y < n; ++y)
+            cmsDoTransform(transform, expected.Row(y), expected.Row(y), n * n);
+        cmsDeleteTransform(transform);
+        cmsCloseProfile(srgb);
+        cmsCloseProfile(source);
+
+        ASSERT_EQ(ConvertToSrgb(profile, PixelColours::Colour, &picture), "");
+        EXPECT_LE(pngjpeg::MaxDifference(pngjpeg::PictureRgb(picture), pngjpeg::PictureRgb(expected)), 1);
     }
 }
 
