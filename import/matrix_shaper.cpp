@@ -22,6 +22,12 @@ bool ColorantMatrix(cmsHPROFILE profile, double m[3][3])
     return true;
 }
 
+// A curve's value held to [0, 1]; a curve of a damaged profile may give anything, NaN too.
+float Unit(float value)
+{
+    return value >= 0.0f ? std::min(value, 1.0f) : 0.0f;
+}
+
 bool Invert(const double m[3][3], double inverse[3][3])
 {
     const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
@@ -66,7 +72,7 @@ bool MatrixShaperToSrgb::Build(cmsHPROFILE source, cmsHPROFILE srgb)
         if (!curve)
             return false;
         for (int i = 0; i < 256; ++i)
-            linear[c][i] = std::clamp(cmsEvalToneCurveFloat(curve, static_cast<float>(i) / 255.0f), 0.0f, 1.0f);
+            linear[c][i] = Unit(cmsEvalToneCurveFloat(curve, static_cast<float>(i) / 255.0f));
     }
     for (int out = 0; out < 3; ++out)
         for (int in = 0; in < 3; ++in) {
@@ -89,7 +95,7 @@ bool MatrixShaperToSrgb::Build(cmsHPROFILE source, cmsHPROFILE srgb)
     encode_.resize(kSteps + 1);
     for (int i = 0; i <= kSteps; ++i) {
         const float level = cmsEvalToneCurveFloat(reverse, static_cast<float>(i) / kSteps);
-        encode_[i] = static_cast<std::uint8_t>(std::lround(std::clamp(level, 0.0f, 1.0f) * 255.0f));
+        encode_[i] = static_cast<std::uint8_t>(std::lround(Unit(level) * 255.0f));
     }
     cmsFreeToneCurve(reverse);
     identity_ = IsIdentity();
