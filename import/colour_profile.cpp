@@ -90,7 +90,9 @@ private:
     std::string message_;
 };
 
-const char* SpaceName(cmsColorSpaceSignature space)
+// A colour space signature as the file gave it: any 32 bits, kept out of
+// lcms2's enum, which holds only the ones it names.
+const char* SpaceName(std::uint32_t space)
 {
     switch (space) {
     case cmsSigRgbData: return "RGB";
@@ -122,8 +124,8 @@ cmsHPROFILE OpenProfile(LcmsSession& session, ByteSpan bytes, cmsColorSpaceSigna
         *reason = session.Reason("the profile cannot be read");
         return nullptr;
     }
-    const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
-    if (space != expected) {
+    const auto space = static_cast<std::uint32_t>(cmsGetColorSpace(profile));
+    if (space != static_cast<std::uint32_t>(expected)) {
         *reason = std::string("a profile for ") + SpaceName(space) + " on " + pixels + " pixels";
         return nullptr;
     }

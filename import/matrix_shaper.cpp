@@ -49,7 +49,7 @@ bool Invert(const double m[3][3], double inverse[3][3])
 bool MatrixShaperToSrgb::Build(cmsHPROFILE source, cmsHPROFILE srgb)
 {
     if (!cmsIsMatrixShaper(source) || cmsIsCLUT(source, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT) ||
-        cmsGetPCS(source) != cmsSigXYZData)
+        static_cast<std::uint32_t>(cmsGetPCS(source)) != static_cast<std::uint32_t>(cmsSigXYZData))
         return false;
     double toXyz[3][3];
     double matrix[3][3];
