@@ -92,11 +92,14 @@ bool MatrixShaperToSrgb::Build(cmsHPROFILE source, cmsHPROFILE srgb)
     cmsToneCurve* reverse = srgbCurve ? cmsReverseToneCurve(srgbCurve) : nullptr;
     if (!reverse)
         return false;
-    encode_.resize(kSteps + 1);
+    std::vector<std::uint8_t> levels(kSteps + 1);
     for (int i = 0; i <= kSteps; ++i) {
         const float level = cmsEvalToneCurveFloat(reverse, static_cast<float>(i) / kSteps);
-        encode_[i] = static_cast<std::uint8_t>(std::lround(Unit(level) * 255.0f));
+        levels[i] = static_cast<std::uint8_t>(std::lround(Unit(level) * 255.0f));
     }
+    encode_.resize(kSums);
+    for (std::size_t sum = 0; sum < kSums; ++sum)
+        encode_[sum] = levels[std::clamp<std::int64_t>(static_cast<std::int64_t>(sum) - 3 * kBias, 0, kSteps)];
     cmsFreeToneCurve(reverse);
     identity_ = IsIdentity();
     return true;
@@ -112,7 +115,7 @@ bool MatrixShaperToSrgb::IsIdentity() const
                 return false;
             if (out == in)
                 for (int i = 0; i < 256; ++i)
-                    if (encode_[std::clamp(share_[out][in][i], 0, kSteps)] != i)
+                    if (encode_[share_[out][in][i] + 3 * kBias] != i)
                         return false;
         }
     return true;
@@ -122,16 +125,11 @@ void MatrixShaperToSrgb::ConvertRow(std::uint8_t* bgr, std::uint32_t width) cons
 {
     const std::uint8_t* encode = encode_.data();
     constexpr std::uint64_t kField = (std::uint64_t{1} << kFieldBits) - 1;
-    constexpr std::int64_t kSumBias = 3 * kBias;
-    // Whole numbers and clamps without branches: the pixels' order is no
-    // guide to the branch predictor.
-    auto level = [encode](std::uint64_t field) {
-        return encode[std::clamp<std::int64_t>(static_cast<std::int64_t>(field) - kSumBias, 0, kSteps)];
-    };
+    // No branch and no clamp a pixel: the sums index the table as they are.
     for (std::uint32_t x = 0; x < width; ++x, bgr += 3) {
         const std::uint64_t sum = packed_[0][bgr[2]] + packed_[1][bgr[1]] + packed_[2][bgr[0]];
-        bgr[2] = level(sum & kField);
-        bgr[1] = level((sum >> kFieldBits) & kField);
-        bgr[0] = level(sum >> (2 * kFieldBits));
+        bgr[2] = encode[sum & kField];
+        bgr[1] = encode[(sum >> kFieldBits) & kField];
+        bgr[0] = encode[sum >> (2 * kFieldBits)];
     }
 }

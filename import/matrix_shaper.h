@@ -2,8 +2,8 @@
 // screens' Display P3, ProPhoto), converted to sRGB without lcms2's
 // general pipeline: each channel's level goes through its curve to linear
 // light and its column of the matrix into sRGB's primaries, all in one
-// table a channel whose entries pack the three outputs' shares; the three
-// sums, clipped, go through a fine table back to sRGB's curve. It gives lcms2's colours within a
+// table a channel whose entries pack the three outputs' shares; each of
+// the three sums indexes a table back to sRGB's curve, which clips too. It gives lcms2's colours within a
 // level at a fraction of its time; lcms2 reads the profile for the tables.
 #pragma once
 
@@ -41,6 +41,9 @@ private:
     static constexpr int kFieldBits = 21;
     std::uint64_t packed_[3][256] = {};  // [input: red, green, blue][level]
     std::int32_t share_[3][3][256] = {};  // [output][input][level], unbiased
-    std::vector<std::uint8_t> encode_;  // kSteps + 1 entries: linear light to sRGB's levels
+    // Every sum of three biased shares, [0, 3 × 2^18), to sRGB's level: those
+    // below 3 × kBias are black, those above it by more than kSteps white.
+    static constexpr std::size_t kSums = 3 * (std::size_t{1} << 18);
+    std::vector<std::uint8_t> encode_;
     bool identity_ = false;
 };
