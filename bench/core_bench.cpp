@@ -246,9 +246,10 @@ void RegisterAll(const std::string& dir)
             files.push_back(name);
     }
     std::sort(files.begin(), files.end());
+    // Longer than the others: the ratio of two times wants several runs.
     benchmark::RegisterBenchmark("load 6000x4000 JPEG, Adobe RGB", BenchColourConversion, dir + "/camera-24mp.jpg")
         ->Unit(benchmark::kMillisecond)
-        ->MinTime(kMinSeconds)
+        ->MinTime(2.0)
         ->UseRealTime();
     for (const std::string& name : files) {
         benchmark::RegisterBenchmark(("load " + name).c_str(), BenchLoad, dir + "/" + name)
