@@ -3,10 +3,13 @@
 // each operation on p24.bmp, p8.bmp and p1.bmp. Besides the time, each
 // benchmark reports added_MiB, how far the process's peak resident size rose
 // above what it held before the step (the kernel's high-water mark is reset
-// first), and held_MiB, the pixel rows of the image it starts from.
+// first), and held_MiB, the pixel rows of the image it starts from. One
+// more row weighs the conversion of a 24-megapixel JPEG with an Adobe RGB
+// profile to sRGB against the decode of the same file without the profile.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +21,9 @@
 #include <vector>
 
 #include "export/writers.h"
+#include "import/colour_profile.h"
 #include "import/decoders.h"
+#include "import/file_bytes.h"
 #include "ops/dither.h"
 #include "ops/gray_invert.h"
 #include "ops/mirror_rotate.h"
@@ -150,6 +155,87 @@ void BenchOperation(benchmark::State& state, const std::string& source, const Op
     Report(state, added, loaded.picture.bits.size());
 }
 
+// A 6000 × 4000 JPEG of gradients and grain, about as costly to decode as a camera's,
+// written by our own writer once into the benchmark directory.
+bool MakeCameraJpeg(const std::string& path)
+{
+    if (std::filesystem::exists(path))
+        return true;
+    Picture picture;
+    if (!MakePicture(6000, 4000, 24, 0, &picture))
+        return false;
+    // Sensor grain on every sample, as much as a photo's detail costs the decoder.
+    std::uint32_t noise = 12345;
+    for (std::uint32_t y = 0; y < picture.height(); ++y) {
+        std::uint8_t* row = picture.Row(y);
+        for (std::uint32_t x = 0; x < picture.width(); ++x) {
+            const unsigned base[3] = {x / 24, y / 16, (x + y) / 40};
+            for (unsigned c = 0; c < 3; ++c) {
+                noise = noise * 1664525u + 1013904223u;
+                row[3 * x + c] = static_cast<std::uint8_t>((base[c] + (noise >> 27)) & 0xFF);
+            }
+        }
+    }
+    return WritePicture(picture.View(), path, FORMAT_JPEG) == kSaveOk;
+}
+
+// Adobe RGB (1998): its primaries, D65 white and a curve of gamma 2.2.
+std::vector<std::uint8_t> AdobeRgbProfile()
+{
+    const Chromaticities adobe{0.64, 0.33, 0.21, 0.71, 0.15, 0.06, 0.3127, 0.3290};
+    return MakeProfile(adobe, TransferCurve::Gamma22, PixelColours::Colour);
+}
+
+// The file with the profile in an APP2 segment after the start of image.
+std::vector<std::uint8_t> WithProfile(ByteSpan jpeg, const std::vector<std::uint8_t>& profile)
+{
+    const std::size_t length = 2 + 14 + profile.size();
+    std::vector<std::uint8_t> file(jpeg.begin(), jpeg.begin() + 2);
+    file.insert(file.end(), {0xFF, 0xE2, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+    const char tag[] = "ICC_PROFILE";
+    file.insert(file.end(), tag, tag + sizeof tag);
+    file.insert(file.end(), {1, 1});
+    file.insert(file.end(), profile.begin(), profile.end());
+    file.insert(file.end(), jpeg.begin() + 2, jpeg.end());
+    return file;
+}
+
+// The decode of the file without its profile and the conversion the
+// profile adds, timed apart: convert_ratio is the one over the other (the
+// goal: at most 0.3). The benchmark's time is the decode with the profile.
+void BenchColourConversion(benchmark::State& state, const std::string& path)
+{
+    FileBytes plain;
+    const std::vector<std::uint8_t> profile = AdobeRgbProfile();
+    if (!MakeCameraJpeg(path) || !plain.Open(path) || profile.empty() || profile.size() > 0xFFFF - 16) {
+        state.SkipWithError("no 24-megapixel JPEG");
+        return;
+    }
+    const std::vector<std::uint8_t> tagged = WithProfile(plain.bytes(), profile);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration decoding{};
+    Clock::duration converting{};
+    for (auto _ : state) {
+        DecodeResult loaded = DecodeJpeg(tagged);
+        state.PauseTiming();
+        const Clock::time_point start = Clock::now();
+        DecodeResult bare = DecodeJpeg(plain.bytes());
+        const Clock::time_point decoded = Clock::now();
+        const std::string problem = ConvertToSrgb(profile, PixelColours::Colour, &bare.picture);
+        const Clock::time_point converted = Clock::now();
+        if (!loaded.ok() || !bare.ok() || !problem.empty() || !loaded.warnings.empty()) {
+            state.SkipWithError("decode or conversion failed");
+            break;
+        }
+        decoding += decoded - start;
+        converting += converted - decoded;
+        state.ResumeTiming();
+    }
+    if (decoding.count() > 0)
+        state.counters["convert_ratio"] = std::chrono::duration<double>(converting).count() /
+                                          std::chrono::duration<double>(decoding).count();
+}
+
 void RegisterAll(const std::string& dir)
 {
     namespace fs = std::filesystem;
@@ -160,6 +246,11 @@ void RegisterAll(const std::string& dir)
             files.push_back(name);
     }
     std::sort(files.begin(), files.end());
+    // Longer than the others: the ratio of two times wants several runs.
+    benchmark::RegisterBenchmark("load 6000x4000 JPEG, Adobe RGB", BenchColourConversion, dir + "/camera-24mp.jpg")
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0)
+        ->UseRealTime();
     for (const std::string& name : files) {
         benchmark::RegisterBenchmark(("load " + name).c_str(), BenchLoad, dir + "/" + name)
             ->Unit(benchmark::kMillisecond)

@@ -36,6 +36,7 @@ JOB_GOAL = 0.50         # each job at most half the fastest peer's time
 LIBRARY_GOAL = 1.00     # WebP, AVIF, HEIF, JPEG XL: no slower than the library's own tool
 LIBRARY_FORMATS = ("webp", "avif", "heic", "jxl")
 FIRST_PICTURE_GOAL = 1.00  # the first picture no later than feh's
+COLOUR_GOAL = 0.30      # an embedded profile's conversion to sRGB against the decode of a 24 MP JPEG
 
 
 def remove_outputs(work):
@@ -246,6 +247,9 @@ def core_table(build, work, only, peer_times):
         columns = f"{peer[0]:>12} {peer[1]:8.3f} {seconds / peer[1]:6.2f}" if peer else f"{'':>12} {'':>8} {'':>6}"
         print(f"{name:34} {seconds:8.3f} {columns} {row.get('added_MiB', 0):9.1f} {row.get('held_MiB', 0):9.1f}",
               flush=True)
+        if "convert_ratio" in row:
+            print(f"{'':34} colour conversion {row['convert_ratio']:.2f} x the decode without a profile "
+                  f"(goal {COLOUR_GOAL:.2f})", flush=True)
 
 
 # ---- First picture on screen: the viewer against feh --------------------------

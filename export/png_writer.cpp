@@ -57,6 +57,8 @@ bool WritePngRows(png_structp png, png_infop info, PngWriteContext* context, con
         }
         png_set_PLTE(png, info, palette, count);
     }
+    // Every picture is sRGB once loaded: the file says so.
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_write_info(png, info);
     if (picture.bitCount == 24)
         png_set_bgr(png);

@@ -2,6 +2,7 @@
 // with any stride: a 24-bit picture is handed over as it is held (top row
 // last in memory, so a negative stride), a palette picture is expanded to
 // colour first. Method 4 is cwebp's default: a good file at a moderate cost.
+// No ICCP chunk is written: a WebP without one is sRGB, as every picture is once loaded.
 #include <webp/encode.h>
 
 #include <algorithm>

@@ -155,3 +155,4 @@ cjxl -d 0 "$work/anim.gif" "$jxl/animated.jxl" >/dev/null 2>&1
 rm -rf "$work"
 ls "$jxl" | wc -l
 python3 "$root/fuzz/make-exif-seeds.py"
+python3 "$root/fuzz/make-colour-seeds.py"

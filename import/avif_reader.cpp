@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "import/colour_profile.h"
 #include "import/decoders.h"
 #include "import/pixel_rows.h"
 
@@ -178,6 +179,27 @@ std::uint32_t PixelLimit()
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(ImageByteLimit() / 3, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
 }
 
+// The colour box's ICC profile, or the primaries and transfer of its nclx
+// form, converted to sRGB.
+void ApplyColourBox(const avifImage& image, DecodeResult* result)
+{
+    const PixelColours colours = IsGrey(image) ? PixelColours::Grey : PixelColours::Colour;
+    if (image.icc.size > 0 && image.icc.data) {
+        if (ProfileSizeAllowed(image.icc.size, &result->warnings))
+            ConvertToSrgb(ByteSpan(image.icc.data, image.icc.size), colours, &result->picture, &result->warnings);
+        return;
+    }
+    Chromaticities chromaticities;
+    if (image.colorPrimaries != AVIF_COLOR_PRIMARIES_UNKNOWN &&
+        image.colorPrimaries != AVIF_COLOR_PRIMARIES_UNSPECIFIED) {
+        float values[8] = {};
+        avifColorPrimariesGetValues(image.colorPrimaries, values);
+        chromaticities = {values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7]};
+    }
+    ConvertDescribedToSrgb(chromaticities, image.transferCharacteristics, colours, &result->picture,
+                           &result->warnings);
+}
+
 }  // namespace
 
 DecodeResult DecodeAvif(ByteSpan bytes)
@@ -213,5 +235,8 @@ DecodeResult DecodeAvif(ByteSpan bytes)
     Picture picture;
     if (!MakeDisplayed(rows, image.width, image.height, IsGrey(image), OrientationOf(image), &picture))
         return Refuse("image too large");
-    return Decoded(std::move(picture), "AVIF");
+    rows = RgbRows();
+    DecodeResult decoded = Decoded(std::move(picture), "AVIF");
+    ApplyColourBox(image, &decoded);
+    return decoded;
 }

@@ -1,8 +1,11 @@
 // What a decoder gives back: a picture and the name of the format it was
-// read as, or the short reason the bytes were refused.
+// read as, or the short reason the bytes were refused. A decoded picture may
+// come with warnings: what was passed over (an unusable colour profile) while
+// the picture itself was read.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "image/picture.h"
 
@@ -10,6 +13,7 @@ struct DecodeResult {
     Picture picture;
     std::string formatName;
     std::string reason;  // empty when the picture was decoded
+    std::vector<std::string> warnings;
 
     bool ok() const { return reason.empty() && static_cast<bool>(picture); }
 };

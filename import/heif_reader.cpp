@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "import/colour_profile.h"
 #include "import/decoders.h"
 #include "import/heif_canvas.h"
 #include "import/iso_bmff_head.h"
@@ -152,6 +153,37 @@ bool MakePictureFrom(const DecodedPlanes& planes, std::uint32_t w, std::uint32_t
     return true;
 }
 
+// The primary image's colour box: an ICC profile (libheif holds it, read
+// from within the file) or the primaries and transfer of an nclx one,
+// converted to sRGB.
+void ApplyColourBox(const heif_image_handle* handle, bool grey, DecodeResult* result)
+{
+    const PixelColours colours = grey ? PixelColours::Grey : PixelColours::Colour;
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_rICC || type == heif_color_profile_type_prof) {
+        const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+        if (size == 0 || !ProfileSizeAllowed(size, &result->warnings))
+            return;
+        std::vector<std::uint8_t> profile(size);
+        if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)
+            return;
+        ConvertToSrgb(profile, colours, &result->picture, &result->warnings);
+        return;
+    }
+    heif_color_profile_nclx* nclx = nullptr;
+    if (type != heif_color_profile_type_nclx ||
+        heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+        return;
+    Chromaticities chromaticities;
+    if (nclx->color_primaries != heif_color_primaries_unspecified && nclx->color_primary_white_y > 0)
+        chromaticities = {nclx->color_primary_red_x,   nclx->color_primary_red_y,   nclx->color_primary_green_x,
+                          nclx->color_primary_green_y, nclx->color_primary_blue_x,  nclx->color_primary_blue_y,
+                          nclx->color_primary_white_x, nclx->color_primary_white_y};
+    const unsigned transfer = nclx->transfer_characteristics;
+    heif_nclx_color_profile_free(nclx);
+    ConvertDescribedToSrgb(chromaticities, transfer, colours, &result->picture, &result->warnings);
+}
+
 }  // namespace
 
 DecodeResult DecodeHeif(ByteSpan bytes)
@@ -212,5 +244,8 @@ DecodeResult DecodeHeif(ByteSpan bytes)
     Picture picture;
     if (!GetPlanes(image.get(), w, h, &planes) || !MakePictureFrom(planes, w, h, grey, &picture))
         return Refuse("unexpected decoded image");
-    return Decoded(std::move(picture), "HEIF");
+    image.reset();
+    DecodeResult decoded = Decoded(std::move(picture), "HEIF");
+    ApplyColourBox(handle.get(), grey, &decoded);
+    return decoded;
 }

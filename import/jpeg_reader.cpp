@@ -6,10 +6,13 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "import/colour_profile.h"
 #include "import/decoders.h"
 #include "import/exif_orientation.h"
 #include "import/jpeg_scan_work.h"
@@ -105,6 +108,76 @@ int FindOrientation(j_decompress_ptr decompress)
     return 1;
 }
 
+// What the decode found of the file's colours: its profile, and the warnings
+// about a profile that could not be used. Held by the caller, beyond the jumps.
+struct JpegColours {
+    std::vector<std::uint8_t> profile;
+    std::vector<std::string> warnings;
+};
+
+// The ICC profile of the APP2 segments: "ICC_PROFILE", a zero, the
+// segment's number (from 1) and the count of segments, then its part of the
+// profile. The parts are joined in their numbers' order; every number from 1
+// to the count must come exactly once. No profile without segments, and a
+// warning instead when the segments do not make one.
+void JoinIccSegments(j_decompress_ptr decompress, JpegColours* colours)
+{
+    static const std::uint8_t kTag[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
+    constexpr unsigned kHead = sizeof kTag + 2;
+    const jpeg_saved_marker_ptr none = nullptr;
+    std::vector<jpeg_saved_marker_ptr> parts;
+    unsigned count = 0;
+    std::uint64_t total = 0;
+    for (jpeg_saved_marker_ptr marker = decompress->marker_list; marker; marker = marker->next) {
+        if (marker->marker != JPEG_APP0 + 2 || marker->data_length < kHead ||
+            std::memcmp(marker->data, kTag, sizeof kTag) != 0)
+            continue;
+        const unsigned number = marker->data[12];
+        const unsigned segments = marker->data[13];
+        if (count == 0) {
+            count = segments;
+            parts.assign(count, none);
+        }
+        if (segments != count || number == 0 || number > count || parts[number - 1]) {
+            colours->warnings.push_back(std::string(kIgnoringProfile) + "ICC segments out of order");
+            return;
+        }
+        parts[number - 1] = marker;
+        total += marker->data_length - kHead;
+    }
+    for (jpeg_saved_marker_ptr part : parts)
+        if (!part) {
+            colours->warnings.push_back(std::string(kIgnoringProfile) + "ICC segments missing");
+            return;
+        }
+    if (!ProfileSizeAllowed(total, &colours->warnings))
+        return;
+    colours->profile.reserve(static_cast<std::size_t>(total));
+    for (jpeg_saved_marker_ptr part : parts)
+        colours->profile.insert(colours->profile.end(), part->data + kHead, part->data + part->data_length);
+}
+
+// What the pixels read go through on their way to the picture.
+enum class StoredPixels {
+    Plain,      // grey or blue, green, red: copied
+    CmykInks,   // CMYK without a usable profile: inks taken off white
+    Converted,  // CMYK already converted to blue, green, red and a spare byte
+};
+
+// CMYK rows through the file's CMYK profile, when it has one that works. The
+// profile is used up either way: an RGB picture's is applied after the decode.
+StoredPixels ConvertStoredCmyk(JpegColours* colours, bool inverted, Picture* stored)
+{
+    if (colours->profile.empty())
+        return StoredPixels::CmykInks;
+    const std::string problem = ConvertCmykToSrgb(colours->profile, inverted, stored);
+    colours->profile.clear();
+    if (problem.empty())
+        return StoredPixels::Converted;
+    colours->warnings.push_back(kIgnoringProfile + problem);
+    return StoredPixels::CmykInks;
+}
+
 // CMYK as stored, 4 bytes a pixel, to blue, green, red. Adobe's files store
 // the inks inverted (0 full ink), others as they are.
 void CmykToBgr(const std::uint8_t* in, std::uint8_t* out, bool inverted)
@@ -135,7 +208,7 @@ void SourcePixel(int orientation, std::uint32_t x, std::uint32_t y, std::uint32_
 
 // The picture as shown: stored's rows (8, 24 or 32-bit CMYK) turned as the
 // orientation says and brought to 8 or 24 bits.
-bool Orient(const Picture& stored, int orientation, bool cmyk, bool inverted, Picture* picture)
+bool Orient(const Picture& stored, int orientation, StoredPixels kind, bool inverted, Picture* picture)
 {
     const std::uint32_t w = stored.width();
     const std::uint32_t h = stored.height();
@@ -153,7 +226,7 @@ bool Orient(const Picture& stored, int orientation, bool cmyk, bool inverted, Pi
             std::uint32_t sy = 0;
             SourcePixel(orientation, x, y, w, h, &sx, &sy);
             const std::uint8_t* in = stored.TopRow(sy) + std::size_t{sx} * inBytes;
-            if (cmyk)
+            if (kind == StoredPixels::CmykInks)
                 CmykToBgr(in, out, inverted);
             else
                 for (unsigned c = 0; c < outBytes; ++c)
@@ -166,7 +239,7 @@ bool Orient(const Picture& stored, int orientation, bool cmyk, bool inverted, Pi
 // The decode proper; the library may jump back here from any call below.
 // False with the reason in context->message.
 bool ReadJpegRows(jpeg_decompress_struct* decompress, JpegErrorContext* context, jpeg_progress_mgr* progress,
-                  ByteSpan bytes, Picture* stored, Picture* picture)
+                  ByteSpan bytes, Picture* stored, Picture* picture, JpegColours* colours)
 {
     if (setjmp(context->jump))
         return false;
@@ -175,6 +248,7 @@ bool ReadJpegRows(jpeg_decompress_struct* decompress, JpegErrorContext* context,
     decompress->progress = progress;
     jpeg_mem_src(decompress, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_save_markers(decompress, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(decompress, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(decompress, TRUE);
 
     bool cmyk = false;
@@ -211,6 +285,7 @@ bool ReadJpegRows(jpeg_decompress_struct* decompress, JpegErrorContext* context,
         return false;
     }
 
+    JoinIccSegments(decompress, colours);
     const int orientation = FindOrientation(decompress);
     const bool direct = orientation == 1 && !cmyk;
     Picture* rows = direct ? picture : stored;
@@ -235,7 +310,9 @@ bool ReadJpegRows(jpeg_decompress_struct* decompress, JpegErrorContext* context,
     jpeg_finish_decompress(decompress);
     if (direct)
         return true;
-    if (!Orient(*stored, orientation, cmyk, decompress->saw_Adobe_marker, picture)) {
+    const StoredPixels kind =
+        cmyk ? ConvertStoredCmyk(colours, decompress->saw_Adobe_marker, stored) : StoredPixels::Plain;
+    if (!Orient(*stored, orientation, kind, decompress->saw_Adobe_marker, picture)) {
         std::snprintf(context->message, sizeof context->message, "image too large");
         return false;
     }
@@ -258,9 +335,18 @@ DecodeResult DecodeJpeg(ByteSpan bytes)
 
     Picture stored;
     Picture picture;
-    const bool ok = ReadJpegRows(&decompress, &context, &progress, bytes, &stored, &picture);
+    JpegColours colours;
+    const bool ok = ReadJpegRows(&decompress, &context, &progress, bytes, &stored, &picture, &colours);
     jpeg_destroy_decompress(&decompress);
     if (!ok)
         return Refuse(context.message);
-    return Decoded(std::move(picture), "JPEG");
+    stored = Picture();
+    DecodeResult result = Decoded(std::move(picture), "JPEG");
+    result.warnings = std::move(colours.warnings);
+    // An RGB or grey picture's profile; a CMYK one was applied to the inks above.
+    if (!colours.profile.empty()) {
+        const PixelColours kind = result.picture.bitCount() == 8 ? PixelColours::Grey : PixelColours::Colour;
+        ConvertToSrgb(colours.profile, kind, &result.picture, &result.warnings);
+    }
+    return result;
 }

@@ -4,14 +4,18 @@
 // orientation, reduces deeper samples to 8 bits with rounding and composes
 // the first frame of an animation; grey comes out as one channel. Rows come
 // top first in red, green, blue order and are turned into the picture's
-// order in place.
+// order in place. Pictures coded in XYB are asked for in sRGB, which libjxl
+// converts to itself; any other colour space comes with the ICC profile
+// libjxl gives for it, and lcms2 converts the rows.
 #include <jxl/decode.h>
 #include <jxl/resizable_parallel_runner.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
+#include "import/colour_profile.h"
 #include "import/decoders.h"
 #include "import/pixel_rows.h"
 
@@ -84,6 +88,44 @@ void CompositeRows(const Picture& raw, std::uint32_t channels, Picture* picture)
     }
 }
 
+bool IsSrgb(const JxlColorEncoding& encoding, bool grey)
+{
+    const bool space = grey ? encoding.color_space == JXL_COLOR_SPACE_GRAY
+                            : encoding.color_space == JXL_COLOR_SPACE_RGB && encoding.primaries == JXL_PRIMARIES_SRGB;
+    return space && encoding.white_point == JXL_WHITE_POINT_D65 &&
+           encoding.transfer_function == JXL_TRANSFER_FUNCTION_SRGB;
+}
+
+// At the colour encoding event: sRGB asked for where libjxl has the choice,
+// and the profile of the rows it will give kept when they are not sRGB.
+void ChooseOutputColours(JxlDecoder* decoder, const JxlBasicInfo& info, std::vector<std::uint8_t>* profile,
+                         std::vector<std::string>* warnings)
+{
+    const bool grey = info.num_color_channels == 1;
+    if (!info.uses_original_profile) {
+        JxlColorEncoding srgb{};
+        srgb.color_space = grey ? JXL_COLOR_SPACE_GRAY : JXL_COLOR_SPACE_RGB;
+        srgb.white_point = JXL_WHITE_POINT_D65;
+        srgb.primaries = JXL_PRIMARIES_SRGB;
+        srgb.transfer_function = JXL_TRANSFER_FUNCTION_SRGB;
+        srgb.rendering_intent = JXL_RENDERING_INTENT_PERCEPTUAL;
+        JxlDecoderSetPreferredColorProfile(decoder, &srgb);  // a refusal leaves libjxl's choice, read below
+    }
+    JxlColorEncoding encoding{};
+    if (JxlDecoderGetColorAsEncodedProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &encoding) ==
+            JXL_DEC_SUCCESS &&
+        IsSrgb(encoding, grey))
+        return;
+    std::size_t size = 0;
+    if (JxlDecoderGetICCProfileSize(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, &size) != JXL_DEC_SUCCESS ||
+        size == 0 || !ProfileSizeAllowed(size, warnings))
+        return;
+    profile->resize(size);
+    if (JxlDecoderGetColorAsICCProfile(decoder, nullptr, JXL_COLOR_PROFILE_TARGET_DATA, profile->data(), size) !=
+        JXL_DEC_SUCCESS)
+        profile->clear();
+}
+
 // Everything one decode owns, released together.
 struct JxlSession {
     JxlDecoder* decoder = JxlDecoderCreate(nullptr);
@@ -121,6 +163,16 @@ const char* PrepareOutput(JxlDecoder* decoder, const JxlLayout& layout, Picture*
     return "";
 }
 
+DecodeResult Finish(Picture picture, const std::vector<std::uint8_t>& profile, std::vector<std::string> warnings)
+{
+    DecodeResult result = Decoded(std::move(picture), "JPEG XL");
+    result.warnings = std::move(warnings);
+    if (!profile.empty())
+        ConvertToSrgb(profile, result.picture.bitCount() == 8 ? PixelColours::Grey : PixelColours::Colour,
+                      &result.picture, &result.warnings);
+    return result;
+}
+
 }  // namespace
 
 DecodeResult DecodeJxl(ByteSpan bytes)
@@ -132,7 +184,8 @@ DecodeResult DecodeJxl(ByteSpan bytes)
     if (!session.decoder || !session.runner)
         return Refuse("out of memory");
     JxlDecoder* decoder = session.decoder;
-    if (JxlDecoderSubscribeEvents(decoder, JXL_DEC_BASIC_INFO | JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
+    if (JxlDecoderSubscribeEvents(decoder, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
+            JXL_DEC_SUCCESS ||
         JxlDecoderSetParallelRunner(decoder, JxlResizableParallelRunner, session.runner) != JXL_DEC_SUCCESS ||
         JxlDecoderSetUnpremultiplyAlpha(decoder, JXL_TRUE) != JXL_DEC_SUCCESS ||
         JxlDecoderSetInput(decoder, bytes.data(), bytes.size()) != JXL_DEC_SUCCESS)
@@ -140,13 +193,15 @@ DecodeResult DecodeJxl(ByteSpan bytes)
     // The input is left open: a file that ends early then asks for more
     // input, and is told apart from a damaged one.
 
+    JxlBasicInfo info{};
     JxlLayout layout;
     Picture picture;
     Picture raw;
+    std::vector<std::uint8_t> profile;
+    std::vector<std::string> warnings;
     for (int event = 0; event < kMaxEvents; ++event) {
         switch (JxlDecoderProcessInput(decoder)) {
         case JXL_DEC_BASIC_INFO: {
-            JxlBasicInfo info;
             if (JxlDecoderGetBasicInfo(decoder, &info) != JXL_DEC_SUCCESS)
                 return Refuse("damaged JPEG XL header");
             layout = LayoutOf(info);
@@ -159,6 +214,9 @@ DecodeResult DecodeJxl(ByteSpan bytes)
                                                  JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize));
             break;
         }
+        case JXL_DEC_COLOR_ENCODING:
+            ChooseOutputColours(decoder, info, &profile, &warnings);
+            break;
         case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
             if (const char* reason = PrepareOutput(decoder, layout, &picture, &raw); *reason)
                 return Refuse(reason);
@@ -169,7 +227,7 @@ DecodeResult DecodeJxl(ByteSpan bytes)
                 CompositeRows(raw, layout.channels, &picture);
             else
                 ToPictureOrder(&picture);
-            return Decoded(std::move(picture), "JPEG XL");
+            return Finish(std::move(picture), profile, std::move(warnings));
         case JXL_DEC_NEED_MORE_INPUT:
             return Refuse("file is truncated");
         case JXL_DEC_SUCCESS:

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <vector>
 
+#include "import/colour_profile.h"
 #include "import/decoders.h"
 #include "import/pixel_rows.h"
 #include "import/two_colours.h"
@@ -26,9 +28,10 @@ enum class PngLayout {
 };
 
 // Everything the error function and the read function touch; plain data, so
-// a longjmp past it leaves nothing to clean up.
+// a longjmp past it leaves nothing to clean up. The profile belongs to the caller.
 struct PngContext {
     ByteSource* source = nullptr;
+    std::vector<std::uint8_t>* profile = nullptr;
     char message[160] = {};
 };
 
@@ -49,11 +52,11 @@ void ReadFromSource(png_structp png, png_bytep out, png_size_t count)
 }
 
 // Ancillary chunks that say nothing about the pixels the record holds: libpng
-// skips them unread (tRNS, which does, is not among them).
+// skips them unread (tRNS, iCCP and sRGB, which do, are not among them).
 void IgnoreAncillaryChunks(png_structp png)
 {
-    static const png_byte ignored[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
-                                      "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+    static const png_byte ignored[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                      "sBIT\0sCAL\0sPLT\0tEXt\0tIME\0zTXt";
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, ignored, static_cast<int>(sizeof ignored / 5));
 }
@@ -73,6 +76,21 @@ RGB2 PaletteColour(png_structp png, png_infop info, int i)
     png_get_tRNS(png, info, &alpha, &alphaCount, nullptr);
     const unsigned a = alpha && i < alphaCount ? alpha[i] : 255;
     return RGB2{OverWhite(palette[i].blue, a), OverWhite(palette[i].green, a), OverWhite(palette[i].red, a), 0};
+}
+
+// The iCCP profile, which libpng has checked against the colour type; none
+// when an sRGB chunk says the pixels are sRGB already.
+void KeepProfile(png_structp png, png_infop info, std::vector<std::uint8_t>* profile)
+{
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep bytes = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_valid(png, info, PNG_INFO_sRGB) ||
+        !png_get_iCCP(png, info, &name, &compression, &bytes, &length) || !bytes || length == 0 ||
+        length > kMaxProfileBytes)
+        return;
+    profile->assign(bytes, bytes + length);
 }
 
 // Sets libpng's transformations for the file's colour type and depth and says
@@ -192,7 +210,10 @@ bool ReadPngRows(png_structp png, png_infop info, PngContext* context, Picture* 
 
     png_set_read_fn(png, context, ReadFromSource);
     IgnoreAncillaryChunks(png);
+    // An iCCP chunk inflating past our profile limit is dropped by libpng.
+    png_set_chunk_malloc_max(png, kMaxProfileBytes + 1024);
     png_read_info(png, info);
+    KeepProfile(png, info, context->profile);
 
     std::uint32_t rawBits = 0;
     std::uint32_t finalBits = 0;
@@ -258,9 +279,17 @@ DecodeResult DecodePng(ByteSpan bytes)
     }
     Picture raw;
     Picture picture;
+    std::vector<std::uint8_t> profile;
+    context.profile = &profile;
     const bool ok = ReadPngRows(png, info, &context, &raw, &picture);
+    const bool grey = ok && (png_get_color_type(png, info) & PNG_COLOR_MASK_PALETTE) == 0 &&
+                      (png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR) == 0;
     png_destroy_read_struct(&png, &info, nullptr);
     if (!ok)
         return Refuse(context.message);
-    return Decoded(std::move(picture), "PNG");
+    raw = Picture();
+    DecodeResult result = Decoded(std::move(picture), "PNG");
+    if (!profile.empty())
+        ConvertToSrgb(profile, grey ? PixelColours::Grey : PixelColours::Colour, &result.picture, &result.warnings);
+    return result;
 }

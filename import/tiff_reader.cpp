@@ -7,6 +7,7 @@
 //   RGB up to 8 and 16 bits,
 //   palette 9-10 bit             -> 24-bit
 //   grey with alpha, 8 or 16 bits -> 8-bit grey over white
+//   8-bit CMYK with a CMYK profile -> 24-bit through the profile
 //   anything else libtiff's RGBA interface decodes (alpha, CMYK, YCbCr,
 //   JPEG, LogLuv...)             -> 24-bit over white
 #include <tiffio.h>
@@ -20,8 +21,10 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "image/image_limits.h"
+#include "import/colour_profile.h"
 #include "import/decoders.h"
 
 namespace {
@@ -294,6 +297,7 @@ void StoreRow(const TiffLayout& t, Picture& picture, const std::uint8_t* source,
 // A decode that failed, and why; empty reason while all is well.
 struct TiffStatus {
     std::string reason;
+    std::vector<std::string> warnings;  // a colour profile passed over
     bool failed() const { return !reason.empty(); }
 };
 
@@ -565,6 +569,59 @@ int ReadThroughRgba(TIFF* tif, const TiffLayout& t, bool grey, std::uint16_t alp
     return 0;
 }
 
+// The ICC profile tag's bytes (libtiff read them from within the file); empty without one.
+ByteSpan ProfileOf(TIFF* tif)
+{
+    std::uint32_t length = 0;
+    void* profile = nullptr;
+    if (!TIFFGetField(tif, TIFFTAG_ICCPROFILE, &length, &profile) || !profile)
+        return {};
+    return ByteSpan(static_cast<const std::uint8_t*>(profile), length);
+}
+
+// 8-bit CMYK in strips of interleaved samples, with a profile: the inks as
+// stored, through the profile. 1 when the profile cannot be used (with a
+// warning), and the caller goes the RGBA interface's way instead.
+int ReadCmykThroughProfile(TIFF* tif, const TiffLayout& t, ByteSpan profile, Picture& picture, TiffStatus& status)
+{
+    Picture cmyk;
+    if (!MakePicture(t.width, t.height, 32, 0, &cmyk) || !MakePicture(t.width, t.height, 24, 0, &picture))
+        return Fail(status, "out of memory");
+    if (TIFFScanlineSize64(tif) != std::int64_t{4} * t.width) {
+        picture = Picture();
+        return 1;
+    }
+    const unsigned errorsBefore = static_cast<TiffInput*>(TIFFClientdata(tif))->errors;
+    for (std::uint32_t y = 0; y < t.height; ++y)
+        if (TIFFReadScanline(tif, cmyk.TopRow(y), y, 0) < 0 ||
+            static_cast<TiffInput*>(TIFFClientdata(tif))->errors != errorsBefore)
+            return Fail(status, "bad image data");
+    if (std::string problem = ConvertCmykToSrgb(profile, false, &cmyk); !problem.empty()) {
+        status.warnings.push_back(kIgnoringProfile + problem);
+        picture = Picture();
+        return 1;
+    }
+    for (std::uint32_t y = 0; y < t.height; ++y) {
+        const std::uint8_t* in = cmyk.Row(y);
+        std::uint8_t* out = picture.Row(y);
+        for (std::uint32_t x = 0; x < t.width; ++x)
+            std::memcpy(out + 3 * std::size_t{x}, in + 4 * std::size_t{x}, 3);
+    }
+    return 0;
+}
+
+// The profile of 8-bit CMYK that ReadCmykThroughProfile takes; empty for any other picture.
+ByteSpan CmykProfile(TIFF* tif, std::uint16_t photometric, const TiffLayout& t, bool alpha)
+{
+    std::uint16_t inks = INKSET_CMYK;
+    TIFFGetField(tif, TIFFTAG_INKSET, &inks);
+    if (photometric != PHOTOMETRIC_SEPARATED || t.bps != 8 || t.spp != 4 || alpha || t.separatePlanes ||
+        TIFFIsTiled(tif) || inks != INKSET_CMYK)
+        return {};
+    const ByteSpan profile = ProfileOf(tif);
+    return profile.size() <= kMaxProfileBytes ? profile : ByteSpan{};
+}
+
 // Images the row unpacker does not take go through libtiff's RGBA interface.
 // (Transparency masks and depth maps keep their refusals from the unpacker.)
 bool NeedsRgbaInterface(std::uint16_t photometric, bool alpha)
@@ -609,6 +666,12 @@ int ReadOpenTiff(TIFF* tif, std::uint64_t fileBytes, Picture& picture, TiffStatu
             return Fail(status, "image has no pixels or is too large");
         if (!UncompressedDataFits(tif, t, fileBytes))
             return Fail(status, "pixel data runs past the end of the file");
+        if (const ByteSpan profile = CmykProfile(tif, photometric, t, alpha); !profile.empty()) {
+            if (!CheckImageSize(t.width, t.height, 32, nullptr))
+                return Fail(status, "image has no pixels or is too large");
+            if (const int result = ReadCmykThroughProfile(tif, t, profile, picture, status); result <= 0)
+                return result;
+        }
         return ReadThroughRgba(tif, t, grey, alphaKind, picture, status);
     }
     if (spp != 1 && spp != 3 && spp != 4 && !greyAlpha)
@@ -636,6 +699,22 @@ int ReadOpenTiff(TIFF* tif, std::uint64_t fileBytes, Picture& picture, TiffStatu
         return Fail(status, "out of memory");
     const TiffTarget target{tif, t, picture, status};
     return TIFFIsTiled(tif) ? ReadTiles(target) : ReadStrips(target);
+}
+
+// The ICC profile tag converted to sRGB. Grey pictures convert their
+// levels; CMYK went through its profile while it was read, or was turned
+// into RGB by libtiff's RGBA interface, after which the profile no longer applies.
+void ApplyProfile(TIFF* tif, DecodeResult* result)
+{
+    const ByteSpan profile = ProfileOf(tif);
+    std::uint16_t photometric = 0;
+    if (profile.empty() || !TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) ||
+        photometric == PHOTOMETRIC_SEPARATED)
+        return;
+    if (!ProfileSizeAllowed(profile.size(), &result->warnings))
+        return;
+    const bool grey = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
+    ConvertToSrgb(profile, grey ? PixelColours::Grey : PixelColours::Colour, &result->picture, &result->warnings);
 }
 
 }  // namespace
@@ -669,5 +748,8 @@ DecodeResult DecodeTiff(ByteSpan bytes)
         result.formatName = kFormatName;
         return result;
     }
-    return Decoded(std::move(picture), kFormatName);
+    result = Decoded(std::move(picture), kFormatName);
+    result.warnings = std::move(status.warnings);
+    ApplyProfile(tif.get(), &result);
+    return result;
 }

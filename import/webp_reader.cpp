@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "import/colour_profile.h"
 #include "import/decoders.h"
 #include "import/pixel_rows.h"
 
@@ -116,6 +117,24 @@ DecodeResult DecodeFirstFrame(ByteSpan bytes, const WebPBitstreamFeatures& featu
     return Decoded(std::move(picture), "WebP");
 }
 
+// The extended format's ICCP chunk, as the demuxer finds it (it checks the
+// chunk lies within the file), converted to sRGB.
+void ApplyProfile(ByteSpan bytes, DecodeResult* result)
+{
+    const WebPData data{bytes.data(), bytes.size()};
+    WebPDemuxer* demuxer = WebPDemux(&data);
+    if (!demuxer)
+        return;
+    WebPChunkIterator chunk;
+    if ((WebPDemuxGetI(demuxer, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) && WebPDemuxGetChunk(demuxer, "ICCP", 1, &chunk)) {
+        if (ProfileSizeAllowed(chunk.chunk.size, &result->warnings))
+            ConvertToSrgb(ByteSpan(chunk.chunk.bytes, chunk.chunk.size), PixelColours::Colour, &result->picture,
+                          &result->warnings);
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demuxer);
+}
+
 }  // namespace
 
 DecodeResult DecodeWebP(ByteSpan bytes)
@@ -134,5 +153,8 @@ DecodeResult DecodeWebP(ByteSpan bytes)
     if (!CheckImageSize(static_cast<std::uint32_t>(features.width), static_cast<std::uint32_t>(features.height), 24,
                         &size))
         return Refuse(kTooLarge);
-    return features.has_animation ? DecodeFirstFrame(bytes, features) : DecodeStill(bytes, features);
+    DecodeResult result = features.has_animation ? DecodeFirstFrame(bytes, features) : DecodeStill(bytes, features);
+    if (result.ok())
+        ApplyProfile(bytes, &result);
+    return result;
 }

@@ -31,12 +31,14 @@ protected:
     {
         if (!test::HaveImageMagick() || !pngjpeg::HaveTool("cjxl") || !pngjpeg::HaveTool("djxl"))
             GTEST_SKIP() << "ImageMagick or libjxl's tools are not installed";
-        Make("%IM -seed 3 -size 41x27 plasma:fractal -depth 8 %OUT", "opaque.png");
+        // Stripped of ImageMagick's gAMA and cHRM, which cjxl would keep as a gamma 2.2 colour
+        // space: these files are sRGB, and loading them converts nothing.
+        Make("%IM -seed 3 -size 41x27 plasma:fractal -strip -depth 8 %OUT", "opaque.png");
         Make("%IM -seed 3 -size 41x27 plasma:fractal \\( -size 41x27 gradient: \\) -alpha off "
-             "-compose copy_opacity -composite -depth 8 %OUT",
+             "-compose copy_opacity -composite -strip -depth 8 %OUT",
              "alpha.png");
-        Make("%IM -seed 3 -size 41x27 plasma:fractal -colorspace gray -depth 8 %OUT", "grey.png");
-        Make("%IM -seed 3 -size 41x27 plasma:fractal -depth 16 %OUT", "deep.png");
+        Make("%IM -seed 3 -size 41x27 plasma:fractal -colorspace gray -strip -depth 8 %OUT", "grey.png");
+        Make("%IM -seed 3 -size 41x27 plasma:fractal -strip -depth 16 %OUT", "deep.png");
         // Frames of no duration are layers of the next one to libjxl: each is shown for 0.1 s.
         Make("%IM -delay 10 -seed 3 -size 41x27 plasma:fractal -colors 8 \\( -seed 5 -size 41x27 plasma:fractal "
              "-colors 8 \\) %OUT",

@@ -132,6 +132,15 @@ bool Load(const std::string& path, DecodeResult* loaded)
     return true;
 }
 
+// What the load passed over, a line each (an unusable colour profile).
+std::string WarningText(const DecodeResult& loaded)
+{
+    std::string text;
+    for (const std::string& warning : loaded.warnings)
+        text += "lumy-convert: " + warning + "\n";
+    return text;
+}
+
 // The message the viewer shows, the file, and why.
 std::string LoadFailureText(const std::string& path, const std::string& reason)
 {
@@ -145,6 +154,7 @@ int ShowInfo(const std::string& path)
         std::fputs(LoadFailureText(path, loaded.reason).c_str(), stderr);
         return kExitLoadFailed;
     }
+    std::fputs(WarningText(loaded).c_str(), stderr);
     const BITMAPINFOHEADER2& header = loaded.picture.header;
     std::printf("format: %s\nwidth: %u\nheight: %u\nplanes: %u\nbits: %u\ncolors: %u\n", loaded.formatName.c_str(),
                 header.cx, header.cy, static_cast<unsigned>(header.cPlanes), static_cast<unsigned>(header.cBitCount),
@@ -162,6 +172,7 @@ int ConvertOne(const std::string& input, const std::string& output, const Format
         *messages += LoadFailureText(input, loaded.reason);
         return kExitLoadFailed;
     }
+    *messages += WarningText(loaded);
     if (!ApplyEdits(&loaded.picture)) {
         *messages += "lumy-convert: an edit could not be applied to " + input + "\n";
         return kExitSaveFailed;
