@@ -15,6 +15,7 @@
 #include "formats/format_table.h"
 #include "import/decoders.h"
 #include "import/signatures.h"
+#include "tests/codec_oracles.h"
 #include "tests/iso_bmff_fixtures.h"
 #include "tests/png_jpeg_support.h"
 #include "tests/test_support.h"
@@ -22,23 +23,14 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using isobmff_test::ExpectOracleDecode;
 using isobmff_test::FindBox;
 using isobmff_test::ImageMagickRgb;
 using isobmff_test::SetBoxField;
 using pngjpeg::MaxDifference;
 using pngjpeg::PictureRgb;
+using codec::MeanDifference;
 using pngjpeg::Substitute;
-
-// The mean difference of two samples; 256 when the sizes differ.
-double MeanDifference(const Bytes& a, const Bytes& b)
-{
-    if (a.size() != b.size() || a.empty())
-        return 256;
-    double sum = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        sum += std::abs(a[i] - b[i]);
-    return sum / static_cast<double>(a.size());
-}
 
 class AvifTest : public ::testing::Test {
 protected:
@@ -118,16 +110,7 @@ TEST_F(AvifTest, MainVariantsMatchAvifdec)
         EXPECT_EQ(result.picture.bitCount(), c.bitCount);
 
         // avifdec writes the coded pixels (16-bit PNG above 8 bits) and ignores irot and imir.
-        const auto oracle = dir_.File(name + ".png");
-        ASSERT_EQ(test::Run("avifdec " + test::Quoted(dir_.File(name).string()) + " " +
-                            test::Quoted(oracle.string()) + " >/dev/null"),
-                  0);
-        int width = 0;
-        int height = 0;
-        const Bytes expected = ImageMagickRgb(oracle, c.turn, &width, &height);
-        EXPECT_EQ(result.picture.width(), static_cast<std::uint32_t>(width));
-        EXPECT_EQ(result.picture.height(), static_cast<std::uint32_t>(height));
-        EXPECT_LE(MaxDifference(PictureRgb(result.picture), expected), 1);
+        ExpectOracleDecode(result.picture, "avifdec", dir_.File(name), c.turn);
     }
 }
 

@@ -30,6 +30,7 @@ extern "C" const char* __lsan_default_suppressions()
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using isobmff_test::ExpectOracleDecode;
 using isobmff_test::FindBox;
 using isobmff_test::ImageMagickRgb;
 using isobmff_test::SetBoxField;
@@ -167,16 +168,7 @@ TEST_F(HeifTest, MainVariantsMatchHeifConvert)
         EXPECT_EQ(result.picture.bitCount(), c.bitCount);
 
         // heif-convert turns and mirrors as the file says, and writes 16-bit PNG above 8 bits.
-        const auto oracle = dir_.File(name + ".png");
-        ASSERT_EQ(test::Run("heif-convert " + test::Quoted(dir_.File(name).string()) + " " +
-                            test::Quoted(oracle.string()) + " >/dev/null"),
-                  0);
-        int oracleWidth = 0;
-        int oracleHeight = 0;
-        const Bytes expected = ImageMagickRgb(oracle, "", &oracleWidth, &oracleHeight);
-        EXPECT_EQ(result.picture.width(), static_cast<std::uint32_t>(oracleWidth));
-        EXPECT_EQ(result.picture.height(), static_cast<std::uint32_t>(oracleHeight));
-        EXPECT_LE(MaxDifference(PictureRgb(result.picture), expected), 1);
+        ExpectOracleDecode(result.picture, "heif-convert", dir_.File(name), "");
     }
 }
 

@@ -2,6 +2,8 @@
 // their boxes found and changed in place, and the tools' decodes as RGB.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "image/endian.h"
+#include "image/picture.h"
 #include "tests/png_jpeg_support.h"
 #include "tests/test_support.h"
 
@@ -46,6 +49,23 @@ inline Bytes ImageMagickRgb(const std::filesystem::path& file, const std::string
     Bytes rgb = pngjpeg::PeerRgbOverWhite(turned, width, height);
     std::filesystem::remove(turned);
     return rgb;
+}
+
+// The picture against the tool's decode of the file to PNG, as ImageMagick
+// reads it after extra (a turn, a flip): the same size, samples within 1.
+inline void ExpectOracleDecode(const Picture& picture, const std::string& tool, const std::filesystem::path& file,
+                               const std::string& extra)
+{
+    const std::filesystem::path oracle = file.string() + ".png";
+    ASSERT_EQ(test::Run(tool + " " + test::Quoted(file.string()) + " " + test::Quoted(oracle.string()) +
+                        " >/dev/null"),
+              0);
+    int width = 0;
+    int height = 0;
+    const Bytes expected = ImageMagickRgb(oracle, extra, &width, &height);
+    EXPECT_EQ(picture.width(), static_cast<std::uint32_t>(width));
+    EXPECT_EQ(picture.height(), static_cast<std::uint32_t>(height));
+    EXPECT_LE(pngjpeg::MaxDifference(pngjpeg::PictureRgb(picture), expected), 1);
 }
 
 inline bool HaveTools(std::initializer_list<const char*> tools)
