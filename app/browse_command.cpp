@@ -16,7 +16,7 @@ bool IsReadablePictureFile(const std::string& path)
 
 void BrowseFolder(pf::Window client, BrowseStep step)
 {
-    const std::string current = image.imageFileName;
+    const std::string current = Record().fileName();
     if (current.empty())
         return;
     const std::string directory = BrowseDirectoryOf(current);

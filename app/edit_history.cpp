@@ -58,7 +58,7 @@ bool Restore(pf::Window client, std::deque<EditState>& from, std::deque<EditStat
 {
     {
         std::lock_guard lock(historyMutex);
-        if (from.empty() || !image.imageLoaded)
+        if (from.empty() || !Record().loaded())
             return false;
         EditState state = std::move(from.back());
         from.pop_back();
@@ -68,13 +68,13 @@ bool Restore(pf::Window client, std::deque<EditState>& from, std::deque<EditStat
             return false;
         }
         // state.picture is now the side that was shown.
-        state.fileName = image.imageFileName;
+        state.fileName = Record().fileName();
         if (state.picture)
             other.push_back(std::move(state));
         Trim();
-        if (name != image.imageFileName) {
+        if (name != Record().fileName()) {
             // Undoing a paste brings the file's name back, in the title too.
-            image.imageFileName = name;
+            RenameImage(name);
             pf::SetWindowTitle(pf::FrameOf(client), WindowTitleFor(name));
         }
     }
@@ -166,6 +166,6 @@ bool CopyDisplayState(EditState* state)
     PictureView view;
     if (!DisplayPictureView(&view) || !CopyPicture(view, &state->picture))
         return false;
-    state->fileName = image.imageFileName;
+    state->fileName = Record().fileName();
     return true;
 }

@@ -5,8 +5,5 @@
 
 int SaveImageFile(const std::string& path, FormatCode format)
 {
-    // The operations change only the display side; the writers get the image side.
-    if (image.dispHeader && !SyncImageFromDisplay())
-        return kSaveBadImageOrWrite;
-    return WritePicture(ImageSideView(), path, format);
+    return WritePicture(Record().View(), path, format);
 }

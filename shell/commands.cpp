@@ -14,6 +14,7 @@
 #include "formats/format_table.h"
 #include "resources/ids.h"
 #include "shell/display.h"
+#include "shell/display_bitmap.h"
 #include "shell/shell.h"
 
 CommandHooks commandHooks;
@@ -49,7 +50,7 @@ void SaveAs(pf::Window client, int id)
 
 void Print(pf::Window client)
 {
-    if (!image.imageLoaded)
+    if (!Record().loaded())
         return;
     if (pf::DialogBox(client, DLG_PRINT, commandHooks.printDialogProc) != pf::DID_OK)
         return;
@@ -67,7 +68,7 @@ void ResizeCustom(pf::Window client)
 
 void Dither(pf::Window client)
 {
-    if (!image.imageLoaded)
+    if (!Record().loaded())
         return;
     if (pf::DialogBox(client, DLG_DITHER, commandHooks.ditherDialogProc) != pf::DID_OK)
         return;
@@ -109,7 +110,7 @@ void Paste(pf::Window client)
     // The image before the paste is kept for Undo; without a copy of it the
     // history would lead back past the paste, so it is forgotten instead.
     EditState before;
-    const bool kept = image.imageLoaded && CopyDisplayState(&before);
+    const bool kept = Record().loaded() && CopyDisplayState(&before);
     if (!commandHooks.pasteFromClipboard(client))
         return;
     if (kept)
@@ -146,7 +147,7 @@ void TogglePaletteManager(pf::Window client)
 {
     viewerOptions.usePaletteManager = !viewerOptions.usePaletteManager;
     SetMenuCheck(client, IDM_PALETTE_MANAGER, viewerOptions.usePaletteManager);
-    if (!image.imageLoaded)
+    if (!Record().loaded())
         return;
     WaitIdle();
     RebuildDisplayBitmap(client);

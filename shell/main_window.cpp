@@ -14,6 +14,7 @@
 #include "resources/message_texts.h"
 #include "shell/commands.h"
 #include "shell/display.h"
+#include "shell/display_bitmap.h"
 #include "shell/frame_fit.h"
 #include "shell/shell.h"
 
@@ -46,7 +47,7 @@ void CreateWindowState(pf::Window client)
     pf::EndPaint(ps);
 
     if (startFilePending) {
-        image.imageFileName = startFileName;
+        RenameImage(startFileName);
         OpenCurrentFile(client);
     }
     RestorePointer();
@@ -66,11 +67,8 @@ void DestroyWindowState(pf::Window client)
         imagePalette = 0;
         viewerOptions.paletteCreated = 0;
     }
-    if (image.imageLoaded) {
-        pf::DeleteBitmap(image.dispBitmap);
-        image.dispBitmap = 0;
-        ReleaseImage();
-    }
+    DropDisplayBitmap();
+    ReleaseImage();
     ClearEditHistory(0);  // the window and its menu are going
     ForgetSmallPicture();
 }

@@ -36,7 +36,6 @@ std::vector<std::uint8_t> PatternBmp(std::uint32_t width, std::uint32_t height, 
 // Everything the user can see of one state.
 struct Seen {
     BITMAPINFOHEADER2 header;
-    BITMAPINFOHEADER2 infoHeader;
     std::vector<RGB2> colors;
     std::vector<std::uint8_t> rows;
     std::string formatName;
@@ -64,23 +63,26 @@ protected:
     void Open(const std::string& path)
     {
         OpenThroughDialog(path);
-        ASSERT_EQ(image.imageLoaded, 1u) << path;
+        ASSERT_TRUE(Record().loaded()) << path;
     }
     Seen Now()
     {
         Seen seen;
-        EXPECT_TRUE(image.dispHeader && image.dispInfo);
-        if (!image.dispHeader || !image.dispInfo)
+        const Picture& picture = Record().picture();
+        EXPECT_TRUE(picture);
+        if (!picture)
             return seen;
-        seen.header = *image.dispHeader;
-        seen.infoHeader = image.dispInfo->header;
-        seen.colors = image.dispInfo->colors;
-        PictureView view;
-        EXPECT_TRUE(MakePictureView(*image.dispHeader, image.dispInfo->colors, image.imageBits.data(),
-                                    image.imageBits.size(), &view));
-        seen.rows.assign(view.bits, view.bits + view.totalBytes);
-        seen.formatName = image.dispFormatName;
-        seen.fileName = image.imageFileName;
+        seen.header = picture.header;
+        seen.colors = picture.colors;
+        // Row by row through the picture's own row size, which must follow
+        // its width after every rotate, resize, undo and redo.
+        const std::uint64_t rowSize = RowSize(picture.width(), picture.bitCount());
+        EXPECT_EQ(picture.rowSize(), rowSize);
+        EXPECT_GE(picture.bits.size(), rowSize * picture.height());
+        for (std::uint32_t y = 0; y < picture.height() && picture.rowSize() == rowSize; ++y)
+            seen.rows.insert(seen.rows.end(), picture.Row(y), picture.Row(y) + rowSize);
+        seen.formatName = Record().formatName();
+        seen.fileName = Record().fileName();
         seen.title = hl().title;
         const pf::Rect r = hl().frameRect;
         seen.frame = {r.left, r.bottom, r.right, r.top};
@@ -147,9 +149,8 @@ TEST_F(EditHistoryTest, UndoAndRedoRestoreEveryStateExactlyAtEveryDepth)
         // Saving after an undo writes the restored image.
         Command(IDM_UNDO);
         Command(IDM_UNDO);
-        ASSERT_TRUE(SyncImageFromDisplay());
-        EXPECT_EQ(*image.imageHeader, states[3].header);
-        EXPECT_EQ(image.imageInfo->colors, states[3].colors);
+        EXPECT_EQ(Record().picture().header, states[3].header);
+        EXPECT_EQ(Record().picture().colors, states[3].colors);
     }
 }
 
@@ -265,7 +266,7 @@ TEST_F(EditHistoryTest, OpeningAFileForgetsTheHistory)
     ASSERT_EQ(UndoSteps(), 1u);
     const std::string dropped = first;
     pf::SendMessage(client, pf::DM_DROPFILE, reinterpret_cast<pf::Param>(&dropped), 0);
-    EXPECT_EQ(image.imageFileName, first);
+    EXPECT_EQ(Record().fileName(), first);
     EXPECT_EQ(UndoSteps(), 0u);
     EXPECT_TRUE(Disabled(IDM_UNDO));
 
@@ -286,7 +287,7 @@ TEST_F(EditHistoryTest, PasteIsUndoneWithTheFileNameAndTitle)
     const Seen rotated = Now();
     const auto rotatedInfo = InfoTexts();
     Command(IDM_PASTE);
-    ASSERT_EQ(image.imageFileName, "Clipboard");
+    ASSERT_EQ(Record().fileName(), "Clipboard");
     const Seen pasted = Now();
     EXPECT_EQ(pasted.header.cx, 7u);
     EXPECT_EQ(UndoSteps(), 2u);
@@ -308,7 +309,7 @@ TEST_F(EditHistoryTest, ADitherIsUndone)
     OkDialog(DLG_DITHER);
     Command(IDM_DITHER);
     idleSem.Wait();
-    ASSERT_EQ(image.dispHeader->cBitCount, 1);
+    ASSERT_EQ(Record().picture().header.cBitCount, 1);
     const Seen dithered = Now();
     // The job's commit enabled Undo from its own thread.
     EXPECT_FALSE(Disabled(IDM_UNDO));

@@ -31,6 +31,7 @@ private:
 #include "image/endian.h"
 #include "resources/ids.h"
 #include "shell/commands.h"
+#include "shell/display_bitmap.h"
 #include "shell/shell.h"
 #include "tests/headless/headless.h"
 

@@ -87,9 +87,9 @@ TEST_F(ShellTest, OpenOfALoadableFileSetsTitleDirectoryAndMenus)
     CreateWindow();
     OpenThroughDialog(path);
 
-    EXPECT_EQ(image.imageLoaded, 1u);
+    EXPECT_TRUE(Record().loaded());
     EXPECT_EQ(hl().title, "Lumy 1.7 - cat.bmp");
-    EXPECT_EQ(image.imageFileName, path);
+    EXPECT_EQ(Record().fileName(), path);
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(cwd.dir().File("pics")));
     for (std::uint16_t item : IMAGE_ITEMS)
         EXPECT_FALSE(Disabled(item)) << item;
@@ -113,11 +113,11 @@ TEST_F(ShellTest, OpenOfAFileThatFailsDropsTheImageAndTellsOnce)
     test::WriteFile(bad, std::vector<std::uint8_t>(100, 'x'));
     CreateWindow();
     OpenThroughDialog(good);
-    ASSERT_EQ(image.imageLoaded, 1u);
+    ASSERT_TRUE(Record().loaded());
 
     OpenThroughDialog(bad);
-    EXPECT_EQ(image.imageLoaded, 0u);
-    EXPECT_FALSE(image.imageHeader);
+    EXPECT_FALSE(Record().loaded());
+    EXPECT_FALSE(Record().picture());
     EXPECT_EQ(hl().title, "Lumy 1.7");
     ASSERT_EQ(hl().messageBoxes.size(), 1u);
     const headless::MessageBoxRecord& box = hl().messageBoxes[0];
@@ -138,7 +138,7 @@ TEST_F(ShellTest, OpenCancelledKeepsImageAndTitle)
     OpenThroughDialog(good);
     const auto titles = hl().titles.size();
     Command(IDM_OPEN);  // no scripted answer: the user cancels
-    EXPECT_EQ(image.imageLoaded, 1u);
+    EXPECT_TRUE(Record().loaded());
     EXPECT_EQ(hl().title, "Lumy 1.7 - good.bmp");
     EXPECT_EQ(hl().titles.size(), titles);
     EXPECT_TRUE(hl().messageBoxes.empty());
@@ -151,7 +151,7 @@ TEST_F(ShellTest, CommandLineFileOpensAtCreationAndSizesAtFirstPaint)
     startFileName = path;
     startFilePending = true;
     CreateWindow();
-    EXPECT_EQ(image.imageLoaded, 1u);
+    EXPECT_TRUE(Record().loaded());
     EXPECT_EQ(hl().title, "Lumy 1.7 - start.bmp");
     EXPECT_TRUE(startFilePending);
     pf::SendMessage(client, pf::WM_PAINT, 0, 0);
@@ -248,7 +248,7 @@ TEST_F(ShellTest, PasteFollowsTheClipboardWithoutOpeningTheMenu)
     Command(IDM_COPY);
     EXPECT_FALSE(Disabled(IDM_PASTE));
     Command(IDM_PASTE);
-    EXPECT_EQ(image.imageFileName, "Clipboard");
+    EXPECT_EQ(Record().fileName(), "Clipboard");
 
     // Another program changes the clipboard; the window system tells the client.
     headless::PutClipboardText();
@@ -503,11 +503,11 @@ TEST_F(ShellTest, ExitWaitsForTheJobBeforeFreeingTheImage)
     const int waits = idleSem.waitsEntered();
     std::thread pm([&] { pf::DestroyWindow(frame); });
     UntilWaitsReach(waits + 1);
-    EXPECT_EQ(image.imageLoaded, 1u);
-    EXPECT_TRUE(image.imageHeader);  // still there while the job runs
+    EXPECT_TRUE(Record().loaded());
+    EXPECT_TRUE(Record().picture());  // still there while the job runs
     idleSem.Post();
     pm.join();
-    EXPECT_FALSE(image.imageHeader);
+    EXPECT_FALSE(Record().picture());
     EXPECT_TRUE(hl().bitmaps.empty());
 }
 

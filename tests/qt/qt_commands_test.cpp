@@ -66,7 +66,6 @@ protected:
         pf::DestroyWindow(frame);
         ResetShellState();
         ReleaseImage();
-        image.imageLoaded = 0;
         QDir::setCurrent(previous);
         // Whatever a failed test left, the next one starts without a busy pointer.
         while (QApplication::overrideCursor())
@@ -82,7 +81,7 @@ protected:
     }
     void Open(const std::string& path)
     {
-        image.imageFileName = path;
+        RenameImage(path);
         OpenCurrentFile(client);
     }
     void Command(std::uint16_t id) { pf::SendMessage(client, pf::WM_COMMAND, id, 0); }
@@ -97,7 +96,7 @@ protected:
 TEST_F(QtCommands, NoBusyPointerOutlivesACommand)
 {
     Open(Write("ramp.bmp", RampBmp()));
-    ASSERT_TRUE(image.imageLoaded);
+    ASSERT_TRUE(Record().loaded());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // Convert to Gray, mirrors, rotations, Invert, Resize 50 % and 200 %.
     for (std::uint16_t id : {IDM_GRAY, IDM_MIRROR_HORIZONTAL, IDM_MIRROR_VERTICAL, IDM_ROTATE_LEFT, IDM_ROTATE_RIGHT,
@@ -105,7 +104,7 @@ TEST_F(QtCommands, NoBusyPointerOutlivesACommand)
         Command(id);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << id;
     }
-    EXPECT_EQ(image.dispHeader->cBitCount, 8);  // the edits ran
+    EXPECT_EQ(Record().picture().header.cBitCount, 8);  // the edits ran
 
     // A cancelled Save As after an edit.
     Command(IDM_GRAY);
@@ -134,7 +133,7 @@ TEST_F(QtCommands, MessageBoxOfAFailedOpenShowsTheArrow)
     Open(bad);  // the load shows the wait pointer, then the unsupported-format box
     EXPECT_TRUE(shown);
     EXPECT_EQ(shape, Qt::ArrowCursor);
-    EXPECT_FALSE(image.imageLoaded);
+    EXPECT_FALSE(Record().loaded());
 }
 
 TEST_F(QtCommands, PasteFollowsTheClipboardWithoutOpeningTheMenu)
@@ -156,9 +155,9 @@ TEST_F(QtCommands, PasteFollowsTheClipboardWithoutOpeningTheMenu)
 
     // Paste takes the 2 × 2 picture.
     Command(IDM_PASTE);
-    ASSERT_TRUE(image.imageLoaded);
-    EXPECT_EQ(image.dispHeader->cx, 2u);
-    EXPECT_EQ(image.imageFileName, "Clipboard");
+    ASSERT_TRUE(Record().loaded());
+    EXPECT_EQ(Record().picture().header.cx, 2u);
+    EXPECT_EQ(Record().fileName(), "Clipboard");
 }
 
 }  // namespace
