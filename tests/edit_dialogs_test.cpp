@@ -1,6 +1,8 @@
 // The Resize image, Dither image and Image information dialogs on the
 // headless layer: what they show, their enable rules and what OK stores.
+#include "app/dither_job.h"
 #include "app/idle_sem.h"
+#include "app/resize.h"
 #include "resources/ids.h"
 #include "tests/headless/headless_output.h"
 #include "tests/wiring_fixtures.h"

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/shell_reset.h"
 #include "tests/test_support.h"
 
 namespace test {
@@ -64,11 +65,11 @@ protected:
     void SetUp() override
     {
         ResetProgramState();
-        ResetShellState();
+        test::ResetShellState();
     }
     void TearDown() override
     {
-        ResetShellState();
+        test::ResetShellState();
         ResetProgramState();
     }
 

@@ -175,7 +175,6 @@ void ResetProgramState()
     RenameImage("");
     NoteFormatName("");
     ClearEditHistory(0);
-    SetEditHistoryLimits(EditHistoryLimits{});
     headless::Reset();
 }
 

@@ -19,6 +19,7 @@
 #include "resources/ids.h"
 #include "shell/shell.h"
 #include "tests/qt/qt_fixtures.h"
+#include "tests/shell_reset.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ protected:
     void TearDown() override
     {
         pf::DestroyWindow(frame);
-        ResetShellState();
+        test::ResetShellState();
         ReleaseImage();
         QDir::setCurrent(previous);
         // Whatever a failed test left, the next one starts without a busy pointer.

@@ -24,6 +24,7 @@
 #include "shell/display.h"
 #include "shell/shell.h"
 #include "tests/qt/qt_fixtures.h"
+#include "tests/shell_reset.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ protected:
     void TearDown() override
     {
         pf::DestroyWindow(frame);
-        ResetShellState();
+        test::ResetShellState();
         ReleaseImage();
         QDir::setCurrent(previous);
         while (QApplication::overrideCursor())

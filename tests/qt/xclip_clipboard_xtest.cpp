@@ -26,6 +26,7 @@
 #include "resources/ids.h"
 #include "shell/shell.h"
 #include "tests/qt/qt_fixtures.h"
+#include "tests/shell_reset.h"
 #include "tests/record_fixtures.h"
 
 namespace {
@@ -201,7 +202,7 @@ protected:
         char name[] = "lumy";
         char* argv[] = {name, nullptr};
         EXPECT_EQ(LumyMain(1, argv), 0);
-        ResetShellState();
+        test::ResetShellState();
     }
 
     QString FilePath(const char* name) const { return dir.filePath(name); }
