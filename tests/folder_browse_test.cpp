@@ -8,6 +8,7 @@
 
 #include "app/browse_command.h"
 #include "app/folder_browse.h"
+#include "image/file_path.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "tests/shell_fixtures.h"
@@ -141,11 +142,11 @@ TEST(FolderBrowse, TheFileSystemsFolderReportsErrorsInsteadOfThrowing)
 
 TEST(FolderBrowse, PathParts)
 {
-    EXPECT_EQ(BrowseDirectoryOf("/pics/cat.gif"), "/pics");
-    EXPECT_EQ(BrowseDirectoryOf("/cat.gif"), "/");
-    EXPECT_EQ(BrowseDirectoryOf("cat.gif"), "");
-    EXPECT_EQ(BrowseNameOf("/pics/cat.gif"), "cat.gif");
-    EXPECT_EQ(BrowseNameOf("cat.gif"), "cat.gif");
+    EXPECT_EQ(DirectoryOf("/pics/cat.gif"), "/pics");
+    EXPECT_EQ(DirectoryOf("/cat.gif"), "/");
+    EXPECT_EQ(DirectoryOf("cat.gif"), "");
+    EXPECT_EQ(FileNameOf("/pics/cat.gif"), "cat.gif");
+    EXPECT_EQ(FileNameOf("cat.gif"), "cat.gif");
 }
 
 // A bitmap whose header says 7 bits per pixel: detected as a Windows
