@@ -28,10 +28,21 @@ struct DrawCache {
     QImage picture;
 };
 
+// A part of a bitmap reduced to a size, kept so that repainting a reduced
+// view (or the fitted display on a scaled screen) does not reduce it again.
+struct PartCache {
+    QRect part;
+    QSize size;
+    QRgb neutral = 0;
+    QRgb background = 0;
+    QImage picture;
+};
+
 struct BitmapEntry {
     QImage image;
     std::uint16_t depth = 0;  // of the rows it was made from: a 4-bit picture is held at 8 bits
     DrawCache cache;
+    PartCache partCache;
 };
 
 // Bitmaps are made on the dithering thread too.
@@ -159,6 +170,75 @@ void Draw(pf::PresentationSpace ps, pf::Bitmap bitmap, const pf::Rect& to, bool 
         painter.drawImage(rect, picture);
 }
 
+// A part of a bitmap (Qt's top-down rows) as an image, its colours as
+// PictureAtOwnSize gives them. Pictures of whole bytes per pixel share the
+// bitmap's rows; only a two-colour part is copied. Valid while the entry
+// is, with bitmapMutex held.
+QImage PartOfPicture(const BitmapEntry& entry, const QRect& part, QRgb neutral, QRgb background)
+{
+    const QImage& source = entry.image;
+    QImage picture;
+    if (part == source.rect()) {
+        picture = source;
+    } else if (source.depth() >= 8) {
+        const qsizetype offset = qsizetype(part.y()) * source.bytesPerLine() + qsizetype(part.x()) * (source.depth() / 8);
+        picture = QImage(source.constBits() + offset, part.width(), part.height(), source.bytesPerLine(),
+                         source.format());
+        picture.setColorTable(source.colorTable());
+    } else {
+        picture = source.copy(part);
+    }
+    if (picture.format() == QImage::Format_Mono)
+        picture.setColorTable({neutral, background});
+    return picture;
+}
+
+// The part reduced to `size`, averaging pixels. Called with bitmapMutex held.
+const QImage& ReducedPart(BitmapEntry& entry, const QRect& part, QSize size, QRgb neutral, QRgb background)
+{
+    PartCache& cache = entry.partCache;
+    if (!cache.picture.isNull() && cache.part == part && cache.size == size && cache.neutral == neutral &&
+        cache.background == background)
+        return cache.picture;
+    QImage picture = PartOfPicture(entry, part, neutral, background).convertToFormat(QImage::Format_RGB32);
+    picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    cache = {part, size, neutral, background, std::move(picture)};
+    return cache.picture;
+}
+
+void DrawPart(pf::PresentationSpace ps, pf::Bitmap bitmap, const pf::Rect& source, const pf::DeviceRect& to)
+{
+    PaintContext* context = Context(ps);
+    if (!context || !context->painter || PaintSuperseded())
+        return;
+    std::lock_guard lock(bitmapMutex);
+    auto found = bitmaps.find(bitmap);
+    if (found == bitmaps.end())
+        return;
+    BitmapEntry& entry = found->second;
+    // Qt's rows run from the top.
+    const QRect part = QRect(source.left, entry.image.height() - source.top, source.right - source.left,
+                             source.top - source.bottom) & entry.image.rect();
+    const double ratio = context->widget->devicePixelRatioF();
+    const double deviceHeight = context->widget->height() * ratio;
+    const QRectF target(to.left, deviceHeight - to.top, to.right - to.left, to.top - to.bottom);
+    if (part.isEmpty() || !(target.width() >= 0.5) || !(target.height() >= 0.5))
+        return;
+    QPainter& painter = *context->painter;
+    painter.save();
+    painter.scale(1 / ratio, 1 / ratio);  // device pixels from here on
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (target.width() >= part.width() && target.height() >= part.height()) {
+        // Enlarged (or one to one): every pixel a sharp square.
+        painter.drawImage(target, PartOfPicture(entry, part, context->neutral, context->background));
+    } else {
+        const QSize size(std::max(1, qRound(target.width())), std::max(1, qRound(target.height())));
+        painter.drawImage(QPoint(qRound(target.left()), qRound(target.top())),
+                          ReducedPart(entry, part, size, context->neutral, context->background));
+    }
+    painter.restore();
+}
+
 }  // namespace
 
 ArrowWhileModal::ArrowWhileModal()
@@ -245,6 +325,11 @@ void DrawBitmap(PresentationSpace ps, Bitmap bitmap, Point at)
 void DrawBitmapStretched(PresentationSpace ps, Bitmap bitmap, Rect to)
 {
     Draw(ps, bitmap, to, true);
+}
+
+void DrawBitmapPart(PresentationSpace ps, Bitmap bitmap, Rect source, DeviceRect to)
+{
+    DrawPart(ps, bitmap, source, to);
 }
 
 DeviceCaps QueryDeviceCaps(PresentationSpace ps)
