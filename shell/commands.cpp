@@ -212,10 +212,10 @@ constexpr Command commands[] = {
 };
 
 // How a command leaves the view. A new picture (open, browse, paste) and an
-// edit that reshapes it (rotate, resize) are shown fitted; so is any picture
-// whose size a command changed (undo, redo). The Window options end a free
-// zoom. Other edits keep the zoom and its place.
-enum class ViewAfter { Kept, FitNewPicture, Fit };
+// edit that reshapes it (rotate, resize) are shown fitted; so is a picture
+// whose size undo or redo changed. The Window options end a free zoom.
+// Other commands keep the zoom and its place.
+enum class ViewAfter { Kept, FitIfResized, FitNewPicture, Fit };
 
 ViewAfter ViewAfterCommand(std::uint16_t id)
 {
@@ -230,6 +230,9 @@ ViewAfter ViewAfterCommand(std::uint16_t id)
     case IDM_RESIZE_HALF:
     case IDM_RESIZE_DOUBLE:
         return ViewAfter::FitNewPicture;
+    case IDM_UNDO:
+    case IDM_REDO:
+        return ViewAfter::FitIfResized;
     case IDM_ORIGINAL_SIZE:
     case IDM_ADJUST_WINDOW_SIZE:
     case IDM_ASPECT_RATIO:
@@ -262,15 +265,18 @@ void DispatchCommand(pf::Window client, std::uint16_t id)
     // Commands that wait after their dialog, or only with an image, wait inside their work.
     if (command->wait == CommandWait::Yes)
         WaitIdle();
-    const PictureSnapshot before = SnapshotPicture();
+    // Only the commands that may bring another picture look at it (they
+    // take the display's lock, which a command running beside a job must not).
+    const ViewAfter after = ViewAfterCommand(id);
+    const bool mayChangePicture = after == ViewAfter::FitIfResized || after == ViewAfter::FitNewPicture;
+    const PictureSnapshot before = mayChangePicture ? SnapshotPicture() : PictureSnapshot{};
     if (command->run)
         command->run(client);
     else
         SaveAs(client, id);
-    const ViewAfter after = ViewAfterCommand(id);
     if (after == ViewAfter::Fit)
         FitView(client);
-    else
+    else if (mayChangePicture)
         FitIfPictureChanged(client, before, after == ViewAfter::FitNewPicture);
     // The work of a command is done when it returns (a dithering job runs on
     // and keeps the window usable): whatever showed the wait pointer on the
