@@ -162,4 +162,29 @@ TEST(ViewZoomX, ASmallPictureKeepsTheMenuBarWhole)
     });
 }
 
+TEST(ViewZoomX, TheZoomAndFullscreenItemsAnswerTheirKeys)
+{
+    RunViewer(TwoColourBmp(120, 80, [](int x, int y) { return (x ^ y) & 4; }), [] {
+        const struct {
+            std::uint16_t id;
+            const char* keys;
+        } cases[] = {
+            {IDM_ZOOM_IN, "+"},        {IDM_ZOOM_IN, "="},         {IDM_ZOOM_IN, "Ctrl++"},
+            {IDM_ZOOM_IN, "Ctrl+="},   {IDM_ZOOM_OUT, "-"},        {IDM_ZOOM_OUT, "Ctrl+-"},
+            {IDM_ACTUAL_PIXELS, "1"},  {IDM_ACTUAL_PIXELS, "Ctrl+1"}, {IDM_FIT_TO_WINDOW, "0"},
+            {IDM_FIT_TO_WINDOW, "Ctrl+0"}, {IDM_FULLSCREEN, "F11"},
+        };
+        for (const auto& c : cases) {
+            QAction* action = QtCommandAction(hwndFrame, c.id);
+            ASSERT_NE(action, nullptr) << c.id;
+            EXPECT_TRUE(action->shortcuts().contains(QKeySequence(QString::fromLatin1(c.keys))))
+                << c.id << " " << c.keys;
+        }
+        // The items follow the Window size submenu, Fullscreen checkable.
+        EXPECT_TRUE(QtMenuAction(hwndFrame, IDM_FULLSCREEN)->isCheckable());
+        EXPECT_FALSE(QtMenuAction(hwndFrame, IDM_FULLSCREEN)->isChecked());
+        EXPECT_EQ(QtMenuAction(hwndFrame, IDM_ZOOM_IN)->text(), QString("Zoom &in"));
+    });
+}
+
 }  // namespace
