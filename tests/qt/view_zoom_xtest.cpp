@@ -162,6 +162,32 @@ TEST(ViewZoomX, ASmallPictureKeepsTheMenuBarWhole)
     });
 }
 
+TEST(ViewZoomX, BelowActualPixelsThePictureIsAveraged)
+{
+    // Single-pixel squares reduce to an even grey, at every zoom below 100 %,
+    // whether reduced from the picture or from one of its halved copies.
+    RunViewer(TwoColourBmp(1600, 1200, [](int x, int y) { return (x + y) % 2 == 1; }), [] {
+        viewtest::Trigger(IDM_ACTUAL_PIXELS);
+        for (int step = 0; step < 12; ++step) {
+            viewtest::Trigger(IDM_ZOOM_OUT);
+            QTest::qWait(30);
+            const QImage shot = ClientOnScreen();
+            // Over a few pixels: one screen pixel may cover a little more of
+            // one colour than the other.
+            int sum = 0, extreme = 0;
+            for (int y = -8; y < 8; ++y) {
+                for (int x = -8; x < 8; ++x) {
+                    const int grey = qGray(shot.pixel(shot.width() / 2 + x, shot.height() / 2 + y));
+                    sum += grey;
+                    extreme += grey < 40 || grey > 215;
+                }
+            }
+            EXPECT_NEAR(sum / 256.0, 128, 8) << "scale " << CurrentView().zoom.scale;
+            EXPECT_EQ(extreme, 0) << "scale " << CurrentView().zoom.scale;
+        }
+    });
+}
+
 TEST(ViewZoomX, TheZoomAndFullscreenItemsAnswerTheirKeys)
 {
     RunViewer(TwoColourBmp(120, 80, [](int x, int y) { return (x ^ y) & 4; }), [] {
