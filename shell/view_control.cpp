@@ -123,12 +123,15 @@ void ViewPointerMoved(pf::Window client, pf::Point at)
     const int dy = at.y - view.dragFrom.y;
     view.dragFrom = at;
     PictureSize picture;
-    if ((dx == 0 && dy == 0) || !ShownPicture(&picture) || !ZoomedOn(picture))
+    if ((dx == 0 && dy == 0) || !ShownPicture(&picture))
         return;
+    // A fitted picture moves only when it is larger than the client (at its
+    // original size); it then stays where it was dragged, as a zoom.
     const double ratio = pf::DevicePixelRatio(client);
     const ViewClient area = DeviceClientOf(client);
-    const ZoomView moved = PanBy(ClampView(view.zoom, area, picture), dx * ratio, dy * ratio, area, picture);
-    if (moved.centreX != view.zoom.centreX || moved.centreY != view.zoom.centreY)
+    const ZoomView from = ShownView(client, picture);
+    const ZoomView moved = PanBy(from, dx * ratio, dy * ratio, area, picture);
+    if (moved.centreX != from.centreX || moved.centreY != from.centreY)
         Show(client, moved, picture);
 }
 

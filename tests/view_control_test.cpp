@@ -194,6 +194,17 @@ TEST_F(ViewControl, DraggingPansAZoomedPictureWithinItsEdges)
     // After the button is up, the pointer moves nothing.
     pf::SendMessage(client, pf::WM_MOUSEMOVE, pf::PointParam({0, 0}), 0);
     EXPECT_DOUBLE_EQ(Paint().originX, held.originX);
+
+    // At its original size a picture larger than the client moves too.
+    Command(IDM_ORIGINAL_SIZE);
+    const Drawn original = Paint();
+    EXPECT_FALSE(original.part);
+    EXPECT_DOUBLE_EQ(original.originX, -200);
+    Drag({200, 150}, {210, 150});
+    const Drawn dragged = Paint();
+    EXPECT_DOUBLE_EQ(dragged.scaleX, 1.0);
+    EXPECT_DOUBLE_EQ(dragged.originX, -190);
+    EXPECT_DOUBLE_EQ(dragged.originY, -150);
 }
 
 TEST_F(ViewControl, ADirectionWhereThePictureIsSmallerStaysCentred)
