@@ -44,6 +44,22 @@ inline constexpr Message WM_REALIZEPALETTE = 0x0079;
 // A file dropped on the client: the first parameter points to a std::string
 // with the file's full path, valid for the duration of the call.
 inline constexpr Message DM_DROPFILE = 0x032F;
+// The pointer over the client. The first parameter is the pointer's place
+// in the client's coordinates (PointParam); the button messages are of the
+// left button.
+inline constexpr Message WM_MOUSEMOVE = 0x0070;
+inline constexpr Message WM_BUTTON1DOWN = 0x0071;
+inline constexpr Message WM_BUTTON1UP = 0x0072;
+inline constexpr Message WM_BUTTON1DBLCLK = 0x0073;
+// The wheel turned over the client: the first parameter is the pointer's
+// place (PointParam), the second the signed turn in 1/120 of a notch, away
+// from the user positive (WheelParam). Fine-grained wheels and touchpads
+// give fractions of a notch.
+inline constexpr Message WM_MOUSEWHEEL = 0x0090;
+// A pinch on a touchpad or screen: the first parameter is its centre
+// (PointParam), the second the size factor since the last message in
+// 1/65536 units (1.0 = 65536).
+inline constexpr Message WM_PINCH = 0x0091;
 
 // Notification codes of WM_CONTROL.
 inline constexpr std::uint16_t BN_CLICKED = 1;  // a radio button or check box was clicked
@@ -58,6 +74,20 @@ struct Point {
     int x = 0;
     int y = 0;
 };
+
+// A point as a message parameter: x in the low 16 bits, y in the high, each signed.
+constexpr Param PointParam(Point p)
+{
+    return MakeParam(static_cast<std::uint16_t>(static_cast<std::int16_t>(p.x)),
+                     static_cast<std::uint16_t>(static_cast<std::int16_t>(p.y)));
+}
+constexpr Point PointFromParam(Param p)
+{
+    return {static_cast<std::int16_t>(LowWord(p)), static_cast<std::int16_t>(HighWord(p))};
+}
+// A signed value as a message parameter, and back.
+constexpr Param WheelParam(int value) { return static_cast<Param>(static_cast<std::intptr_t>(value)); }
+constexpr int WheelFromParam(Param p) { return static_cast<int>(static_cast<std::intptr_t>(p)); }
 
 struct Rect {
     int left = 0;
@@ -123,6 +153,15 @@ int MenuBarWidth(Window frame);
 // The smallest client the user may size the frame to.
 void SetMinimumClientSize(Window frame, int cx, int cy);
 
+// Device pixels per window coordinate unit: 1 on most screens, 2 on a
+// screen scaled to twice the size. Pictures are placed in device pixels.
+double DevicePixelRatio(Window window);
+
+// Fullscreen: the frame covers its screen with no border, title bar or
+// menu (the menu's keys still work). Leaving returns the frame to exactly
+// the place and size it had when it went fullscreen.
+void SetFullScreen(Window frame, bool fullScreen);
+
 // Schedules a repaint of the whole window; safe from any thread.
 void InvalidateWindow(Window window);
 
@@ -160,6 +199,20 @@ void FillRect(PresentationSpace ps, Rect rect, std::uint32_t color);
 void DrawBitmap(PresentationSpace ps, Bitmap bitmap, Point at);
 // Draws a bitmap stretched to fill `to`.
 void DrawBitmapStretched(PresentationSpace ps, Bitmap bitmap, Rect to);
+
+// A rectangle in device pixels of a window, origin bottom left; the edges
+// may fall between pixels.
+struct DeviceRect {
+    double left = 0;
+    double bottom = 0;
+    double right = 0;
+    double top = 0;
+};
+// Draws the part `source` of a bitmap (its pixels, origin bottom left)
+// scaled to `to`: enlarged pixels are sharp squares, reduced ones averaged.
+// Only the part given is touched, so a small part of a huge bitmap draws
+// quickly.
+void DrawBitmapPart(PresentationSpace ps, Bitmap bitmap, Rect source, DeviceRect to);
 
 // What the device of a presentation space offers.
 struct DeviceCaps {

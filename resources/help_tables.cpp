@@ -23,6 +23,8 @@ constexpr HelpSubtableRow mainWindowSubtable[] = {
     {IDM_GRAY, 2320}, {IDM_IMAGE_INFO, 2330}, {IDM_ROTATE_LEFT, 2360}, {IDM_ROTATE_RIGHT, 2365},
     {IDM_MIRROR_HORIZONTAL, 2350}, {IDM_MIRROR_VERTICAL, 2355}, {IDM_INVERT, 2370}, {IDM_RESIZE, 2380},
     {IDM_DITHER, 2390}, {IDM_WINDOW, 2410}, {IDM_ORIGINAL_SIZE, 2420}, {IDM_WINDOW_SIZE, 2430},
+    {IDM_ZOOM_IN, 2435}, {IDM_ZOOM_OUT, 2435}, {IDM_ACTUAL_PIXELS, 2435}, {IDM_FIT_TO_WINDOW, 2435},
+    {IDM_FULLSCREEN, 2437},
     {IDM_ADJUST_WINDOW_SIZE, 2440}, {IDM_ASPECT_RATIO, 2450}, {IDM_PALETTE_MANAGER, 2460}, {IDM_SAVE_OPTIONS, 2470},
     {IDM_HELP, 2910}, {IDM_HELP_INDEX, HELP_PANEL_INDEX}, {IDM_GENERAL_HELP, 2930},
     {IDM_USING_HELP, HELP_PANEL_USING_HELP}, {IDH_PANEL_WITHOUT_ITEM_1, 2950}, {IDH_PANEL_WITHOUT_ITEM_2, 2960},
@@ -180,10 +182,33 @@ const HelpPanel panels[] = {
 
     // Window menu.
     {2410, "Window menu",
-     "Chooses how the picture is fitted to the window and saves the settings.\n"
-     "- [[2420]]\n- [[2430]]: 50, 100, 200 and 300 %\n- [[2440]]\n- [[2450]]\n- [[2460]]\n- [[2470]]"},
+     "Chooses how the picture is fitted to the window, zooms into it, and saves the settings.\n"
+     "- [[2420]]\n- [[2430]]: 50, 100, 200 and 300 %\n"
+     "- [[2435]]: Zoom in (+), Zoom out (-), Actual pixels (1), Fit to window (0)\n- [[2437]] (F11)\n"
+     "- [[2440]]\n- [[2450]]\n- [[2460]]\n- [[2470]]"},
     {2420, "Original size", "Shows the picture unscaled in the middle of the window."},
-    {2430, "Window size", "Sizes the window to the picture at 50, 100, 200 or 300 per cent."},
+    {2430, "Window size",
+     "Sizes the window to the picture at 50, 100, 200 or 300 per cent, within the screen. It ends a zoom "
+     "and leaves fullscreen."},
+    {2435, "Zoom",
+     "Looks closer at the picture inside the window; the window keeps its size.\n"
+     "- Zoom in (+ or =, Ctrl+Plus) and Zoom out (-, Ctrl+Minus) change the size by a quarter about the "
+     "middle of the window.\n"
+     "- The mouse wheel zooms about the point under the pointer, which stays under it; a pinch on a "
+     "touchpad zooms about its centre.\n"
+     "- Actual pixels (1, Ctrl+1) shows one picture pixel on one pixel of the screen.\n"
+     "- Fit to window (0, Ctrl+0) shows the picture as the Window menu's options fit it.\n\n"
+     "The zoom goes from the picture fitting in 16 x 16 pixels to 6400 %. Above 100 % each pixel is a "
+     "sharp square; below, pixels are averaged. When the picture is larger than the window, drag it with "
+     "the left mouse button; its edges stop at the window's. The arrow and page keys still page through "
+     "the folder.\n\n"
+     "Edits that keep the picture's size keep the zoom; opening, paging, pasting, rotating, resizing and "
+     "the Window menu's options return to the fitted picture."},
+    {2437, "Fullscreen",
+     "F11 or a double-click on the picture. The picture fills the screen, fitted with its proportions, on "
+     "black, without the frame and the menu bar; every key still works, and zoom and dragging too. Paging "
+     "stays in fullscreen. F11, Esc or a double-click returns to the window as it was (Esc first stops a "
+     "running Dither)."},
     {2440, "Adjust window size",
      "When checked, the window takes the picture's size after Open, Paste, paging and every edit that "
      "changes the size."},
@@ -235,9 +260,12 @@ const HelpPanel panels[] = {
      "- Left arrow, Page Up: previous picture of the folder\n- Ctrl+P Print\n- Alt+F4 Exit\n"
      "- Ctrl+Z Undo\n- Ctrl+Y, Ctrl+Shift+Z Redo\n- Ctrl+Ins Copy\n- Shift+Ins Paste\n- Ctrl+I Image information\n- Ctrl+G Convert to Gray\n"
      "- Ctrl+H Horizontal mirror\n- Ctrl+V Vertical mirror\n- Ctrl+L Rotate Left\n- Ctrl+R Rotate Right\n"
-     "- Ctrl+S Resize image, Custom\n- Ctrl+D Dither\n- Esc stops a running Dither, the picture unchanged\n"
+     "- Ctrl+S Resize image, Custom\n- Ctrl+D Dither\n- Esc stops a running Dither, the picture unchanged; "
+     "with none running it leaves fullscreen\n"
+     "- +, =, Ctrl+Plus Zoom in; -, Ctrl+Minus Zoom out; the mouse wheel zooms at the pointer\n"
+     "- 1, Ctrl+1 Actual pixels\n- 0, Ctrl+0 Fit to window\n- F11 Fullscreen, on and off\n"
      "- F1 help on the item or field at hand\n\n"
-     "Invert, the 50 % and 200 % resizes and the Window menu's items have no key: use Alt and the "
+     "Invert, the 50 % and 200 % resizes and the Window menu's other items have no key: use Alt and the "
      "underlined letters."},
     {2960, "Tutorial",
      "A first session:\n"

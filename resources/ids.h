@@ -61,6 +61,13 @@ inline constexpr std::uint16_t IDM_ADJUST_WINDOW_SIZE = 187;
 inline constexpr std::uint16_t IDM_ASPECT_RATIO = 188;
 inline constexpr std::uint16_t IDM_SAVE_OPTIONS = 189;
 inline constexpr std::uint16_t IDM_PALETTE_MANAGER = 190;
+// The view inside the window: zoom about its centre, 100 %, back to the
+// fitted display, and fullscreen.
+inline constexpr std::uint16_t IDM_ZOOM_IN = 198;
+inline constexpr std::uint16_t IDM_ZOOM_OUT = 199;
+inline constexpr std::uint16_t IDM_ACTUAL_PIXELS = 200;
+inline constexpr std::uint16_t IDM_FIT_TO_WINDOW = 201;
+inline constexpr std::uint16_t IDM_FULLSCREEN = 202;
 
 // Commands that only keys give (no menu item): the next and the previous
 // picture of the current file's folder; Esc stops a running dithering job

@@ -55,6 +55,11 @@ constexpr MenuEntry menuWithoutSaveItems[] = {
     {2, MenuKind::Item, IDM_WINDOW_100, "~100 %", 0},
     {2, MenuKind::Item, IDM_WINDOW_200, "~200 %", 0},
     {2, MenuKind::Item, IDM_WINDOW_300, "~300 %", 0},
+    {1, MenuKind::Item, IDM_ZOOM_IN, "Zoom ~in\t+", 0},
+    {1, MenuKind::Item, IDM_ZOOM_OUT, "Zoom ou~t\t-", 0},
+    {1, MenuKind::Item, IDM_ACTUAL_PIXELS, "Actual pi~xels\t1", 0},
+    {1, MenuKind::Item, IDM_FIT_TO_WINDOW, "~Fit to window\t0", 0},
+    {1, MenuKind::Item, IDM_FULLSCREEN, "F~ullscreen\tF11", 0},
     {1, MenuKind::Item, IDM_ADJUST_WINDOW_SIZE, "~Adjust window size", CHECKED},
     {1, MenuKind::Item, IDM_ASPECT_RATIO, "Aspect ~Ratio", CHECKED},
     {1, MenuKind::Separator, NO_ID, "", 0},
@@ -92,6 +97,11 @@ constexpr Accelerator accelerators[] = {
     {KeyKind::Virtual, VK_RIGHT, 0, CMD_NEXT_PICTURE},      {KeyKind::Virtual, VK_PAGEDOWN, 0, CMD_NEXT_PICTURE},
     {KeyKind::Virtual, VK_LEFT, 0, CMD_PREVIOUS_PICTURE},   {KeyKind::Virtual, VK_PAGEUP, 0, CMD_PREVIOUS_PICTURE},
     {KeyKind::Virtual, VK_ESC, 0, CMD_CANCEL_DITHER},
+    // Zoom: the keys of the items, '=' (Plus without Shift on many
+    // keyboards), and each with Ctrl as other viewers have them.
+    {KeyKind::Char, '=', 0, IDM_ZOOM_IN},                   {KeyKind::Char, '+', KEY_CTRL, IDM_ZOOM_IN},
+    {KeyKind::Char, '=', KEY_CTRL, IDM_ZOOM_IN},            {KeyKind::Char, '-', KEY_CTRL, IDM_ZOOM_OUT},
+    {KeyKind::Char, '1', KEY_CTRL, IDM_ACTUAL_PIXELS},      {KeyKind::Char, '0', KEY_CTRL, IDM_FIT_TO_WINDOW},
 };
 
 }  // namespace

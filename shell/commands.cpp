@@ -22,6 +22,7 @@
 #include "shell/display.h"
 #include "shell/display_bitmap.h"
 #include "shell/shell.h"
+#include "shell/view_control.h"
 
 
 namespace {
@@ -96,11 +97,23 @@ void Dither(pf::Window client)
 }
 
 // Esc: asks a running job to stop. It never waits: the job ends by itself
-// within a row and posts idleSem as always.
-void CancelDither(pf::Window)
+// within a row and posts idleSem as always. With no job running it leaves
+// fullscreen.
+void CancelDither(pf::Window client)
 {
     if (ditherRunning)
         ditherProgress.cancel = true;
+    else
+        SetFullScreenView(client, false);
+}
+
+// The window size commands leave fullscreen and the free zoom, then size
+// the frame as always.
+void SizeWindowBy(pf::Window client, float factor)
+{
+    SetFullScreenView(client, false);
+    FitView(client);
+    SizeWindowToImage(client, factor);
 }
 
 void Copy(pf::Window client)
@@ -185,10 +198,15 @@ constexpr Command commands[] = {
     {IDM_UNDO, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, UndoEdit(c)); }},
     {IDM_REDO, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, RedoEdit(c)); }},
     {IDM_ORIGINAL_SIZE, CommandWait::No, ToggleOriginalSize},
-    {IDM_WINDOW_50, CommandWait::No, [](pf::Window c) { SizeWindowToImage(c, 0.5f); }},
-    {IDM_WINDOW_200, CommandWait::No, [](pf::Window c) { SizeWindowToImage(c, 2.0f); }},
-    {IDM_WINDOW_300, CommandWait::No, [](pf::Window c) { SizeWindowToImage(c, 3.0f); }},
-    {IDM_WINDOW_100, CommandWait::No, [](pf::Window c) { SizeWindowToImage(c, 1.0f); }},
+    {IDM_WINDOW_50, CommandWait::No, [](pf::Window c) { SizeWindowBy(c, 0.5f); }},
+    {IDM_WINDOW_200, CommandWait::No, [](pf::Window c) { SizeWindowBy(c, 2.0f); }},
+    {IDM_WINDOW_300, CommandWait::No, [](pf::Window c) { SizeWindowBy(c, 3.0f); }},
+    {IDM_WINDOW_100, CommandWait::No, [](pf::Window c) { SizeWindowBy(c, 1.0f); }},
+    {IDM_ZOOM_IN, CommandWait::No, [](pf::Window c) { ZoomViewAtCentre(c, ZOOM_STEP); }},
+    {IDM_ZOOM_OUT, CommandWait::No, [](pf::Window c) { ZoomViewAtCentre(c, 1 / ZOOM_STEP); }},
+    {IDM_ACTUAL_PIXELS, CommandWait::No, ShowActualPixels},
+    {IDM_FIT_TO_WINDOW, CommandWait::No, FitView},
+    {IDM_FULLSCREEN, CommandWait::No, ToggleFullScreenView},
     {IDM_ADJUST_WINDOW_SIZE, CommandWait::No, ToggleAdjustWindowSize},
     {IDM_ASPECT_RATIO, CommandWait::No, ToggleAspectRatio},
     {IDM_SAVE_OPTIONS, CommandWait::No, [](pf::Window c) { SaveOptions(pf::FrameOf(c)); }},
@@ -198,6 +216,38 @@ constexpr Command commands[] = {
     {IDM_HELP_INDEX, CommandWait::No, [](pf::Window) { ShowHelpIndex(); }},
     {IDM_PRODUCT_INFO, CommandWait::No, [](pf::Window c) { ShowProductInformation(c); }},
 };
+
+// How a command leaves the view. A new picture (open, browse, paste) and an
+// edit that reshapes it (rotate, resize) are shown fitted; so is a picture
+// whose size undo or redo changed. The Window options end a free zoom.
+// Other commands keep the zoom and its place.
+enum class ViewAfter { Kept, FitIfResized, FitNewPicture, Fit };
+
+ViewAfter ViewAfterCommand(std::uint16_t id)
+{
+    switch (id) {
+    case IDM_OPEN:
+    case CMD_NEXT_PICTURE:
+    case CMD_PREVIOUS_PICTURE:
+    case IDM_PASTE:
+    case IDM_ROTATE_LEFT:
+    case IDM_ROTATE_RIGHT:
+    case IDM_RESIZE_CUSTOM:
+    case IDM_RESIZE_HALF:
+    case IDM_RESIZE_DOUBLE:
+        return ViewAfter::FitNewPicture;
+    case IDM_UNDO:
+    case IDM_REDO:
+        return ViewAfter::FitIfResized;
+    case IDM_ORIGINAL_SIZE:
+    case IDM_ADJUST_WINDOW_SIZE:
+    case IDM_ASPECT_RATIO:
+    case IDM_PALETTE_MANAGER:
+        return ViewAfter::Fit;
+    default:
+        return ViewAfter::Kept;
+    }
+}
 
 // The row every Save As item of the format table shares: its work needs the
 // item's id, which DispatchCommand hands to SaveAs.
@@ -221,10 +271,19 @@ void DispatchCommand(pf::Window client, std::uint16_t id)
     // Commands that wait after their dialog, or only with an image, wait inside their work.
     if (command->wait == CommandWait::Yes)
         WaitIdle();
+    // Only the commands that may bring another picture look at it (they
+    // take the display's lock, which a command running beside a job must not).
+    const ViewAfter after = ViewAfterCommand(id);
+    const bool mayChangePicture = after == ViewAfter::FitIfResized || after == ViewAfter::FitNewPicture;
+    const PictureSnapshot before = mayChangePicture ? SnapshotPicture() : PictureSnapshot{};
     if (command->run)
         command->run(client);
     else
         SaveAs(client, id);
+    if (after == ViewAfter::Fit)
+        FitView(client);
+    else if (mayChangePicture)
+        FitIfPictureChanged(client, before, after == ViewAfter::FitNewPicture);
     // The work of a command is done when it returns (a dithering job runs on
     // and keeps the window usable): whatever showed the wait pointer on the
     // way, a cancelled dialog or a failed step included, the arrow is back.

@@ -43,6 +43,12 @@ inline constexpr std::uint32_t PROGRESS_TRACK = 0xFFFFFF;
 inline constexpr std::uint32_t PROGRESS_DONE = 0x3070D0;  // blue
 ProgressBar PlaceProgressBar(int clientWidth, int clientHeight, int percent);
 
+// Where the fitted display puts a cx × cy picture in the client, in device
+// pixels: as the Window options place it, fitted to the screen in
+// fullscreen, or centred at its asked-for size in a client widened only for
+// the menu bar.
+ImagePlacement FittedPlacement(pf::Window client, std::uint32_t cx, std::uint32_t cy);
+
 // WM_PAINT of the main window.
 void PaintClient(pf::Window client);
 

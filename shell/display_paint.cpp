@@ -9,6 +9,8 @@
 #include "shell/display_bitmap.h"
 #include "shell/frame_fit.h"
 #include "shell/shell.h"
+#include "shell/view_control.h"
+#include "shell/view_zoom.h"
 
 namespace {
 
@@ -88,6 +90,50 @@ void PaintProgress(pf::Window client, pf::PresentationSpace ps)
 
 }  // namespace
 
+ImagePlacement FittedPlacement(pf::Window client, std::uint32_t cx, std::uint32_t cy)
+{
+    const pf::Rect rect = pf::QueryWindowRect(client);
+    const double ratio = pf::DevicePixelRatio(client);
+    const int width = ClampToInt(std::round(rect.right * ratio));
+    const int height = ClampToInt(std::round(rect.top * ratio));
+    // Fullscreen always fits the picture to the screen, keeping its shape.
+    const bool fullScreen = CurrentView().fullScreen;
+    ImagePlacement place = PlaceImage(width, height, cx, cy, !fullScreen && viewerOptions.originalSize != 0,
+                                      fullScreen || viewerOptions.keepAspectRatio != 0);
+    if (!fullScreen && smallPicture && smallPicture->clientWidth == rect.right &&
+        smallPicture->clientHeight == rect.top && smallPicture->sourceWidth == cx && smallPicture->sourceHeight == cy &&
+        place.stretched) {
+        const int w = ClampToInt(std::round(smallPicture->width * ratio));
+        const int h = ClampToInt(std::round(smallPicture->height * ratio));
+        const int left = (width - w) / 2;
+        const int bottom = (height - h) / 2;
+        place.rect = {left, bottom, left + w, bottom + h};
+    }
+    return place;
+}
+
+namespace {
+
+// The picture in device pixels: the visible part of a free zoom, or the
+// fitted display on a screen whose device pixels are smaller than its units.
+void DrawInDevicePixels(pf::Window client, pf::PresentationSpace ps, const DisplayBitmap& shown, bool zoomed)
+{
+    const PictureSize picture{shown.cx, shown.cy};
+    if (zoomed) {
+        const ViewClient area = DeviceClientOf(client);
+        const VisiblePart part = VisiblePartOf(ClampView(CurrentView().zoom, area, picture), area, picture);
+        if (!part.empty)
+            pf::DrawBitmapPart(ps, shown.bitmap, part.source, part.to);
+        return;
+    }
+    const pf::Rect placed = FittedPlacement(client, picture.width, picture.height).rect;
+    const pf::Rect whole{0, 0, ClampToInt(picture.width), ClampToInt(picture.height)};
+    pf::DrawBitmapPart(ps, shown.bitmap, whole,
+                       {double(placed.left), double(placed.bottom), double(placed.right), double(placed.top)});
+}
+
+}  // namespace
+
 void PaintClient(pf::Window client)
 {
     // The command-line image fixes the window size at the first paint.
@@ -113,20 +159,16 @@ void PaintClient(pf::Window client)
     pf::Erase(ps);
     RealizeImagePalette(client, ps);
 
-    const pf::Rect rect = pf::QueryWindowRect(client);
-    ImagePlacement place = PlaceImage(rect.right, rect.top, shown.cx, shown.cy,
-                                      viewerOptions.originalSize != 0, viewerOptions.keepAspectRatio != 0);
-    if (smallPicture && smallPicture->clientWidth == rect.right && smallPicture->clientHeight == rect.top &&
-        smallPicture->sourceWidth == shown.cx && smallPicture->sourceHeight == shown.cy &&
-        place.stretched) {
-        const int left = (rect.right - smallPicture->width) / 2;
-        const int bottom = (rect.top - smallPicture->height) / 2;
-        place.rect = {left, bottom, left + smallPicture->width, bottom + smallPicture->height};
+    const bool zoomed = ZoomedOn({shown.cx, shown.cy});
+    if (zoomed || pf::DevicePixelRatio(client) != 1.0) {
+        DrawInDevicePixels(client, ps, shown, zoomed);
+    } else {
+        const ImagePlacement place = FittedPlacement(client, shown.cx, shown.cy);
+        if (place.stretched)
+            pf::DrawBitmapStretched(ps, shown.bitmap, place.rect);
+        else
+            pf::DrawBitmap(ps, shown.bitmap, {place.rect.left, place.rect.bottom});
     }
-    if (place.stretched)
-        pf::DrawBitmapStretched(ps, shown.bitmap, place.rect);
-    else
-        pf::DrawBitmap(ps, shown.bitmap, {place.rect.left, place.rect.bottom});
     if (ditherRunning)
         PaintProgress(client, ps);
     pf::EndPaint(ps);
@@ -146,13 +188,17 @@ void SizeWindowToImage(pf::Window client, float factor)
         cx = record.picture().width();
         cy = record.picture().height();
     }
+    // Fullscreen keeps the screen; the frame gets its size when it leaves.
+    if (CurrentView().fullScreen)
+        return;
     const pf::Window frame = pf::FrameOf(client);
     const pf::Rect borders = pf::CalcFrameRect(frame, {0, 0, 0, 0});
     FrameFitInput in;
-    // Client size = image size × factor, truncated; kept within the 16-bit
-    // range the frame position takes.
-    in.wantedWidth = std::min(ClampToInt(std::trunc(double(cx) * factor)), 32767);
-    in.wantedHeight = std::min(ClampToInt(std::trunc(double(cy) * factor)), 32767);
+    // Client size = image size × factor in device pixels, truncated; kept
+    // within the 16-bit range the frame position takes.
+    const double ratio = std::max(pf::DevicePixelRatio(client), 0.01);
+    in.wantedWidth = std::min(ClampToInt(std::trunc(double(cx) * factor / ratio)), 32767);
+    in.wantedHeight = std::min(ClampToInt(std::trunc(double(cy) * factor / ratio)), 32767);
     in.borderWidth = borders.right - borders.left;
     in.borderHeight = borders.top - borders.bottom;
     in.screenWidth = static_cast<std::int16_t>(pf::ScreenWidth());

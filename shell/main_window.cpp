@@ -18,6 +18,7 @@
 #include "shell/display_bitmap.h"
 #include "shell/frame_fit.h"
 #include "shell/shell.h"
+#include "shell/view_control.h"
 
 std::string startFileName;
 bool startFilePending = false;
@@ -36,6 +37,7 @@ void CreateWindowState(pf::Window client)
     SetMenuCheck(client, IDM_ADJUST_WINDOW_SIZE, viewerOptions.adjustWindowSize);
     SetMenuCheck(client, IDM_ASPECT_RATIO, viewerOptions.keepAspectRatio);
     SetMenuCheck(client, IDM_PALETTE_MANAGER, viewerOptions.usePaletteManager);
+    SetMenuCheck(client, IDM_FULLSCREEN, false);
     SetMenuEnable(client, IDM_PASTE, ClipboardHasBitmap() != 0);
     SetWaitPointer(client);
 
@@ -72,6 +74,7 @@ void DestroyWindowState(pf::Window client)
     ReleaseImage();
     ClearEditHistory(0);  // the window and its menu are going
     ForgetSmallPicture();
+    ForgetView();
 }
 
 }  // namespace
@@ -89,8 +92,30 @@ pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Par
         DispatchCommand(hwnd, pf::LowWord(mp1));
         return 0;
     case pf::DM_DROPFILE:
-        if (mp1)
+        if (mp1) {
+            const PictureSnapshot before = SnapshotPicture();
             OpenNamedFile(hwnd, *reinterpret_cast<const std::string*>(mp1));
+            FitIfPictureChanged(hwnd, before, true);
+        }
+        return 0;
+    case pf::WM_MOUSEWHEEL:
+        // The frame never changes size: only the view inside it zooms.
+        ZoomViewAbout(hwnd, WheelZoomFactor(pf::WheelFromParam(mp2)), pf::PointFromParam(mp1));
+        return 0;
+    case pf::WM_PINCH:
+        ZoomViewAbout(hwnd, static_cast<double>(mp2) / 65536.0, pf::PointFromParam(mp1));
+        return 0;
+    case pf::WM_BUTTON1DOWN:
+        ViewButtonDown(hwnd, pf::PointFromParam(mp1));
+        return 0;
+    case pf::WM_MOUSEMOVE:
+        ViewPointerMoved(hwnd, pf::PointFromParam(mp1));
+        return 0;
+    case pf::WM_BUTTON1UP:
+        ViewButtonUp(hwnd);
+        return 0;
+    case pf::WM_BUTTON1DBLCLK:
+        ToggleFullScreenView(hwnd);
         return 0;
     case pf::WM_PAINT:
         PaintClient(hwnd);

@@ -57,6 +57,11 @@ TEST(Resources, MenuOrderTextsAndAttributes)
         {IDM_WINDOW_100, "~100 %", 0},
         {IDM_WINDOW_200, "~200 %", 0},
         {IDM_WINDOW_300, "~300 %", 0},
+        {IDM_ZOOM_IN, "Zoom ~in\t+", 0},
+        {IDM_ZOOM_OUT, "Zoom ou~t\t-", 0},
+        {IDM_ACTUAL_PIXELS, "Actual pi~xels\t1", 0},
+        {IDM_FIT_TO_WINDOW, "~Fit to window\t0", 0},
+        {IDM_FULLSCREEN, "F~ullscreen\tF11", 0},
         {IDM_ADJUST_WINDOW_SIZE, "~Adjust window size", 0x2000},
         {IDM_ASPECT_RATIO, "Aspect ~Ratio", 0x2000},
         {IDM_PALETTE_MANAGER, "Use ~Palette Manager", 0x2000},
@@ -122,7 +127,14 @@ TEST(Resources, AcceleratorsGiveEveryLetterInBothCases)
     EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_PAGEUP, 0, CMD_PREVIOUS_PICTURE));
     // Esc stops a running dithering job.
     EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_ESC, 0, CMD_CANCEL_DITHER));
-    EXPECT_EQ(res::Accelerators().size(), 31u);
+    // Zoom: besides the items' own keys, '=' and the Ctrl variants.
+    EXPECT_TRUE(has(res::KeyKind::Char, '=', 0, IDM_ZOOM_IN));
+    EXPECT_TRUE(has(res::KeyKind::Char, '+', res::KEY_CTRL, IDM_ZOOM_IN));
+    EXPECT_TRUE(has(res::KeyKind::Char, '=', res::KEY_CTRL, IDM_ZOOM_IN));
+    EXPECT_TRUE(has(res::KeyKind::Char, '-', res::KEY_CTRL, IDM_ZOOM_OUT));
+    EXPECT_TRUE(has(res::KeyKind::Char, '1', res::KEY_CTRL, IDM_ACTUAL_PIXELS));
+    EXPECT_TRUE(has(res::KeyKind::Char, '0', res::KEY_CTRL, IDM_FIT_TO_WINDOW));
+    EXPECT_EQ(res::Accelerators().size(), 37u);
 }
 
 TEST(Resources, StringAndMessageTables)
@@ -159,7 +171,8 @@ TEST(Resources, HelpTablesAndTheirPanels)
     const std::uint16_t order[] = {IDM_FILE, IDM_OPEN, IDM_SAVE_AS, IDM_PRINT, SC_CLOSE, IDM_EDIT, IDM_UNDO, IDM_REDO,
                                    IDM_COPY, IDM_PASTE, IDM_GRAY, IDM_IMAGE_INFO, IDM_ROTATE_LEFT, IDM_ROTATE_RIGHT,
                                    IDM_MIRROR_HORIZONTAL, IDM_MIRROR_VERTICAL, IDM_INVERT, IDM_RESIZE, IDM_DITHER,
-                                   IDM_WINDOW, IDM_ORIGINAL_SIZE, IDM_WINDOW_SIZE, IDM_ADJUST_WINDOW_SIZE,
+                                   IDM_WINDOW, IDM_ORIGINAL_SIZE, IDM_WINDOW_SIZE, IDM_ZOOM_IN, IDM_ZOOM_OUT,
+                                   IDM_ACTUAL_PIXELS, IDM_FIT_TO_WINDOW, IDM_FULLSCREEN, IDM_ADJUST_WINDOW_SIZE,
                                    IDM_ASPECT_RATIO, IDM_PALETTE_MANAGER, IDM_SAVE_OPTIONS, IDM_HELP, IDM_HELP_INDEX,
                                    IDM_GENERAL_HELP, IDM_USING_HELP, IDH_PANEL_WITHOUT_ITEM_1, IDH_PANEL_WITHOUT_ITEM_2,
                                    IDM_PRODUCT_INFO};
@@ -168,7 +181,9 @@ TEST(Resources, HelpTablesAndTheirPanels)
     for (std::size_t i = 0; i < sub.size(); ++i)
         EXPECT_EQ(sub[i].itemId, order[i]) << i;
     EXPECT_EQ(sub[4].panel, 2290);
-    EXPECT_EQ(sub[32].panel, 2980);
+    EXPECT_EQ(sub[37].panel, 2980);
+    EXPECT_EQ(sub[22].panel, 2435);
+    EXPECT_EQ(sub[26].panel, 2437);
     ASSERT_EQ(res::HelpSubtable(HELP_SUBTABLE_MESSAGE_BOX).size(), 1u);
     EXPECT_EQ(res::HelpSubtable(HELP_SUBTABLE_MESSAGE_BOX)[0].panel, 3110);
 
@@ -263,6 +278,8 @@ TEST(Resources, TheManualHoldsTogether)
         {2235, "PNG"},           {2235, "JPEG"},       {2235, "quality 90"},     {2480, "lumy.ini"},
         {2490, "lumy-convert"},  {2490, "--dither"},   {2571, "[[2566]]"}, {2226, "first"},
         {2950, "Esc"},           {2390, "Esc"},        {2560, "Esc"},            {2490, "-j N"},
+        {2950, "Ctrl+1"},        {2950, "Ctrl+0"},     {2950, "F11"},            {2435, "6400 %"},
+        {2435, "wheel"},         {2437, "Esc"},        {2410, "[[2435]]"},       {2410, "[[2437]]"},
     };
     for (const auto& n : needed) {
         const res::HelpPanel* panel = res::FindHelpPanel(n.panel);

@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "shell/display.h"
 #include "shell/shell.h"
+#include "shell/view_control.h"
 
 namespace test {
 
@@ -25,6 +26,7 @@ void ResetShellState()
     helpEnabled = 0;
     imagePalette = 0;
     ForgetSmallPicture();
+    ForgetView();
     viewerOptions = ViewerOptions{};
 }
 

@@ -9,8 +9,10 @@
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/qt/qt_platform.h"
 #include "platform/platform.h"
@@ -28,10 +30,33 @@ struct DrawCache {
     QImage picture;
 };
 
+// A part of a bitmap reduced to a size, kept so that repainting a reduced
+// view (or the fitted display on a scaled screen) does not reduce it again.
+// `level` is the halved copy it was made from (0: the bitmap).
+struct PartCache {
+    int level = 0;
+    QRect part;
+    QSize size;
+    QRgb neutral = 0;
+    QRgb background = 0;
+    QImage picture;
+};
+
+// The bitmap halved once, twice and so on, each pixel the average of four,
+// in the paint's colours: a strongly reduced view is reduced from the
+// nearest of them instead of from every pixel of a large picture.
+struct HalvedCopies {
+    QRgb neutral = 0;
+    QRgb background = 0;
+    std::vector<QImage> levels;  // levels[k - 1]: halved k times
+};
+
 struct BitmapEntry {
     QImage image;
     std::uint16_t depth = 0;  // of the rows it was made from: a 4-bit picture is held at 8 bits
     DrawCache cache;
+    PartCache partCache;
+    HalvedCopies halved;
 };
 
 // Bitmaps are made on the dithering thread too.
@@ -159,6 +184,130 @@ void Draw(pf::PresentationSpace ps, pf::Bitmap bitmap, const pf::Rect& to, bool 
         painter.drawImage(rect, picture);
 }
 
+// A part of a bitmap (Qt's top-down rows) as an image, its colours as
+// PictureAtOwnSize gives them. Pictures of whole bytes per pixel share the
+// bitmap's rows; only a two-colour part is copied. Valid while the entry
+// is, with bitmapMutex held.
+QImage PartOfPicture(const BitmapEntry& entry, const QRect& part, QRgb neutral, QRgb background)
+{
+    const QImage& source = entry.image;
+    QImage picture;
+    if (part == source.rect()) {
+        picture = source;
+    } else if (source.depth() >= 8) {
+        const qsizetype offset = qsizetype(part.y()) * source.bytesPerLine() + qsizetype(part.x()) * (source.depth() / 8);
+        picture = QImage(source.constBits() + offset, part.width(), part.height(), source.bytesPerLine(),
+                         source.format());
+        picture.setColorTable(source.colorTable());
+    } else {
+        picture = source.copy(part);
+    }
+    if (picture.format() == QImage::Format_Mono)
+        picture.setColorTable({neutral, background});
+    return picture;
+}
+
+// The bitmap halved `level` times (at least once), or null when it is too
+// small for that. Called with bitmapMutex held.
+const QImage* HalvedCopy(BitmapEntry& entry, int level, QRgb neutral, QRgb background)
+{
+    HalvedCopies& halved = entry.halved;
+    if (halved.neutral != neutral || halved.background != background)
+        halved = {neutral, background, {}};
+    while (static_cast<int>(halved.levels.size()) < level) {
+        const QImage from = halved.levels.empty()
+                                ? PartOfPicture(entry, entry.image.rect(), neutral, background)
+                                      .convertToFormat(QImage::Format_RGB32)
+                                : halved.levels.back();
+        if (from.width() < 2 || from.height() < 2)
+            return nullptr;
+        halved.levels.push_back(
+            from.scaled(from.width() / 2, from.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    return &halved.levels[static_cast<std::size_t>(level - 1)];
+}
+
+// A part of the bitmap reduced into `target` (device pixels, Qt's rows
+// from the top), averaging pixels: the picture to draw and its top-left
+// corner. Called with bitmapMutex held.
+struct Reduced {
+    const QImage* picture = nullptr;
+    QPoint at;
+};
+Reduced ReducedPart(BitmapEntry& entry, const QRect& part, const QRectF& target, QRgb neutral, QRgb background)
+{
+    // The deepest halved copy still at least as fine as the target both ways.
+    const double scale = std::max(target.width() / part.width(), target.height() / part.height());
+    int level = 0;
+    while (level < 30 && std::ldexp(scale, level + 1) <= 1.0)
+        ++level;
+    const QImage* source = nullptr;
+    while (level > 0 && !(source = HalvedCopy(entry, level, neutral, background)))
+        --level;
+
+    // The part in the copy's pixels, widened to whole ones, and the target
+    // widened with it.
+    QRect from = part;
+    QRectF to = target;
+    if (source) {
+        const double fx = double(source->width()) / entry.image.width();
+        const double fy = double(source->height()) / entry.image.height();
+        const int left = static_cast<int>(std::floor(part.left() * fx));
+        const int top = static_cast<int>(std::floor(part.top() * fy));
+        const int right = std::min(source->width(), static_cast<int>(std::ceil((part.right() + 1) * fx)));
+        const int bottom = std::min(source->height(), static_cast<int>(std::ceil((part.bottom() + 1) * fy)));
+        from = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+        const double sx = target.width() / part.width() / fx;  // device pixels per copy pixel
+        const double sy = target.height() / part.height() / fy;
+        to = QRectF(target.left() + (left - part.left() * fx) * sx, target.top() + (top - part.top() * fy) * sy,
+                    from.width() * sx, from.height() * sy);
+    }
+    const QPoint at(qRound(to.left()), qRound(to.top()));
+    const QSize size(std::max(1, qRound(to.width())), std::max(1, qRound(to.height())));
+
+    PartCache& cache = entry.partCache;
+    if (cache.picture.isNull() || cache.level != level || cache.part != from || cache.size != size ||
+        cache.neutral != neutral || cache.background != background) {
+        QImage picture = source ? source->copy(from)
+                                : PartOfPicture(entry, from, neutral, background).convertToFormat(QImage::Format_RGB32);
+        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        cache = {level, from, size, neutral, background, std::move(picture)};
+    }
+    return {&cache.picture, at};
+}
+
+void DrawPart(pf::PresentationSpace ps, pf::Bitmap bitmap, const pf::Rect& source, const pf::DeviceRect& to)
+{
+    PaintContext* context = Context(ps);
+    if (!context || !context->painter || PaintSuperseded())
+        return;
+    std::lock_guard lock(bitmapMutex);
+    auto found = bitmaps.find(bitmap);
+    if (found == bitmaps.end())
+        return;
+    BitmapEntry& entry = found->second;
+    // Qt's rows run from the top.
+    const QRect part = QRect(source.left, entry.image.height() - source.top, source.right - source.left,
+                             source.top - source.bottom) & entry.image.rect();
+    const double ratio = context->widget->devicePixelRatioF();
+    const double deviceHeight = context->widget->height() * ratio;
+    const QRectF target(to.left, deviceHeight - to.top, to.right - to.left, to.top - to.bottom);
+    if (part.isEmpty() || !(target.width() >= 0.5) || !(target.height() >= 0.5))
+        return;
+    QPainter& painter = *context->painter;
+    painter.save();
+    painter.scale(1 / ratio, 1 / ratio);  // device pixels from here on
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (target.width() >= part.width() && target.height() >= part.height()) {
+        // Enlarged (or one to one): every pixel a sharp square.
+        painter.drawImage(target, PartOfPicture(entry, part, context->neutral, context->background));
+    } else {
+        const Reduced reduced = ReducedPart(entry, part, target, context->neutral, context->background);
+        painter.drawImage(reduced.at, *reduced.picture);
+    }
+    painter.restore();
+}
+
 }  // namespace
 
 ArrowWhileModal::ArrowWhileModal()
@@ -245,6 +394,11 @@ void DrawBitmap(PresentationSpace ps, Bitmap bitmap, Point at)
 void DrawBitmapStretched(PresentationSpace ps, Bitmap bitmap, Rect to)
 {
     Draw(ps, bitmap, to, true);
+}
+
+void DrawBitmapPart(PresentationSpace ps, Bitmap bitmap, Rect source, DeviceRect to)
+{
+    DrawPart(ps, bitmap, source, to);
 }
 
 DeviceCaps QueryDeviceCaps(PresentationSpace ps)

@@ -12,6 +12,11 @@
 #include <QMenuBar>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QResizeEvent>
@@ -68,17 +73,19 @@ QKeySequence AcceleratorKeys(const res::Accelerator& accel)
         static const std::map<std::uint16_t, Qt::Key> virtualKeys = {
             {res::VK_INSERT, Qt::Key_Insert}, {res::VK_PAGEUP, Qt::Key_PageUp}, {res::VK_PAGEDOWN, Qt::Key_PageDown},
             {res::VK_LEFT, Qt::Key_Left},     {res::VK_RIGHT, Qt::Key_Right},
-            {res::VK_ESC, Qt::Key_Escape},
+            {res::VK_ESC, Qt::Key_Escape},    {res::VK_F11, Qt::Key_F11},
         };
         const auto found = virtualKeys.find(accel.key);
         return found == virtualKeys.end() ? QKeySequence() : QKeySequence(QKeyCombination(modifiers, found->second));
     }
     const QChar ch(accel.key);
-    if (ch.unicode() > 0x7F || !ch.isLetterOrNumber())
+    const bool sign = ch == QLatin1Char('+') || ch == QLatin1Char('-') || ch == QLatin1Char('=');
+    if (ch.unicode() > 0x7F || !(ch.isLetterOrNumber() || sign))
         return {};
     if (ch.isUpper())
         modifiers |= Qt::ShiftModifier;
-    // Qt's key codes of letters and digits are their upper-case ASCII codes.
+    // Qt's key codes of letters, digits and these signs are their
+    // (upper-case) ASCII codes.
     return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(ch.toUpper().unicode())));
 }
 
@@ -299,6 +306,67 @@ void ClientWidget::dropEvent(QDropEvent* event)
     proc_(QtWindowHandle(this), pf::DM_DROPFILE, reinterpret_cast<pf::Param>(&path), 0);
 }
 
+pf::Param ClientWidget::PointOf(const QPointF& position) const
+{
+    const int x = static_cast<int>(std::floor(position.x()));
+    const int y = height() - 1 - static_cast<int>(std::floor(position.y()));
+    return pf::PointParam({std::clamp(x, -32768, 32767), std::clamp(y, -32768, 32767)});
+}
+
+void ClientWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    proc_(QtWindowHandle(this), pf::WM_BUTTON1DOWN, PointOf(event->position()), 0);
+}
+
+void ClientWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    proc_(QtWindowHandle(this), pf::WM_MOUSEMOVE, PointOf(event->position()), 0);
+}
+
+void ClientWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseReleaseEvent(event);
+    proc_(QtWindowHandle(this), pf::WM_BUTTON1UP, PointOf(event->position()), 0);
+}
+
+void ClientWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mouseDoubleClickEvent(event);
+    proc_(QtWindowHandle(this), pf::WM_BUTTON1DBLCLK, PointOf(event->position()), 0);
+}
+
+void ClientWidget::wheelEvent(QWheelEvent* event)
+{
+    // Eighths of a degree, 120 a notch; a touchpad without them gives pixels,
+    // taken one for one.
+    int delta = event->angleDelta().y();
+    if (delta == 0)
+        delta = event->pixelDelta().y();
+    event->accept();
+    if (delta != 0)
+        proc_(QtWindowHandle(this), pf::WM_MOUSEWHEEL, PointOf(event->position()), pf::WheelParam(delta));
+}
+
+bool ClientWidget::event(QEvent* event)
+{
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            // The value is the change of size since the last event: 0.1 is 10 % larger.
+            const double factor = std::clamp(1.0 + gesture->value(), 0.01, 100.0);
+            const QPointF at = mapFromGlobal(gesture->globalPosition());
+            proc_(QtWindowHandle(this), pf::WM_PINCH, PointOf(at),
+                  static_cast<pf::Param>(std::lround(factor * 65536.0)));
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 // ---- Frame and menu ----------------------------------------------------------
 
 FrameWindow::FrameWindow(const QString& title, pf::WindowProc proc) : client_(new ClientWidget(proc))
@@ -429,6 +497,31 @@ QAction* FrameWindow::KeyAction(std::uint16_t id) const
         return item;
     const auto found = keyOnly_.find(id);
     return found == keyOnly_.end() ? nullptr : found->second;
+}
+
+void FrameWindow::SetFullScreen(bool fullScreen)
+{
+    if (fullScreen == fullScreen_)
+        return;
+    fullScreen_ = fullScreen;
+    QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (fullScreen) {
+        normalGeometry_ = geometry();
+        normalMaximized_ = isMaximized();
+        menuBar()->hide();
+        // The window manager is asked; without one, the geometry does it.
+        setWindowState(windowState() | Qt::WindowFullScreen);
+        if (where)
+            setGeometry(where->geometry());
+    } else {
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+        menuBar()->show();
+        setGeometry(normalGeometry_);
+        if (normalMaximized_)
+            setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    raise();
+    activateWindow();
 }
 
 void FrameWindow::moveEvent(QMoveEvent* event)
@@ -619,6 +712,18 @@ int MenuBarWidth(Window frame)
 {
     FrameWindow* window = FrameFromHandle(frame);
     return window ? window->menuBar()->sizeHint().width() : 0;
+}
+
+double DevicePixelRatio(Window window)
+{
+    QWidget* widget = FromHandle(window);
+    return widget ? widget->devicePixelRatioF() : 1.0;
+}
+
+void SetFullScreen(Window frame, bool fullScreen)
+{
+    if (FrameWindow* window = FrameFromHandle(frame))
+        window->SetFullScreen(fullScreen);
 }
 
 void SetMinimumClientSize(Window frame, int cx, int cy)

@@ -31,8 +31,16 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // A place of the client as the program counts it: the pixel, from the bottom left.
+    pf::Param PointOf(const QPointF& position) const;
     pf::WindowProc proc_;
     QRegion owed_;
 };
@@ -45,6 +53,8 @@ public:
     QAction* Item(std::uint16_t id) const;
     // The action a command's keys trigger: its menu item, or an action of its own.
     QAction* KeyAction(std::uint16_t id) const;
+    // Fullscreen on and off; off returns to the geometry the frame had.
+    void SetFullScreen(bool fullScreen);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -57,6 +67,9 @@ private:
     ClientWidget* client_;
     std::map<std::uint16_t, QAction*> items_;
     std::map<std::uint16_t, QAction*> keyOnly_;  // commands without a menu item
+    bool fullScreen_ = false;
+    QRect normalGeometry_;  // the frame's geometry before fullscreen
+    bool normalMaximized_ = false;
 };
 
 // The widget being painted by paintEvent now, or nullptr.

@@ -36,6 +36,10 @@ struct DrawRecord {
     pf::Rect to;  // for an unstretched draw: the lower-left corner and the bitmap's size
     std::uint32_t neutral;
     std::uint32_t background;
+    // DrawBitmapPart: the part of the bitmap and where it went in device pixels.
+    bool part = false;
+    pf::Rect source{};
+    pf::DeviceRect device{};
 };
 
 struct PaintRecord {
@@ -119,6 +123,7 @@ struct State {
     int minimumClientWidth = 0;                // as the program set it
     int minimumClientHeight = 0;
     std::uint32_t deviceColors = 16777216;
+    double devicePixelRatio = 1.0;
     bool devicePaletteManager = false;
     // The frame around a client: borders left, right and bottom, and the
     // border, title bar and menu on top.
@@ -135,6 +140,8 @@ struct State {
     std::vector<std::string> titles;  // every title set, in order
     pf::Rect frameRect;               // in screen coordinates
     int windowPosCalls = 0;
+    bool fullScreen = false;
+    pf::Rect frameBeforeFullScreen;  // restored when fullscreen ends
     std::map<std::uint16_t, std::uint16_t> menuAttributes;  // item id → MIA_ bits
     std::deque<PostedMessage> queue;                        // for RunMessageLoop
     bool quit = false;

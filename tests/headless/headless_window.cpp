@@ -187,6 +187,28 @@ int MenuBarWidth(Window)
     return Current().menuBarWidth;
 }
 
+double DevicePixelRatio(Window)
+{
+    std::lock_guard lock(Mutex());
+    return Current().devicePixelRatio;
+}
+
+// Fullscreen has no frame: the client covers the screen.
+void SetFullScreen(Window, bool fullScreen)
+{
+    std::lock_guard lock(Mutex());
+    headless::State& s = Current();
+    if (s.fullScreen == fullScreen)
+        return;
+    s.fullScreen = fullScreen;
+    if (fullScreen) {
+        s.frameBeforeFullScreen = s.frameRect;
+        s.frameRect = {-s.frameSide, -s.frameBottom, s.screenWidth + s.frameSide, s.screenHeight + s.frameTop};
+    } else {
+        s.frameRect = s.frameBeforeFullScreen;
+    }
+}
+
 void SetMinimumClientSize(Window, int cx, int cy)
 {
     std::lock_guard lock(Mutex());
@@ -285,6 +307,20 @@ void DrawBitmapStretched(PresentationSpace, Bitmap bitmap, Rect to)
     if (!paint || !s.bitmaps.count(bitmap))
         return;
     paint->draws.push_back({bitmap, true, to, paint->neutral, paint->background});
+}
+
+void DrawBitmapPart(PresentationSpace, Bitmap bitmap, Rect source, DeviceRect to)
+{
+    std::lock_guard lock(Mutex());
+    headless::State& s = Current();
+    headless::PaintRecord* paint = OpenPaint();
+    if (!paint || !s.bitmaps.count(bitmap))
+        return;
+    headless::DrawRecord record{bitmap, true, {}, paint->neutral, paint->background};
+    record.part = true;
+    record.source = source;
+    record.device = to;
+    paint->draws.push_back(record);
 }
 
 DeviceCaps QueryDeviceCaps(PresentationSpace)
