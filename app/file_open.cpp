@@ -1,8 +1,11 @@
 #include "app/file_open.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 #include <system_error>
 
+#include "app/browse_list.h"
 #include "app/edit_history.h"
 #include "app/idle_sem.h"
 #include "app/image_record.h"
@@ -48,14 +51,61 @@ int AskFileName(pf::Window owner, pf::FileDialogKind kind,
   return 1;
 }
 
-void OpenCurrentFile(pf::Window client) {
+namespace {
+
+void CompleteLoad(pf::Window client, int ok, bool tellFailure);
+
+// Loads one page of the file named by imageFileName in place of the image,
+// and makes it the shown page. 1 when it loaded.
+int LoadPage(pf::Window client, std::size_t page) {
   ClearEditHistory(client); // the edits were of the image being replaced
   if (image.imageLoaded)
     ReleaseImage();
   image.imageLoaded = 0;
   SetWaitPointer(client);
-  FinishLoad(client, LoadImageFile(image.imageFileName) == 0 ? 1 : 0);
+  const int ok = LoadImageFilePage(image.imageFileName, page,
+                                   &browseState.pageCount) == 0
+                     ? 1
+                     : 0;
+  browseState.page = ok ? page : 0;
+  return ok;
+}
+
+} // namespace
+
+void OpenCurrentFile(pf::Window client) {
+  CompleteLoad(client, LoadPage(client, 0), true);
   RestorePointer();
+}
+
+void OpenCurrentFilePage(pf::Window client, std::size_t page) {
+  CompleteLoad(client, LoadPage(client, page), true);
+  RestorePointer();
+}
+
+int OpenStandardInput(pf::Window client, ByteSpan bytes) {
+  ClearEditHistory(client);
+  if (image.imageLoaded)
+    ReleaseImage();
+  image.imageLoaded = 0;
+  image.imageFileName = kStandardInputName;
+  SetWaitPointer(client);
+  FinishLoad(client, LoadImageBytes(bytes) == 0 ? 1 : 0);
+  RestorePointer();
+  return image.imageLoaded ? 1 : 0;
+}
+
+void OpenFromStandardInput(pf::Window client) {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!ReadWholeStream(standardInputStream ? standardInputStream : stdin,
+                       &bytes, &error)) {
+    ShowNoPicture(client);
+    image.imageFileName = kStandardInputName;
+    FinishLoad(client, 0);
+    return;
+  }
+  OpenStandardInput(client, bytes);
 }
 
 namespace {
@@ -65,7 +115,9 @@ void CompleteLoad(pf::Window client, int ok, bool tellFailure) {
   const pf::Window frame = pf::FrameOf(client);
   if (ok) {
     CreateDisplayBitmap(client);
-    pf::SetWindowTitle(frame, WindowTitleFor(image.imageFileName));
+    pf::SetWindowTitle(frame,
+                       PagedWindowTitle(image.imageFileName, browseState.page,
+                                        browseState.pageCount));
   } else {
     ReleaseImage();
     pf::SetWindowTitle(frame, titleText);
@@ -77,11 +129,29 @@ void CompleteLoad(pf::Window client, int ok, bool tellFailure) {
   const bool loaded = image.imageLoaded != 0;
   for (std::uint16_t item : IMAGE_ITEMS)
     SetMenuEnable(client, item, loaded);
+  SetMenuEnable(client, IDM_MOVE_TO_TRASH, ShownPictureHasFile());
 }
 
 } // namespace
 
-void FinishLoad(pf::Window client, int ok) { CompleteLoad(client, ok, true); }
+void ShowNoPicture(pf::Window client) {
+  ClearEditHistory(client);
+  if (image.imageLoaded)
+    ReleaseImage();
+  image.imageLoaded = 0;
+  image.imageFileName.clear();
+  browseState.page = 0;
+  browseState.pageCount = 1;
+  CompleteLoad(client, 0, false);
+  pf::InvalidateWindow(client);
+}
+
+void FinishLoad(pf::Window client, int ok) {
+  // A paste or standard input: one picture, no pages.
+  browseState.page = 0;
+  browseState.pageCount = 1;
+  CompleteLoad(client, ok, true);
+}
 
 int OpenFileQuietly(pf::Window client, const std::string &path,
                     bool finishOnFailure) {
@@ -90,7 +160,10 @@ int OpenFileQuietly(pf::Window client, const std::string &path,
     ReleaseImage();
   image.imageLoaded = 0;
   SetWaitPointer(client);
-  const int ok = LoadImageFile(path) == 0 ? 1 : 0;
+  std::size_t pageCount = 1;
+  const int ok = LoadImageFilePage(path, 0, &pageCount) == 0 ? 1 : 0;
+  browseState.page = 0;
+  browseState.pageCount = ok ? pageCount : 1;
   if (ok || finishOnFailure) {
     image.imageFileName = path;
     CompleteLoad(client, ok, false);

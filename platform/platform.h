@@ -202,11 +202,17 @@ inline constexpr std::uint32_t MB_YESNO = 0x0004;
 inline constexpr std::uint32_t MB_ICONQUESTION = 0x0010;
 inline constexpr std::uint32_t MB_ICONEXCLAMATION = 0x0020;
 inline constexpr std::uint32_t MB_ERROR = 0x0040;  // error icon, OK button
+inline constexpr std::uint32_t MB_DEFBUTTON2 = 0x0100;  // the second button (No) is the default
 inline constexpr std::uint32_t MBID_OK = 1;
 inline constexpr std::uint32_t MBID_CANCEL = 2;
 inline constexpr std::uint32_t MBID_YES = 6;
 inline constexpr std::uint32_t MBID_NO = 7;
 inline constexpr std::uint32_t MBID_ERROR = 0xFFFF;
+
+// Moves the file at `path` to the user's trash (the freedesktop trash:
+// $XDG_DATA_HOME/Trash, with its .trashinfo). False, the file left where it
+// was, when the trash cannot take it.
+bool MoveFileToTrash(const std::string& path);
 
 // A modal message box; `caption` empty means no caption. `boxId` is the id
 // the help tables know the box by. Returns the button pressed.

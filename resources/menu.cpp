@@ -18,6 +18,7 @@ constexpr MenuEntry menuWithoutSaveItems[] = {
     {1, MenuKind::Item, IDM_OPEN, "~Open\tCtrl+O", 0},
     {1, MenuKind::Submenu, IDM_SAVE_AS, "Save ~As...", DISABLED},  // its items come from the format table
     {1, MenuKind::Separator, NO_ID, "", 0},
+    {1, MenuKind::Item, IDM_MOVE_TO_TRASH, "Move to ~trash\tDel", DISABLED},
     {1, MenuKind::Item, IDM_PRINT, "~Print...\tCtrl+P", DISABLED},
     {1, MenuKind::Separator, NO_ID, "", 0},
     {1, MenuKind::Item, SC_CLOSE, "E~xit\tAlt+F4", 0},
@@ -92,6 +93,8 @@ constexpr Accelerator accelerators[] = {
     {KeyKind::Virtual, VK_RIGHT, 0, CMD_NEXT_PICTURE},      {KeyKind::Virtual, VK_PAGEDOWN, 0, CMD_NEXT_PICTURE},
     {KeyKind::Virtual, VK_LEFT, 0, CMD_PREVIOUS_PICTURE},   {KeyKind::Virtual, VK_PAGEUP, 0, CMD_PREVIOUS_PICTURE},
     {KeyKind::Virtual, VK_ESC, 0, CMD_CANCEL_DITHER},
+    // The pages of the shown file: the paging keys with Ctrl.
+    {KeyKind::Virtual, VK_PAGEDOWN, KEY_CTRL, CMD_NEXT_PAGE}, {KeyKind::Virtual, VK_PAGEUP, KEY_CTRL, CMD_PREVIOUS_PAGE},
 };
 
 }  // namespace

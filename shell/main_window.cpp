@@ -1,5 +1,8 @@
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "app/browse_list.h"
 #include "app/dither_job.h"
 #include "app/edit_history.h"
 #include "app/file_open.h"
@@ -45,7 +48,9 @@ void CreateWindowState(pf::Window client)
     viewerOptions.devicePaletteManager = caps.paletteManager ? 1 : 0;
     pf::EndPaint(ps);
 
-    if (startFilePending) {
+    if (startFilePending && startFileName == kStandardInputArgument && browseState.commandLineFiles.empty()) {
+        OpenFromStandardInput(client);
+    } else if (startFilePending) {
         image.imageFileName = startFileName;
         OpenCurrentFile(client);
     }
@@ -122,7 +127,10 @@ pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Par
 int LumyMain(int argc, char** argv)
 {
     if (argc > 1 && argv[1]) {
-        startFileName = argv[1];
+        // Several files make a list to browse; one file (or "-") stands alone.
+        const std::vector<std::string> arguments(argv + 1, argv + argc);
+        browseState.commandLineFiles = CommandLineList(arguments);
+        startFileName = browseState.commandLineFiles.empty() ? arguments.front() : browseState.commandLineFiles.front();
         startFilePending = true;
     }
 

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/browse_list.h"
 #include "app/edit_history.h"
 #include "app/image_record.h"
 #include "app/pointer.h"
@@ -173,6 +174,8 @@ void ResetProgramState()
     image = ImageRecord{};
     ClearEditHistory(0);
     SetEditHistoryLimits(EditHistoryLimits{});
+    browseState = BrowseState{};
+    standardInputStream = nullptr;
     headless::Reset();
 }
 

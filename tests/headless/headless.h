@@ -157,6 +157,11 @@ struct State {
     std::vector<MessageBoxRecord> messageBoxes;
     std::deque<std::uint32_t> messageBoxAnswers;
 
+    // Trash: every file asked to be moved there; with trashRefuses set the
+    // trash takes none, else the file goes to $XDG_DATA_HOME/Trash/files.
+    std::vector<std::string> trashRequests;
+    bool trashRefuses = false;
+
     // Dialogs: each run takes the first script queued for its dialog id;
     // with none, the dialog is closed with Cancel (or its only button).
     std::deque<DialogScript> dialogScripts;
