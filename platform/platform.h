@@ -45,6 +45,12 @@ inline constexpr Message WM_REALIZEPALETTE = 0x0079;
 // with the file's full path, valid for the duration of the call.
 inline constexpr Message DM_DROPFILE = 0x032F;
 
+// A timer started with StartTimer ran out; the first parameter is its id.
+inline constexpr Message WM_TIMER = 0x0024;
+// While WatchUserInput is on: a key was pressed or the window clicked. The
+// key or click itself goes no further (no menu key, no accelerator).
+inline constexpr Message WM_USERINPUT = 0x0340;
+
 // Notification codes of WM_CONTROL.
 inline constexpr std::uint16_t BN_CLICKED = 1;  // a radio button or check box was clicked
 inline constexpr std::uint16_t EN_CHANGE = 4;   // an entry field's text changed
@@ -93,6 +99,16 @@ Param SendMessage(Window window, Message msg, Param mp1, Param mp2);
 
 // The frame that holds a client window (the client's parent).
 Window FrameOf(Window client);
+
+// Sends WM_TIMER with `id` to `window` every `milliseconds` until StopTimer;
+// starting a running timer again restarts its count. False when no timer
+// can be made.
+bool StartTimer(Window window, std::uint16_t id, std::uint32_t milliseconds);
+void StopTimer(Window window, std::uint16_t id);
+
+// While on, every key press and mouse click in the main window reaches
+// `window` as WM_USERINPUT only.
+void WatchUserInput(Window window, bool watch);
 
 // Moves, sizes and activates a frame: lower-left corner (x, y), size cx × cy.
 void SetWindowPos(Window frame, int x, int y, int cx, int cy);

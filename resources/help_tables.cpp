@@ -26,7 +26,7 @@ constexpr HelpSubtableRow mainWindowSubtable[] = {
     {IDM_ADJUST_WINDOW_SIZE, 2440}, {IDM_ASPECT_RATIO, 2450}, {IDM_PALETTE_MANAGER, 2460}, {IDM_SAVE_OPTIONS, 2470},
     {IDM_HELP, 2910}, {IDM_HELP_INDEX, HELP_PANEL_INDEX}, {IDM_GENERAL_HELP, 2930},
     {IDM_USING_HELP, HELP_PANEL_USING_HELP}, {IDH_PANEL_WITHOUT_ITEM_1, 2950}, {IDH_PANEL_WITHOUT_ITEM_2, 2960},
-    {IDM_PRODUCT_INFO, 2980}, {IDM_MOVE_TO_TRASH, 2245},
+    {IDM_PRODUCT_INFO, 2980}, {IDM_MOVE_TO_TRASH, 2245}, {IDM_SLIDESHOW, 2475},
 };
 
 // Message boxes: their one button.
@@ -196,7 +196,8 @@ const HelpPanel panels[] = {
     // Window menu.
     {2410, "Window menu",
      "Chooses how the picture is fitted to the window and saves the settings.\n"
-     "- [[2420]]\n- [[2430]]: 50, 100, 200 and 300 %\n- [[2440]]\n- [[2450]]\n- [[2460]]\n- [[2470]]"},
+     "- [[2420]]\n- [[2430]]: 50, 100, 200 and 300 %\n- [[2440]]\n- [[2450]]\n- [[2460]]\n- [[2470]]\n"
+     "- [[2475]] (F5)"},
     {2420, "Original size", "Shows the picture unscaled in the middle of the window."},
     {2430, "Window size", "Sizes the window to the picture at 50, 100, 200 or 300 per cent."},
     {2440, "Adjust window size",
@@ -206,6 +207,10 @@ const HelpPanel panels[] = {
     {2460, "Use Palette Manager", "Gives the display the picture's own colours where the display allows it."},
     {2470, "Save options",
      "Stores the window position and the settings in lumy.ini in the current directory: see [[2480]]."},
+    {2475, "Slideshow",
+     "F5. Shows the next picture of the folder, or of the files named on the command line, every 4 seconds, "
+     "starting from the picture shown and going round. Any key or click stops the slideshow and shows again "
+     "the picture it started from."},
     {2480, "Options file",
      "Window > Save options writes lumy.ini into the current folder, which is the folder of the last file "
      "opened or saved. Lumy reads it at start from the folder it starts in; without it, the defaults "
@@ -251,7 +256,7 @@ const HelpPanel panels[] = {
      "- Ctrl+O Open\n- Right arrow, Page Down: next picture of the folder\n"
      "- Left arrow, Page Up: previous picture of the folder\n"
      "- Ctrl+Page Down, Ctrl+Page Up: next and previous page of a TIFF file\n"
-     "- Del Move to trash\n- Ctrl+P Print\n- Alt+F4 Exit\n"
+     "- Del Move to trash\n- F5 Slideshow; any key or click stops it\n- Ctrl+P Print\n- Alt+F4 Exit\n"
      "- Ctrl+Z Undo\n- Ctrl+Y, Ctrl+Shift+Z Redo\n- Ctrl+Ins Copy\n- Shift+Ins Paste\n- Ctrl+I Image information\n- Ctrl+G Convert to Gray\n"
      "- Ctrl+H Horizontal mirror\n- Ctrl+V Vertical mirror\n- Ctrl+L Rotate Left\n- Ctrl+R Rotate Right\n"
      "- Ctrl+S Resize image, Custom\n- Ctrl+D Dither\n- Esc stops a running Dither, the picture unchanged\n"

@@ -62,6 +62,7 @@ inline constexpr std::uint16_t IDM_ADJUST_WINDOW_SIZE = 187;
 inline constexpr std::uint16_t IDM_ASPECT_RATIO = 188;
 inline constexpr std::uint16_t IDM_SAVE_OPTIONS = 189;
 inline constexpr std::uint16_t IDM_PALETTE_MANAGER = 190;
+inline constexpr std::uint16_t IDM_SLIDESHOW = 203;
 
 // Commands that only keys give (no menu item): the next and the previous
 // picture of the current file's folder; Esc stops a running dithering job

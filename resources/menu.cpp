@@ -62,6 +62,7 @@ constexpr MenuEntry menuWithoutSaveItems[] = {
     {1, MenuKind::Item, IDM_PALETTE_MANAGER, "Use ~Palette Manager", CHECKED},
     {1, MenuKind::Separator, NO_ID, "", 0},
     {1, MenuKind::Item, IDM_SAVE_OPTIONS, "~Save options", 0},
+    {1, MenuKind::Item, IDM_SLIDESHOW, "Sli~deshow\tF5", 0},
 
     {0, MenuKind::Submenu, IDM_HELP, "~Help", 0},
     {1, MenuKind::Item, IDM_HELP_INDEX, "Help ~index", 0},

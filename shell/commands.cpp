@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include "app/browse_command.h"
+#include "app/slideshow.h"
 #include "app/trash_command.h"
 #include "app/dither_job.h"
 #include "app/edit_history.h"
@@ -162,6 +163,7 @@ constexpr Command commands[] = {
     {CMD_NEXT_PAGE, CommandWait::Yes, [](pf::Window c) { StepPage(c, BrowseStep::Next); }},
     {CMD_PREVIOUS_PAGE, CommandWait::Yes, [](pf::Window c) { StepPage(c, BrowseStep::Previous); }},
     {IDM_MOVE_TO_TRASH, CommandWait::Yes, MoveShownFileToTrash},
+    {IDM_SLIDESHOW, CommandWait::Yes, StartSlideshow},
     {IDM_GRAY, CommandWait::Yes, [](pf::Window c) { commandHooks.convertToGray(c); }},
     {IDM_IMAGE_INFO, CommandWait::No,
      [](pf::Window c) { pf::DialogBox(c, DLG_IMAGE_INFO, commandHooks.imageInfoDialogProc); }},

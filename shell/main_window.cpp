@@ -12,6 +12,7 @@
 #include "app/main_window_state.h"
 #include "app/options.h"
 #include "app/pointer.h"
+#include "app/slideshow.h"
 #include "app/window_title.h"
 #include "resources/ids.h"
 #include "resources/message_texts.h"
@@ -61,6 +62,11 @@ void DestroyWindowState(pf::Window client)
 {
     // A running dithering job still uses the image: let it end first.
     idleSem.Wait();
+    if (SlideshowRunning()) {  // the window goes: nothing to return to
+        pf::StopTimer(client, kSlideshowTimer);
+        pf::WatchUserInput(client, false);
+        ResetSlideshow();
+    }
 
     if (viewerOptions.paletteCreated) {
         const pf::PresentationSpace ps = pf::GetPresentationSpace(client);
@@ -92,7 +98,18 @@ pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Par
         DestroyWindowState(hwnd);
         return 0;
     case pf::WM_COMMAND:
-        DispatchCommand(hwnd, pf::LowWord(mp1));
+        // A running slideshow takes any command (a key, a menu item) as the end of it.
+        if (SlideshowRunning())
+            StopSlideshow(hwnd);
+        else
+            DispatchCommand(hwnd, pf::LowWord(mp1));
+        return 0;
+    case pf::WM_TIMER:
+        if (pf::LowWord(mp1) == kSlideshowTimer)
+            SlideshowTick(hwnd);
+        return 0;
+    case pf::WM_USERINPUT:
+        StopSlideshow(hwnd);
         return 0;
     case pf::DM_DROPFILE:
         if (mp1)
@@ -174,6 +191,7 @@ void ResetShellState()
     ditherProgress.percent = 0;
     ditherProgress.cancel = false;
     ditherRunning = false;
+    ResetSlideshow();
     hwndHelp = 0;
     helpEnabled = 0;
     imagePalette = 0;

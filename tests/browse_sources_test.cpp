@@ -11,6 +11,7 @@
 #include "app/browse_command.h"
 #include "app/browse_list.h"
 #include "app/edit_history.h"
+#include "app/slideshow.h"
 #include "app/trash_command.h"
 #include "formats/load_picture.h"
 #include "import/decoders.h"
@@ -429,6 +430,50 @@ TEST_F(SourcesTest, PagesOfATiffFile)
     EXPECT_EQ(hl().title, "Lumy 1.7 - next.bmp");
     Command(CMD_NEXT_PICTURE);
     EXPECT_EQ(hl().title, "Lumy 1.7 - scan.tif (page 1 of 3)");
+    EXPECT_TRUE(hl().messageBoxes.empty());
+}
+
+TEST_F(SourcesTest, ASlideshowStepsOnEachTimerAndAKeyReturnsToItsStart)
+{
+    Put("pics/a.bmp", test::WindowsBmp24(230, 2));
+    const std::string b = Put("pics/b.bmp", test::WindowsBmp24(231, 2));
+    Put("pics/c.bmp", test::WindowsBmp24(232, 2));
+    CreateWindow();
+    Command(IDM_SLIDESHOW);  // nothing shown: nothing to show
+    EXPECT_FALSE(SlideshowRunning());
+    OpenThroughDialog(b);
+
+    Command(IDM_SLIDESHOW);
+    ASSERT_TRUE(SlideshowRunning());
+    EXPECT_EQ(hl().timers.at(kSlideshowTimer), 4000u);
+    EXPECT_TRUE(hl().watchingInput);
+    EXPECT_EQ(Shown(), "b.bmp");  // it starts from the picture shown
+    const auto tick = [this] { pf::SendMessage(client, pf::WM_TIMER, kSlideshowTimer, 0); };
+    for (const char* next : {"c.bmp", "a.bmp", "b.bmp", "c.bmp"}) {
+        tick();
+        EXPECT_EQ(Shown(), next);
+        EXPECT_EQ(ShownWidth(), 230u + static_cast<unsigned>(next[0] - 'a')) << next;
+    }
+    pf::SendMessage(client, pf::WM_TIMER, kSlideshowTimer + 1, 0);  // another timer's tick
+    EXPECT_EQ(Shown(), "c.bmp");
+
+    // A key or a click stops it, and the picture it started from is back.
+    pf::SendMessage(client, pf::WM_USERINPUT, 0, 0);
+    EXPECT_FALSE(SlideshowRunning());
+    EXPECT_TRUE(hl().timers.empty());
+    EXPECT_FALSE(hl().watchingInput);
+    EXPECT_EQ(Shown(), "b.bmp");
+    EXPECT_EQ(hl().title, "Lumy 1.7 - b.bmp");
+    tick();  // a tick already on its way changes nothing
+    EXPECT_EQ(Shown(), "b.bmp");
+
+    // A command (a key with a meaning of its own, a menu item) only stops it.
+    Command(IDM_SLIDESHOW);
+    tick();
+    EXPECT_EQ(Shown(), "c.bmp");
+    Command(CMD_NEXT_PICTURE);
+    EXPECT_FALSE(SlideshowRunning());
+    EXPECT_EQ(Shown(), "b.bmp");
     EXPECT_TRUE(hl().messageBoxes.empty());
 }
 

@@ -62,6 +62,7 @@ TEST(Resources, MenuOrderTextsAndAttributes)
         {IDM_ASPECT_RATIO, "Aspect ~Ratio", 0x2000},
         {IDM_PALETTE_MANAGER, "Use ~Palette Manager", 0x2000},
         {IDM_SAVE_OPTIONS, "~Save options", 0},
+        {IDM_SLIDESHOW, "Sli~deshow\tF5", 0},
         {IDM_HELP, "~Help", 0},
         {IDM_HELP_INDEX, "Help ~index", 0},
         {IDM_GENERAL_HELP, "~General help", 0},
@@ -166,7 +167,7 @@ TEST(Resources, HelpTablesAndTheirPanels)
                                    IDM_WINDOW, IDM_ORIGINAL_SIZE, IDM_WINDOW_SIZE, IDM_ADJUST_WINDOW_SIZE,
                                    IDM_ASPECT_RATIO, IDM_PALETTE_MANAGER, IDM_SAVE_OPTIONS, IDM_HELP, IDM_HELP_INDEX,
                                    IDM_GENERAL_HELP, IDM_USING_HELP, IDH_PANEL_WITHOUT_ITEM_1, IDH_PANEL_WITHOUT_ITEM_2,
-                                   IDM_PRODUCT_INFO, IDM_MOVE_TO_TRASH};
+                                   IDM_PRODUCT_INFO, IDM_MOVE_TO_TRASH, IDM_SLIDESHOW};
     const auto sub = res::HelpSubtable(HELP_SUBTABLE_MAIN_WINDOW);
     ASSERT_EQ(sub.size(), std::size(order));
     for (std::size_t i = 0; i < sub.size(); ++i)

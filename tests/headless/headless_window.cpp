@@ -347,6 +347,25 @@ std::uint32_t MessageBox(Window owner, const std::string& text, const std::strin
     return MBID_OK;
 }
 
+bool StartTimer(Window, std::uint16_t id, std::uint32_t milliseconds)
+{
+    std::lock_guard lock(Mutex());
+    Current().timers[id] = milliseconds;
+    return true;
+}
+
+void StopTimer(Window, std::uint16_t id)
+{
+    std::lock_guard lock(Mutex());
+    Current().timers.erase(id);
+}
+
+void WatchUserInput(Window, bool watch)
+{
+    std::lock_guard lock(Mutex());
+    Current().watchingInput = watch;
+}
+
 bool MoveFileToTrash(const std::string& path)
 {
     std::lock_guard lock(Mutex());
