@@ -5,6 +5,7 @@
 #include <vector>
 #include <system_error>
 
+#include "app/animation_player.h"
 #include "app/browse_list.h"
 #include "app/edit_history.h"
 #include "app/idle_sem.h"
@@ -58,6 +59,7 @@ void CompleteLoad(pf::Window client, int ok, bool tellFailure);
 // Loads one page of the file named by imageFileName in place of the image,
 // and makes it the shown page. 1 when it loaded.
 int LoadPage(pf::Window client, std::size_t page) {
+  StopAnimation(client);
   ClearEditHistory(client); // the edits were of the image being replaced
   if (image.imageLoaded)
     ReleaseImage();
@@ -73,8 +75,19 @@ int LoadPage(pf::Window client, std::size_t page) {
 
 } // namespace
 
+namespace {
+
+// A GIF of several frames plays once it has loaded.
+void PlayIfAnimated(pf::Window client) {
+  if (ShownPictureHasFile() && image.formatName.rfind("GIF", 0) == 0)
+    StartAnimation(client, image.imageFileName);
+}
+
+} // namespace
+
 void OpenCurrentFile(pf::Window client) {
   CompleteLoad(client, LoadPage(client, 0), true);
+  PlayIfAnimated(client);
   RestorePointer();
 }
 
@@ -84,6 +97,7 @@ void OpenCurrentFilePage(pf::Window client, std::size_t page) {
 }
 
 int OpenStandardInput(pf::Window client, ByteSpan bytes) {
+  StopAnimation(client);
   ClearEditHistory(client);
   if (image.imageLoaded)
     ReleaseImage();
@@ -135,6 +149,7 @@ void CompleteLoad(pf::Window client, int ok, bool tellFailure) {
 } // namespace
 
 void ShowNoPicture(pf::Window client) {
+  StopAnimation(client);
   ClearEditHistory(client);
   if (image.imageLoaded)
     ReleaseImage();
@@ -147,6 +162,7 @@ void ShowNoPicture(pf::Window client) {
 }
 
 void FinishLoad(pf::Window client, int ok) {
+  StopAnimation(client);
   // A paste or standard input: one picture, no pages.
   browseState.page = 0;
   browseState.pageCount = 1;
@@ -155,6 +171,7 @@ void FinishLoad(pf::Window client, int ok) {
 
 int OpenFileQuietly(pf::Window client, const std::string &path,
                     bool finishOnFailure) {
+  StopAnimation(client);
   ClearEditHistory(client); // the edits were of the image being replaced
   if (image.imageLoaded)
     ReleaseImage();
@@ -167,6 +184,7 @@ int OpenFileQuietly(pf::Window client, const std::string &path,
   if (ok || finishOnFailure) {
     image.imageFileName = path;
     CompleteLoad(client, ok, false);
+    PlayIfAnimated(client);
   } else {
     ReleaseImage(); // whatever the reader left half done
   }

@@ -93,6 +93,7 @@ const HelpPanel panels[] = {
      "- [[2950]]: every command and its key\n"
      "- [[2210]], [[2310]], [[2410]], [[2910]]: the menus, command by command\n"
      "- [[2225]] and [[2226]]: moving through pictures quickly\n"
+     "- [[2227]]: animated GIF pictures\n"
      "- [[2235]]: what Lumy reads and writes, and what each format keeps\n"
      "- [[2500]], [[2530]], [[2560]], [[2600]]: the dialogs, field by field\n"
      "- [[2571]]: the six ways of dithering, side by side\n"
@@ -129,6 +130,16 @@ const HelpPanel panels[] = {
      "Pages: a TIFF file with several pages opens on its first. Ctrl+Page Down shows the next page and "
      "Ctrl+Page Up the previous one, stopping at the last and the first; the title adds \"(page 2 of 5)\". "
      "Changing the page is like opening a file: Undo forgets the changes made to the page before."},
+    {2227, "Animated pictures",
+     "A GIF file of several images plays in the window: each frame shows for the time the file gives it "
+     "(frames that ask for none or a hundredth of a second show for a tenth), and the file's loop count says "
+     "how many times it plays; a file without one plays once. The play ends on the last frame.\n"
+     "- Space pauses the play and resumes it.\n"
+     "- The first frame is the picture: Edit commands, Copy, Save As, Print and Image information act on the "
+     "first frame, as lumy-convert does. The first change stops the play and shows the changed first frame; "
+     "undoing every change plays the file again.\n"
+     "- Opening or paging to another file stops the play at once.\n\n"
+     "lumy-convert --page N converts frame N of a GIF or animated WebP file (see [[2490]])."},
     {2226, "Dropping a file",
      "Drag a picture file from a file manager onto the window and let go: it opens as with [[2220]], its "
      "folder becomes the current folder, and the arrow keys then page through that folder. When several "
@@ -256,7 +267,8 @@ const HelpPanel panels[] = {
      "- Ctrl+O Open\n- Right arrow, Page Down: next picture of the folder\n"
      "- Left arrow, Page Up: previous picture of the folder\n"
      "- Ctrl+Page Down, Ctrl+Page Up: next and previous page of a TIFF file\n"
-     "- Del Move to trash\n- F5 Slideshow; any key or click stops it\n- Ctrl+P Print\n- Alt+F4 Exit\n"
+     "- Del Move to trash\n- F5 Slideshow; any key or click stops it\n- Space pauses and resumes an animated GIF\n"
+     "- Ctrl+P Print\n- Alt+F4 Exit\n"
      "- Ctrl+Z Undo\n- Ctrl+Y, Ctrl+Shift+Z Redo\n- Ctrl+Ins Copy\n- Shift+Ins Paste\n- Ctrl+I Image information\n- Ctrl+G Convert to Gray\n"
      "- Ctrl+H Horizontal mirror\n- Ctrl+V Vertical mirror\n- Ctrl+L Rotate Left\n- Ctrl+R Rotate Right\n"
      "- Ctrl+S Resize image, Custom\n- Ctrl+D Dither\n- Esc stops a running Dither, the picture unchanged\n"

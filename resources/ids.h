@@ -73,6 +73,8 @@ inline constexpr std::uint16_t CMD_CANCEL_DITHER = 197;
 // The next and the previous page of a file with several (Ctrl+PgDn, Ctrl+PgUp).
 inline constexpr std::uint16_t CMD_NEXT_PAGE = 204;
 inline constexpr std::uint16_t CMD_PREVIOUS_PAGE = 205;
+// Space: pauses and resumes an animation.
+inline constexpr std::uint16_t CMD_TOGGLE_PLAYBACK = 206;
 
 // Help menu.
 inline constexpr std::uint16_t IDM_HELP = 9000;

@@ -96,6 +96,7 @@ constexpr Accelerator accelerators[] = {
     {KeyKind::Virtual, VK_ESC, 0, CMD_CANCEL_DITHER},
     // The pages of the shown file: the paging keys with Ctrl.
     {KeyKind::Virtual, VK_PAGEDOWN, KEY_CTRL, CMD_NEXT_PAGE}, {KeyKind::Virtual, VK_PAGEUP, KEY_CTRL, CMD_PREVIOUS_PAGE},
+    {KeyKind::Virtual, VK_SPACE, 0, CMD_TOGGLE_PLAYBACK},
 };
 
 }  // namespace

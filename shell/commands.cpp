@@ -1,5 +1,6 @@
 #include "shell/commands.h"
 
+#include "app/animation_player.h"
 #include "app/browse_command.h"
 #include "app/slideshow.h"
 #include "app/trash_command.h"
@@ -164,6 +165,7 @@ constexpr Command commands[] = {
     {CMD_PREVIOUS_PAGE, CommandWait::Yes, [](pf::Window c) { StepPage(c, BrowseStep::Previous); }},
     {IDM_MOVE_TO_TRASH, CommandWait::Yes, MoveShownFileToTrash},
     {IDM_SLIDESHOW, CommandWait::Yes, StartSlideshow},
+    {CMD_TOGGLE_PLAYBACK, CommandWait::No, ToggleAnimationPause},
     {IDM_GRAY, CommandWait::Yes, [](pf::Window c) { commandHooks.convertToGray(c); }},
     {IDM_IMAGE_INFO, CommandWait::No,
      [](pf::Window c) { pf::DialogBox(c, DLG_IMAGE_INFO, commandHooks.imageInfoDialogProc); }},

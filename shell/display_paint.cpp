@@ -2,6 +2,7 @@
 #include <cmath>
 #include <optional>
 
+#include "app/animation_player.h"
 #include "app/dither_job.h"
 #include "app/image_record.h"
 #include "app/options.h"
@@ -120,10 +121,12 @@ void PaintClient(pf::Window client)
         const int bottom = (rect.top - smallPicture->height) / 2;
         place.rect = {left, bottom, left + smallPicture->width, bottom + smallPicture->height};
     }
+    // A playing animation shows its frame in the first frame's place.
+    const pf::Bitmap shown = AnimationFrameBitmap() ? AnimationFrameBitmap() : image.dispBitmap;
     if (place.stretched)
-        pf::DrawBitmapStretched(ps, image.dispBitmap, place.rect);
+        pf::DrawBitmapStretched(ps, shown, place.rect);
     else
-        pf::DrawBitmap(ps, image.dispBitmap, {place.rect.left, place.rect.bottom});
+        pf::DrawBitmap(ps, shown, {place.rect.left, place.rect.bottom});
     if (ditherRunning)
         PaintProgress(client, ps);
     pf::EndPaint(ps);

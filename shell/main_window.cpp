@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/animation_player.h"
 #include "app/browse_list.h"
 #include "app/dither_job.h"
 #include "app/edit_history.h"
@@ -62,6 +63,7 @@ void DestroyWindowState(pf::Window client)
 {
     // A running dithering job still uses the image: let it end first.
     idleSem.Wait();
+    StopAnimation(client);
     if (SlideshowRunning()) {  // the window goes: nothing to return to
         pf::StopTimer(client, kSlideshowTimer);
         pf::WatchUserInput(client, false);
@@ -107,6 +109,8 @@ pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Par
     case pf::WM_TIMER:
         if (pf::LowWord(mp1) == kSlideshowTimer)
             SlideshowTick(hwnd);
+        else if (pf::LowWord(mp1) == kAnimationTimer)
+            AnimationTick(hwnd);
         return 0;
     case pf::WM_USERINPUT:
         StopSlideshow(hwnd);
@@ -192,6 +196,7 @@ void ResetShellState()
     ditherProgress.cancel = false;
     ditherRunning = false;
     ResetSlideshow();
+    StopAnimation(0);
     hwndHelp = 0;
     helpEnabled = 0;
     imagePalette = 0;

@@ -127,7 +127,8 @@ TEST(Resources, AcceleratorsGiveEveryLetterInBothCases)
     // The pages of a file: the page keys with Ctrl.
     EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_PAGEDOWN, res::KEY_CTRL, CMD_NEXT_PAGE));
     EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_PAGEUP, res::KEY_CTRL, CMD_PREVIOUS_PAGE));
-    EXPECT_EQ(res::Accelerators().size(), 33u);
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_SPACE, 0, CMD_TOGGLE_PLAYBACK));
+    EXPECT_EQ(res::Accelerators().size(), 34u);
 }
 
 TEST(Resources, StringAndMessageTables)
@@ -347,7 +348,7 @@ TEST(Resources, KeyOnlyCommandsHaveIdsNoMenuItemUses)
         const bool isMenuItem = menuIds.count(key.command) != 0;
         const bool isKeyOnly =
             key.command == CMD_NEXT_PICTURE || key.command == CMD_PREVIOUS_PICTURE || key.command == CMD_CANCEL_DITHER ||
-            key.command == CMD_NEXT_PAGE || key.command == CMD_PREVIOUS_PAGE;
+            key.command == CMD_NEXT_PAGE || key.command == CMD_PREVIOUS_PAGE || key.command == CMD_TOGGLE_PLAYBACK;
         EXPECT_NE(isMenuItem, isKeyOnly) << "key command " << key.command;
     }
 }
