@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,14 +15,64 @@
 #include "import/animation_schedule.h"
 #include "import/file_bytes.h"
 #include "import/gif_animation.h"
+#include "import/webp_animation.h"
 
 namespace {
+
+// The frames of one file in order, each rendered whole; after the last the
+// first again. Only the worker uses it.
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    virtual bool Next(std::size_t frame, Picture* out) = 0;
+};
+
+// The window's colour where a GIF's canvas is clear: the image background of the display.
+constexpr RGB2 kNeutral{0xC0, 0xC0, 0xC0, 0};
+
+class GifFrameSource final : public FrameSource {
+public:
+    GifFrameSource(ByteSpan bytes, const GifAnimationInfo& info) : bytes_(bytes), info_(info) {}
+    bool Next(std::size_t frame, Picture* out) override
+    {
+        if (!started_ && !canvas_.Start(info_))
+            return false;
+        started_ = true;
+        return canvas_.Draw(bytes_, info_, frame) && canvas_.Render(kNeutral, out);
+    }
+
+private:
+    ByteSpan bytes_;
+    const GifAnimationInfo& info_;
+    GifCanvas canvas_;
+    bool started_ = false;
+};
+
+// A WebP's frames are composited over white, as its first frame was when loaded.
+class WebPFrameSource final : public FrameSource {
+public:
+    explicit WebPFrameSource(ByteSpan bytes) : bytes_(bytes) {}
+    bool Next(std::size_t, Picture* out) override
+    {
+        if (!opened_ && !frames_.Open(bytes_))
+            return false;
+        opened_ = true;
+        return frames_.Next(RGB2{255, 255, 255, 0}, out);
+    }
+
+private:
+    ByteSpan bytes_;
+    WebPFrames frames_;
+    bool opened_ = false;
+};
 
 // What the worker and the window share: the file, its frames, and one slot
 // for the next rendered frame.
 struct Shared {
     FileBytes file;
-    GifAnimationInfo info;
+    GifAnimationInfo gif;
+    std::unique_ptr<FrameSource> source;
+    std::size_t frameCount = 0;
     std::optional<std::uint64_t> plays;  // none: for ever
 
     std::mutex mutex;
@@ -32,26 +83,15 @@ struct Shared {
     std::uint64_t nextSequence = 0;
 };
 
-// The window's colour where the canvas is clear: the image background of the display.
-constexpr RGB2 kNeutral{0xC0, 0xC0, 0xC0, 0};
-
 void Work(std::shared_ptr<Shared> shared)
 {
-    const std::size_t count = shared->info.frames.size();
-    GifCanvas canvas;
-    if (!canvas.Start(shared->info)) {
-        std::lock_guard lock(shared->mutex);
-        shared->ended = true;
-        shared->changed.notify_all();
-        return;
-    }
-    const ByteSpan bytes = shared->file.bytes();
+    const std::size_t count = shared->frameCount;
     for (std::uint64_t sequence = 0;; ++sequence) {
         if (shared->plays && sequence >= *shared->plays * count)
             break;
         const std::size_t frame = static_cast<std::size_t>(sequence % count);
         Picture rendered;
-        if (!canvas.Draw(bytes, shared->info, frame) || !canvas.Render(kNeutral, &rendered))
+        if (!shared->source->Next(frame, &rendered))
             break;
         if (sequence == 0)
             continue;  // the record shows the first frame of the first play
@@ -131,6 +171,43 @@ bool Show(pf::Window client, const Picture& frame)
     return true;
 }
 
+bool IsWebP(ByteSpan bytes)
+{
+    return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+           std::memcmp(bytes.data() + 8, "WEBP", 4) == 0;
+}
+
+// The frames of a GIF or animated WebP: their source, delays and plays.
+bool ReadFrames(Shared* shared, std::vector<std::uint32_t>* delays)
+{
+    const ByteSpan bytes = shared->file.bytes();
+    std::string reason;
+    if (IsWebP(bytes)) {
+        WebPAnimationInfo info;
+        if (!ReadWebPAnimation(bytes, &info, &reason))
+            return false;
+        *delays = info.delaysMs;
+        for (std::uint32_t& delay : *delays)
+            delay = std::max<std::uint32_t>(delay, 1);
+        shared->plays = info.loopCount == 0 ? std::nullopt : std::optional<std::uint64_t>(info.loopCount);
+        shared->source = std::make_unique<WebPFrameSource>(bytes);
+        return true;
+    }
+    if (!ReadGifAnimation(bytes, &shared->gif, &reason))
+        return false;
+    const GifFrameInfo& first = shared->gif.frames.front();
+    // The record's first frame is the first image alone; the canvas is the
+    // screen. They show alike only when the image fills the screen.
+    if (first.left != 0 || first.top != 0 || first.width != shared->gif.screenWidth ||
+        first.height != shared->gif.screenHeight)
+        return false;
+    for (const GifFrameInfo& frame : shared->gif.frames)
+        delays->push_back(frame.delayMs);
+    shared->plays = PlaysForLoopCount(shared->gif.loopCount);
+    shared->source = std::make_unique<GifFrameSource>(bytes, shared->gif);
+    return true;
+}
+
 }  // namespace
 
 void SetAnimationClock(AnimationClock clock)
@@ -144,26 +221,18 @@ void StartAnimation(pf::Window client, const std::string& path)
     auto shared = std::make_shared<Shared>();
     if (!shared->file.Open(path))
         return;
-    std::string reason;
-    if (!ReadGifAnimation(shared->file.bytes(), &shared->info, &reason) || shared->info.frames.size() < 2)
-        return;
-    const GifFrameInfo& first = shared->info.frames.front();
-    // The record's first frame is the first image alone; the canvas is the
-    // screen. They show alike only when the image fills the screen.
-    if (first.left != 0 || first.top != 0 || first.width != shared->info.screenWidth ||
-        first.height != shared->info.screenHeight)
-        return;
-    shared->plays = PlaysForLoopCount(shared->info.loopCount);
     std::vector<std::uint32_t> delays;
-    for (const GifFrameInfo& frame : shared->info.frames)
-        delays.push_back(frame.delayMs);
+    if (!ReadFrames(shared.get(), &delays) || delays.size() < 2)
+        return;
+    shared->frameCount = delays.size();
     player.schedule.emplace(std::move(delays), shared->plays);
     player.shared = shared;
     player.path = path;
     player.start = Now();
     player.shown = 0;
+    const std::uint32_t firstDelay = player.schedule->At(0).nextChange.value_or(1);
     player.worker = std::thread(Work, shared);
-    Arm(client, shared->info.frames.front().delayMs);
+    Arm(client, firstDelay);
 }
 
 void StopAnimation(pf::Window client)

@@ -1,4 +1,4 @@
-// Plays an animated GIF in the window. The record keeps the first frame
+// Plays an animated GIF or WebP in the window. The record keeps the first frame
 // (edits, Copy, Save As, Print and Image information act on it); the frames
 // after it are drawn ahead on a worker thread, one at a time (the canvas and
 // the next frame are all it holds), and shown in place of the display side
@@ -22,8 +22,9 @@ using AnimationClock = std::uint64_t (*)();
 void SetAnimationClock(AnimationClock clock);  // nullptr: the steady clock
 
 // Starts playing the file just loaded when it is a GIF of several frames
-// whose logical screen is the first image's size. Anything playing before
-// stops first.
+// whose logical screen is the first image's size, or an animated WebP of
+// several frames (its loop count is the plays in all, 0 for ever). Anything
+// playing before stops first.
 void StartAnimation(pf::Window client, const std::string& path);
 
 // Stops at once (a browse, an open, a paste): the worker is told to stop and

@@ -77,9 +77,10 @@ int LoadPage(pf::Window client, std::size_t page) {
 
 namespace {
 
-// A GIF of several frames plays once it has loaded.
+// A GIF of several frames, or an animated WebP, plays once it has loaded.
 void PlayIfAnimated(pf::Window client) {
-  if (ShownPictureHasFile() && image.formatName.rfind("GIF", 0) == 0)
+  if (ShownPictureHasFile() && (image.formatName.rfind("GIF", 0) == 0 ||
+                                image.formatName == "WebP"))
     StartAnimation(client, image.imageFileName);
 }
 

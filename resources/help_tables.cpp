@@ -93,7 +93,7 @@ const HelpPanel panels[] = {
      "- [[2950]]: every command and its key\n"
      "- [[2210]], [[2310]], [[2410]], [[2910]]: the menus, command by command\n"
      "- [[2225]] and [[2226]]: moving through pictures quickly\n"
-     "- [[2227]]: animated GIF pictures\n"
+     "- [[2227]]: animated GIF and WebP pictures\n"
      "- [[2235]]: what Lumy reads and writes, and what each format keeps\n"
      "- [[2500]], [[2530]], [[2560]], [[2600]]: the dialogs, field by field\n"
      "- [[2571]]: the six ways of dithering, side by side\n"
@@ -131,9 +131,10 @@ const HelpPanel panels[] = {
      "Ctrl+Page Up the previous one, stopping at the last and the first; the title adds \"(page 2 of 5)\". "
      "Changing the page is like opening a file: Undo forgets the changes made to the page before."},
     {2227, "Animated pictures",
-     "A GIF file of several images plays in the window: each frame shows for the time the file gives it "
-     "(frames that ask for none or a hundredth of a second show for a tenth), and the file's loop count says "
-     "how many times it plays; a file without one plays once. The play ends on the last frame.\n"
+     "A GIF file of several images, or an animated WebP file, plays in the window: each frame shows for the "
+     "time the file gives it (GIF frames that ask for none or a hundredth of a second show for a tenth), and "
+     "the file's loop count says how many times it plays; a GIF without one plays once. The play ends on the "
+     "last frame.\n"
      "- Space pauses the play and resumes it.\n"
      "- The first frame is the picture: Edit commands, Copy, Save As, Print and Image information act on the "
      "first frame, as lumy-convert does. The first change stops the play and shows the changed first frame; "

@@ -184,6 +184,29 @@ TEST_F(AnimationTest, AnEditStopsThePlaybackAndUndoingItPlaysAgain)
     EXPECT_EQ(Shown(), 'G');
 }
 
+TEST_F(AnimationTest, AnAnimatedWebPPlaysTheSameWay)
+{
+    const std::string gif = cwd.dir().File("source.gif").string();
+    test::WriteFile(gif, FullFrameGif({{0, 10}, {1, 20}, {2, 10}}, 1));
+    const std::string webp = cwd.dir().File("anim.webp").string();
+    if (test::Run("gif2webp -quiet " + test::Quoted(gif) + " -o " + test::Quoted(webp) + " >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gif2webp could not write the animation";
+    CreateWindow();
+    OpenThroughDialog(webp);
+    ASSERT_EQ(image.formatName, "WebP");
+    ASSERT_TRUE(AnimationActive());
+    EXPECT_EQ(Timer(), std::optional<std::uint32_t>(100));
+    std::string seen;
+    for (std::uint64_t ms : {100, 200, 100, 100, 200, 1000}) {
+        Pass(ms);
+        seen += Shown();
+    }
+    // The WebP loop count is the plays in all (gif2webp writes the GIF's
+    // loop count plus one): red, green, blue twice, then blue stays.
+    EXPECT_EQ(seen, "GBRGBB");
+    EXPECT_FALSE(Timer());
+}
+
 TEST_F(AnimationTest, ABrowseStopsItAtOnce)
 {
     Open("a.gif", FullFrameGif({{0, 10}, {1, 10}}, 0));
