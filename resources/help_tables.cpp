@@ -268,7 +268,7 @@ const HelpPanel panels[] = {
      "- Ctrl+O Open\n- Right arrow, Page Down: next picture of the folder\n"
      "- Left arrow, Page Up: previous picture of the folder\n"
      "- Ctrl+Page Down, Ctrl+Page Up: next and previous page of a TIFF file\n"
-     "- Del Move to trash\n- F5 Slideshow; any key or click stops it\n- Space pauses and resumes an animated GIF\n"
+     "- Del Move to trash\n- F5 Slideshow; any key or click stops it\n- Space pauses and resumes an animated picture\n"
      "- Ctrl+P Print\n- Alt+F4 Exit\n"
      "- Ctrl+Z Undo\n- Ctrl+Y, Ctrl+Shift+Z Redo\n- Ctrl+Ins Copy\n- Shift+Ins Paste\n- Ctrl+I Image information\n- Ctrl+G Convert to Gray\n"
      "- Ctrl+H Horizontal mirror\n- Ctrl+V Vertical mirror\n- Ctrl+L Rotate Left\n- Ctrl+R Rotate Right\n"
