@@ -8,6 +8,8 @@
 
 #include "app/animation_player.h"
 #include "app/edit_history.h"
+#include "import/decoders.h"
+#include "tests/headless/headless_output.h"
 #include "resources/ids.h"
 #include "tests/shell_fixtures.h"
 
@@ -182,6 +184,32 @@ TEST_F(AnimationTest, AnEditStopsThePlaybackAndUndoingItPlaysAgain)
     EXPECT_EQ(AnimationFramesShown(), 0u);
     Pass(100);
     EXPECT_EQ(Shown(), 'G');
+}
+
+TEST_F(AnimationTest, CopyAndSaveAsTakeTheFirstFrameWhateverShows)
+{
+    Open("copy.gif", FullFrameGif({{0, 10}, {1, 10}, {2, 10}}, 0));
+    Pass(100);
+    ASSERT_EQ(Shown(), 'G');
+
+    headless::ResetOutput();
+    Command(IDM_COPY);
+    const pf::Bitmap copied = headless::Output().clipboardBitmap;
+    ASSERT_NE(copied, 0u);
+    const headless::BitmapRecord& record = hl().bitmaps.at(copied);
+    ASSERT_EQ(record.format.cBitCount, 8u);  // the record's 8-bit first image, not a 24-bit frame
+    EXPECT_EQ(record.info.colors.at(record.bits.at(0)), (RGB2{0, 0, 255, 0}));  // red
+
+    const std::string saved = cwd.dir().File("first.bmp").string();
+    hl().fileDialogAnswers.push_back({true, true, saved});
+    Command(IDM_SAVE_WIN_BMP);
+    const Bytes written = test::ReadFile(saved);
+    const DecodeResult first = DecodeWindowsBmp(ByteSpan(written));
+    ASSERT_TRUE(first.ok()) << first.reason;
+    EXPECT_EQ(first.picture.colors.at(first.picture.TopRow(0)[0]), (RGB2{0, 0, 255, 0}));
+    EXPECT_TRUE(AnimationActive());  // neither stops the play
+    Pass(100);
+    EXPECT_EQ(Shown(), 'B');
 }
 
 TEST_F(AnimationTest, AnAnimatedWebPPlaysTheSameWay)
