@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 #include <vector>
 #include <system_error>
 
@@ -188,6 +189,30 @@ int OpenFileQuietly(pf::Window client, const std::string &path,
     PlayIfAnimated(client);
   } else {
     ReleaseImage(); // whatever the reader left half done
+  }
+  RestorePointer();
+  return image.imageLoaded ? 1 : 0;
+}
+
+int OpenLoadedQuietly(pf::Window client, const std::string &path,
+                      DecodeResult loaded) {
+  StopAnimation(client);
+  ClearEditHistory(client);
+  if (image.imageLoaded)
+    ReleaseImage();
+  image.imageLoaded = 0;
+  SetWaitPointer(client);
+  std::size_t pageCount = 1;
+  const int ok =
+      InstallLoadedPicture(std::move(loaded), &pageCount) == 0 ? 1 : 0;
+  browseState.page = 0;
+  browseState.pageCount = ok ? pageCount : 1;
+  if (ok) {
+    image.imageFileName = path;
+    CompleteLoad(client, ok, false);
+    PlayIfAnimated(client);
+  } else {
+    ReleaseImage();
   }
   RestorePointer();
   return image.imageLoaded ? 1 : 0;

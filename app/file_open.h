@@ -6,6 +6,7 @@
 #include <string>
 
 #include "import/byte_source.h"
+#include "import/decode_result.h"
 
 #include "platform/platform.h"
 
@@ -44,6 +45,11 @@ int OpenFileQuietly(pf::Window client, const std::string& path, bool finishOnFai
 // Shows no picture, as at start-up: the image, its file name and the edit
 // history go, the title is the program's name and the image's items are disabled.
 void ShowNoPicture(pf::Window client);
+
+// OpenFileQuietly for a picture decoded beforehand from `path`; nothing is
+// read. 1 when it was installed.
+int OpenLoadedQuietly(pf::Window client, const std::string &path,
+                      DecodeResult loaded);
 
 // Completes a load or a paste: display side, title and menu states, or the
 // unsupported-format message.

@@ -79,6 +79,12 @@ int LoadImageFilePage(const std::string& path, std::size_t page, std::size_t* pa
     return InstallDecoded(std::move(result));
 }
 
+int InstallLoadedPicture(DecodeResult loaded, std::size_t* pageCount)
+{
+    *pageCount = loaded.ok() ? loaded.pageCount : 1;
+    return InstallDecoded(std::move(loaded));
+}
+
 int LoadImageBytes(ByteSpan bytes)
 {
     return InstallDecoded(LoadPictureFromBytes(bytes));

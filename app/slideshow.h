@@ -1,6 +1,7 @@
 // The slideshow (F5): the next picture of the folder or command-line list
 // every few seconds, from the shown one, until a key or a click stops it and
-// the picture it started from is shown again.
+// the picture it started from is shown again. Each next picture is decoded
+// on a thread while the one before is on the screen.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,9 @@ void SlideshowTick(pf::Window client);
 
 // Stops and shows again the picture (and page) the slideshow started from.
 void StopSlideshow(pf::Window client);
+
+// Waits until the next picture has been decoded ahead, or none could be (tests).
+void SlideshowWaitAhead();
 
 // Forgets a running slideshow without touching the window (tests, start-up).
 void ResetSlideshow();

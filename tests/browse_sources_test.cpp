@@ -467,6 +467,19 @@ TEST_F(SourcesTest, ASlideshowStepsOnEachTimerAndAKeyReturnsToItsStart)
     tick();  // a tick already on its way changes nothing
     EXPECT_EQ(Shown(), "b.bmp");
 
+    // The next picture was decoded ahead: it shows even when its file has gone since.
+    Command(IDM_SLIDESHOW);
+    SlideshowWaitAhead();
+    std::filesystem::remove(cwd.dir().File("pics/c.bmp"));
+    tick();
+    EXPECT_EQ(Shown(), "c.bmp");
+    EXPECT_EQ(ShownWidth(), 232u);
+    tick();
+    EXPECT_EQ(Shown(), "a.bmp");
+    pf::SendMessage(client, pf::WM_USERINPUT, 0, 0);
+    EXPECT_EQ(Shown(), "b.bmp");
+    Put("pics/c.bmp", test::WindowsBmp24(232, 2));
+
     // A command (a key with a meaning of its own, a menu item) only stops it.
     Command(IDM_SLIDESHOW);
     tick();
