@@ -1,8 +1,13 @@
 #include "app/file_open.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <utility>
+#include <vector>
 #include <system_error>
 
+#include "app/animation_player.h"
+#include "app/browse_list.h"
 #include "app/edit_history.h"
 #include "app/idle_sem.h"
 #include "app/image_record.h"
@@ -48,12 +53,71 @@ int AskFileName(pf::Window owner, pf::FileDialogKind kind,
   return 1;
 }
 
-void OpenCurrentFile(pf::Window client) {
+namespace {
+
+void CompleteLoad(pf::Window client, int ok, bool tellFailure);
+
+// Loads one page of the file named by imageFileName in place of the image,
+// and makes it the shown page. 1 when it loaded.
+int LoadPage(pf::Window client, std::size_t page) {
+  StopAnimation(client);
   ClearEditHistory(client); // the edits were of the image being replaced
   ReleaseImage();
   SetWaitPointer(client);
-  FinishLoad(client, LoadImageFile(Record().fileName()) == 0 ? 1 : 0);
+  const int ok = LoadImageFilePage(Record().fileName(), page,
+                                   &browseState.pageCount) == 0
+                     ? 1
+                     : 0;
+  browseState.page = ok ? page : 0;
+  return ok;
+}
+
+} // namespace
+
+namespace {
+
+// A GIF of several frames, or an animated WebP, plays once it has loaded.
+void PlayIfAnimated(pf::Window client) {
+  if (ShownPictureHasFile() && (Record().formatName().rfind("GIF", 0) == 0 ||
+                                Record().formatName() == "WebP"))
+    StartAnimation(client, Record().fileName());
+}
+
+} // namespace
+
+void OpenCurrentFile(pf::Window client) {
+  CompleteLoad(client, LoadPage(client, 0), true);
+  PlayIfAnimated(client);
   RestorePointer();
+}
+
+void OpenCurrentFilePage(pf::Window client, std::size_t page) {
+  CompleteLoad(client, LoadPage(client, page), true);
+  RestorePointer();
+}
+
+int OpenStandardInput(pf::Window client, ByteSpan bytes) {
+  StopAnimation(client);
+  ClearEditHistory(client);
+  ReleaseImage();
+  RenameImage(kStandardInputName);
+  SetWaitPointer(client);
+  FinishLoad(client, LoadImageBytes(bytes) == 0 ? 1 : 0);
+  RestorePointer();
+  return Record().loaded() ? 1 : 0;
+}
+
+void OpenFromStandardInput(pf::Window client) {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!ReadWholeStream(standardInputStream ? standardInputStream : stdin,
+                       &bytes, &error)) {
+    ShowNoPicture(client);
+    RenameImage(kStandardInputName);
+    FinishLoad(client, 0);
+    return;
+  }
+  OpenStandardInput(client, bytes);
 }
 
 namespace {
@@ -62,7 +126,9 @@ void CompleteLoad(pf::Window client, int ok, bool tellFailure) {
   const pf::Window frame = pf::FrameOf(client);
   if (ok) {
     CreateDisplayBitmap(client);
-    pf::SetWindowTitle(frame, WindowTitleFor(Record().fileName()));
+    pf::SetWindowTitle(frame,
+                       PagedWindowTitle(Record().fileName(), browseState.page,
+                                        browseState.pageCount));
   } else {
     ReleaseImage();
     ShowRecordPicture(client); // the display lets the old picture go
@@ -75,23 +141,68 @@ void CompleteLoad(pf::Window client, int ok, bool tellFailure) {
   const bool loaded = Record().loaded();
   for (std::uint16_t item : IMAGE_ITEMS)
     SetMenuEnable(client, item, loaded);
+  SetMenuEnable(client, IDM_MOVE_TO_TRASH, ShownPictureHasFile());
 }
 
 } // namespace
 
-void FinishLoad(pf::Window client, int ok) { CompleteLoad(client, ok, true); }
+void ShowNoPicture(pf::Window client) {
+  StopAnimation(client);
+  ClearEditHistory(client);
+  ReleaseImage();
+  RenameImage("");
+  browseState.page = 0;
+  browseState.pageCount = 1;
+  CompleteLoad(client, 0, false);
+  pf::InvalidateWindow(client);
+}
+
+void FinishLoad(pf::Window client, int ok) {
+  StopAnimation(client);
+  // A paste or standard input: one picture, no pages.
+  browseState.page = 0;
+  browseState.pageCount = 1;
+  CompleteLoad(client, ok, true);
+}
 
 int OpenFileQuietly(pf::Window client, const std::string &path,
                     bool finishOnFailure) {
+  StopAnimation(client);
   ClearEditHistory(client); // the edits were of the image being replaced
   ReleaseImage();
   SetWaitPointer(client);
-  const int ok = LoadImageFile(path) == 0 ? 1 : 0;
+  std::size_t pageCount = 1;
+  const int ok = LoadImageFilePage(path, 0, &pageCount) == 0 ? 1 : 0;
+  browseState.page = 0;
+  browseState.pageCount = ok ? pageCount : 1;
   if (ok || finishOnFailure) {
     RenameImage(path);
     CompleteLoad(client, ok, false);
+    PlayIfAnimated(client);
   } else {
     ReleaseImage(); // whatever the reader left half done
+  }
+  RestorePointer();
+  return Record().loaded() ? 1 : 0;
+}
+
+int OpenLoadedQuietly(pf::Window client, const std::string &path,
+                      DecodeResult loaded) {
+  StopAnimation(client);
+  ClearEditHistory(client);
+  ReleaseImage();
+  SetWaitPointer(client);
+  std::size_t pageCount = 1;
+  const int ok =
+      InstallLoadedPicture(std::move(loaded), &pageCount) == 0 ? 1 : 0;
+  browseState.page = 0;
+  browseState.pageCount = ok ? pageCount : 1;
+  if (ok) {
+    RenameImage(path);
+    CompleteLoad(client, ok, false);
+    PlayIfAnimated(client);
+  } else {
+    ReleaseImage();
   }
   RestorePointer();
   return Record().loaded() ? 1 : 0;

@@ -2,7 +2,11 @@
 // on the window or reached by browsing, and completing a load or a paste.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "import/byte_source.h"
+#include "import/decode_result.h"
 
 #include "platform/platform.h"
 
@@ -12,6 +16,19 @@ int AskFileName(pf::Window owner, pf::FileDialogKind kind, const std::string& in
 
 // Loads the file named by imageFileName and ends with FinishLoad.
 void OpenCurrentFile(pf::Window client);
+
+// Loads page `page` (from 0) of the file named by imageFileName, as
+// OpenCurrentFile loads its first: the edit history goes, a failure is told.
+void OpenCurrentFilePage(pf::Window client, std::size_t page);
+
+// Shows the picture whose whole file is `bytes` (read from standard input),
+// named kStandardInputName; a failure is told as a file's. 1 when it loaded.
+int OpenStandardInput(pf::Window client, ByteSpan bytes);
+
+// Reads the whole of standard input (standardInputStream) and shows the
+// picture it holds as OpenStandardInput does; input that cannot be read is
+// told as a file that does not load.
+void OpenFromStandardInput(pf::Window client);
 
 // Opens a file named outside the file dialog (dropped on the window) as
 // File > Open opens the one chosen: waits for a running job, makes it the
@@ -24,6 +41,15 @@ void OpenNamedFile(pf::Window client, const std::string& path);
 // completed; on failure the image is gone and, only when `finishOnFailure`
 // is set, the window is put in its no-image state. 1 when the file loaded.
 int OpenFileQuietly(pf::Window client, const std::string& path, bool finishOnFailure);
+
+// Shows no picture, as at start-up: the image, its file name and the edit
+// history go, the title is the program's name and the image's items are disabled.
+void ShowNoPicture(pf::Window client);
+
+// OpenFileQuietly for a picture decoded beforehand from `path`; nothing is
+// read. 1 when it was installed.
+int OpenLoadedQuietly(pf::Window client, const std::string &path,
+                      DecodeResult loaded);
 
 // Completes a load or a paste: the picture shown, title and menu states, or the
 // unsupported-format message.

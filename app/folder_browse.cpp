@@ -14,19 +14,86 @@ unsigned char FoldCase(char c)
     return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
 }
 
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// One run of digits starting at `at`: where its value's significant digits
+// begin (leading zeros skipped) and where the run ends.
+struct DigitRun {
+    std::size_t significant;
+    std::size_t end;
+};
+
+DigitRun ReadDigitRun(const std::string& s, std::size_t at)
+{
+    std::size_t end = at;
+    while (end < s.size() && IsDigit(s[end]))
+        ++end;
+    std::size_t significant = at;
+    while (significant + 1 < end && s[significant] == '0')
+        ++significant;
+    return {significant, end};
+}
+
+// Compares two digit runs by value, however long: more significant digits
+// is the larger number, and equal lengths compare digit by digit.
+int CompareDigitRuns(const std::string& a, DigitRun ra, const std::string& b, DigitRun rb)
+{
+    const std::size_t lengthA = ra.end - ra.significant;
+    const std::size_t lengthB = rb.end - rb.significant;
+    if (lengthA != lengthB)
+        return lengthA < lengthB ? -1 : 1;
+    for (std::size_t i = 0; i < lengthA; ++i)
+        if (a[ra.significant + i] != b[rb.significant + i])
+            return a[ra.significant + i] < b[rb.significant + i] ? -1 : 1;
+    return 0;
+}
+
+// The names as file managers order them: a name is a sequence of units, each
+// a run of digits (compared by value) or one other byte (compared with
+// ASCII letters folded to lower case). A number stands where the digits stand
+// among the other bytes. -1, 0 or 1; 0 for names that differ only in case or
+// in leading zeros.
+int CompareNatural(const std::string& a, const std::string& b)
+{
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool digitA = IsDigit(a[i]);
+        const bool digitB = IsDigit(b[j]);
+        if (digitA && digitB) {
+            const DigitRun ra = ReadDigitRun(a, i);
+            const DigitRun rb = ReadDigitRun(b, j);
+            if (const int order = CompareDigitRuns(a, ra, b, rb))
+                return order;
+            i = ra.end;
+            j = rb.end;
+            continue;
+        }
+        // A number against another byte ranks as its first digit would: every
+        // digit lies on the same side of any byte that is not a digit.
+        const unsigned char ca = digitA ? static_cast<unsigned char>('0') : FoldCase(a[i]);
+        const unsigned char cb = digitB ? static_cast<unsigned char>('0') : FoldCase(b[j]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    const bool aEnded = i == a.size();
+    const bool bEnded = j == b.size();
+    if (aEnded != bEnded)
+        return aEnded ? -1 : 1;
+    return 0;
+}
+
 }  // namespace
 
 bool BrowseNameLess(const std::string& a, const std::string& b)
 {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char ca = FoldCase(a[i]);
-        const unsigned char cb = FoldCase(b[i]);
-        if (ca != cb)
-            return ca < cb;
-    }
-    if (a.size() != b.size())
-        return a.size() < b.size();
+    if (const int order = CompareNatural(a, b))
+        return order < 0;
     return a < b;
 }
 

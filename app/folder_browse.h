@@ -11,9 +11,11 @@
 
 enum class BrowseStep { Next, Previous };
 
-// File names ordered ignoring case; names equal but for case keep a fixed
-// order among themselves (byte order), so the list never depends on the
-// order the folder hands them out.
+// File names in natural order: runs of digits compare as numbers (img2
+// before img10) and the rest ignores case. Names equal but for case or
+// leading zeros keep a fixed order among themselves (byte order), so the
+// order is total and the list never depends on the order the folder hands
+// them out.
 bool BrowseNameLess(const std::string& a, const std::string& b);
 
 // One entry of a folder as a listing reads it.

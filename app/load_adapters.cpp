@@ -71,3 +71,21 @@ int LoadImageFile(const std::string& path)
 {
     return InstallDecoded(LoadPicture(path));
 }
+
+int LoadImageFilePage(const std::string& path, std::size_t page, std::size_t* pageCount)
+{
+    DecodeResult result = LoadPicturePage(path, page);
+    *pageCount = result.ok() ? result.pageCount : 1;
+    return InstallDecoded(std::move(result));
+}
+
+int InstallLoadedPicture(DecodeResult loaded, std::size_t* pageCount)
+{
+    *pageCount = loaded.ok() ? loaded.pageCount : 1;
+    return InstallDecoded(std::move(loaded));
+}
+
+int LoadImageBytes(ByteSpan bytes)
+{
+    return InstallDecoded(LoadPictureFromBytes(bytes));
+}

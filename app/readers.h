@@ -5,7 +5,11 @@
 // between calls.
 #pragma once
 
+#include <cstddef>
 #include <string>
+
+#include "import/byte_source.h"
+#include "import/decode_result.h"
 
 int ReadOs2Bmp(const std::string& path);
 int ReadWindowsBmp(const std::string& path);
@@ -18,3 +22,14 @@ int ReadSunPm(const std::string& path);
 // Detects the format and runs its reader: the reader's result, or -1 when
 // the format has no reader (the record is then untouched).
 int LoadImageFile(const std::string& path);
+
+// LoadImageFile for one page (from 0) of a file with several (a TIFF's
+// pages); *pageCount becomes the pages the file has (1 on failure).
+int LoadImageFilePage(const std::string& path, std::size_t page, std::size_t* pageCount);
+
+// Installs a picture decoded beforehand (the slideshow's next) as a load
+// would; *pageCount as LoadImageFilePage gives it.
+int InstallLoadedPicture(DecodeResult loaded, std::size_t* pageCount);
+
+// LoadImageFile for a whole file held in memory (standard input).
+int LoadImageBytes(ByteSpan bytes);

@@ -1,6 +1,9 @@
 #include "formats/load_picture.h"
 
+#include <algorithm>
+
 #include "formats/detect_format.h"
+#include "import/decoders.h"
 #include "import/file_bytes.h"
 
 DecodeResult DecodeAs(FormatCode format, ByteSpan bytes)
@@ -11,7 +14,41 @@ DecodeResult DecodeAs(FormatCode format, ByteSpan bytes)
     return row->decode(bytes);
 }
 
+DecodeResult DecodePageAs(FormatCode format, ByteSpan bytes, std::size_t index)
+{
+    switch (format) {
+    case FORMAT_TIFF:
+        return DecodeTiffPage(bytes, index);
+    case FORMAT_GIF:
+        return DecodeGifFrame(bytes, index);
+    case FORMAT_WEBP:
+        return DecodeWebPFrame(bytes, index);
+    default:
+        break;
+    }
+    if (index > 0) {
+        DecodeResult result = DecodeAs(format, bytes);
+        if (result.ok())
+            return Refuse(PagePastTheEnd(index, 1));
+        return result;
+    }
+    return DecodeAs(format, bytes);
+}
+
 DecodeResult LoadPicture(const std::string& path)
+{
+    return LoadPicturePage(path, 0);
+}
+
+DecodeResult LoadPictureFromBytes(ByteSpan bytes)
+{
+    const FormatCode format = DetectFormatFromBytes(bytes.first(std::min(bytes.size(), kFileHeadBytes)));
+    if (!IsReadable(format))
+        return Refuse("unknown format");
+    return DecodeAs(format, bytes);
+}
+
+DecodeResult LoadPicturePage(const std::string& path, std::size_t index)
 {
     FileHead head;
     if (!head.Read(path))
@@ -22,7 +59,7 @@ DecodeResult LoadPicture(const std::string& path)
     FileBytes file;
     if (!file.Open(path))
         return Refuse(file.error());
-    return DecodeAs(format, file.bytes());
+    return DecodePageAs(format, file.bytes(), index);
 }
 
 int WritePicture(const PictureView& picture, const std::string& path, FormatCode format,

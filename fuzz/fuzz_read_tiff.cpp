@@ -11,5 +11,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     DecodeTiff(fuzz::Bytes(data, size));
+    DecodeTiffPage(fuzz::Bytes(data, size), 1);  // the second page or frame
     return 0;
 }

@@ -11,5 +11,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     DecodeWebP(ByteSpan(data, size));
+    DecodeWebPFrame(ByteSpan(data, size), 1);  // the second frame
     return 0;
 }

@@ -4,6 +4,7 @@
 // the picture itself was read.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct DecodeResult {
     std::string formatName;
     std::string reason;  // empty when the picture was decoded
     std::vector<std::string> warnings;
+    // Pages the file holds (a TIFF's directories); 1 for every other format.
+    std::size_t pageCount = 1;
 
     bool ok() const { return reason.empty() && static_cast<bool>(picture); }
 };

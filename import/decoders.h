@@ -3,6 +3,7 @@
 // it allocates through MakePicture only and touches nothing else.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "import/byte_source.h"
@@ -21,3 +22,15 @@ DecodeResult DecodeWebP(ByteSpan bytes);
 DecodeResult DecodeJxl(ByteSpan bytes);
 DecodeResult DecodeAvif(ByteSpan bytes);
 DecodeResult DecodeHeif(ByteSpan bytes);
+
+// One picture of a file that holds several, counting from 0: a TIFF's page
+// (directory), a GIF's image (decoded as the first one is) and an animated
+// WebP's frame drawn on its canvas. Index 0 is what the format's decoder
+// gives; an index past the last picture is refused with a reason that says
+// how many there are.
+DecodeResult DecodeTiffPage(ByteSpan bytes, std::size_t index);
+DecodeResult DecodeGifFrame(ByteSpan bytes, std::size_t index);
+DecodeResult DecodeWebPFrame(ByteSpan bytes, std::size_t index);
+
+// "page N past the end: the file has M" (N counting from 1).
+std::string PagePastTheEnd(std::size_t index, std::size_t count);

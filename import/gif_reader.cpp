@@ -1,6 +1,6 @@
-// GIF 87a and 89a files. The blocks are walked up to the first image, which
-// becomes an 8-bit picture with a 256-entry colour table; whatever follows
-// it cannot change the result and is not read.
+// GIF 87a and 89a files. The blocks are walked up to the first image (or the
+// image asked for), which becomes an 8-bit picture with a 256-entry colour
+// table; whatever follows it cannot change the result and is not read.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -134,8 +134,24 @@ DecodeResult DecodeImage(ByteSource& source, const GifColorMap& globalMap, const
     return Decoded(std::move(picture), formatName);
 }
 
-// The walk from the screen descriptor up to the first image.
-DecodeResult DecodeBlocks(ByteSpan bytes, const std::string& formatName)
+// Passes over the image whose separator has just been read: descriptor,
+// local colour table and image data. False when the file ends inside it.
+bool SkipImage(ByteSource& source)
+{
+    const std::uint8_t* descriptor = source.Take(kDescriptorBytes);
+    if (!descriptor)
+        return false;
+    const std::uint8_t flags = descriptor[8];
+    if ((flags & 0x80) && !source.Skip(std::uint64_t{3} * (std::size_t{2} << (flags & 7))))
+        return false;
+    if (source.Next() < 0)  // the initial code size
+        return false;
+    SkipSubBlocks(source);
+    return true;
+}
+
+// The walk from the screen descriptor up to the image with this index.
+DecodeResult DecodeBlocks(ByteSpan bytes, const std::string& formatName, std::size_t index)
 {
     ByteSource source(bytes);
     if (!source.Skip(kHeaderBytes))
@@ -148,17 +164,22 @@ DecodeResult DecodeBlocks(ByteSpan bytes, const std::string& formatName)
     if (screen[4] & 0x80)
         ReadColorTable(source, std::size_t{2} << (screen[4] & 7), globalMap);
 
+    std::size_t passed = 0;  // images before the one asked for
     for (;;) {
         const int introducer = source.Next();
         if (introducer < 0 || introducer == kTrailer)
-            return Refuse("no image in the file");
+            return passed == 0 ? Refuse("no image in the file") : Refuse(PagePastTheEnd(index, passed));
         if (introducer == kExtensionIntroducer) {
             // Graphic control, comment, plain text, application and unknown labels alike.
             if (source.Next() < 0)
-                return Refuse("no image in the file");
+                return passed == 0 ? Refuse("no image in the file") : Refuse(PagePastTheEnd(index, passed));
             SkipSubBlocks(source);
         } else if (introducer == kImageSeparator) {
-            return DecodeImage(source, globalMap, formatName);
+            if (passed == index)
+                return DecodeImage(source, globalMap, formatName);
+            if (!SkipImage(source))
+                return Refuse(PagePastTheEnd(index, passed + 1));
+            ++passed;
         }
         // Any other byte between blocks is passed over.
     }
@@ -168,11 +189,16 @@ DecodeResult DecodeBlocks(ByteSpan bytes, const std::string& formatName)
 
 DecodeResult DecodeGif(ByteSpan bytes)
 {
+    return DecodeGifFrame(bytes, 0);
+}
+
+DecodeResult DecodeGifFrame(ByteSpan bytes, std::size_t index)
+{
     // The signature was seen by detection; only the version matters here,
     // and a refusal still names it.
     const bool is87a = bytes.size() >= kHeaderBytes && std::memcmp(bytes.data() + 3, "87a", 3) == 0;
     const std::string formatName = is87a ? "GIF 87a" : "GIF 89a";
-    DecodeResult result = DecodeBlocks(bytes, formatName);
+    DecodeResult result = DecodeBlocks(bytes, formatName, index);
     if (!result.ok())
         result.formatName = formatName;
     return result;

@@ -721,6 +721,11 @@ void ApplyProfile(TIFF* tif, DecodeResult* result)
 
 DecodeResult DecodeTiff(ByteSpan bytes)
 {
+    return DecodeTiffPage(bytes, 0);
+}
+
+DecodeResult DecodeTiffPage(ByteSpan bytes, std::size_t index)
+{
     TiffInput input;
     input.bytes = bytes;
     std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
@@ -738,6 +743,18 @@ DecodeResult DecodeTiff(ByteSpan bytes)
         result.formatName = kFormatName;
         return result;
     }
+    // libtiff walks the chain of directories and stops at a loop.
+    const std::size_t pageCount = std::max<std::size_t>(1, TIFFNumberOfDirectories(tif.get()));
+    if (index >= pageCount) {
+        result = Refuse(PagePastTheEnd(index, pageCount));
+        result.formatName = kFormatName;
+        return result;
+    }
+    if (index > 0 && !TIFFSetDirectory(tif.get(), static_cast<tdir_t>(index))) {
+        result = Refuse(input.libraryError.empty() ? "unreadable TIFF page" : input.libraryError);
+        result.formatName = kFormatName;
+        return result;
+    }
     Picture picture;
     TiffStatus status;
     if (ReadOpenTiff(tif.get(), bytes.size(), picture, status) != 0 || status.failed()) {
@@ -749,6 +766,7 @@ DecodeResult DecodeTiff(ByteSpan bytes)
         return result;
     }
     result = Decoded(std::move(picture), kFormatName);
+    result.pageCount = pageCount;
     result.warnings = std::move(status.warnings);
     ApplyProfile(tif.get(), &result);
     return result;

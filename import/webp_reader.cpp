@@ -80,9 +80,10 @@ DecodeResult DecodeStill(ByteSpan bytes, const WebPBitstreamFeatures& features)
     return Decoded(std::move(picture), "WebP");
 }
 
-// The first frame of an animation, drawn on its canvas (transparent where
-// the frame does not reach), composited over white.
-DecodeResult DecodeFirstFrame(ByteSpan bytes, const WebPBitstreamFeatures& features)
+// A frame of an animation (the first: index 0) as libwebp's animation
+// decoder draws it on the canvas (transparent where no frame reached),
+// composited over white.
+DecodeResult DecodeFrame(ByteSpan bytes, const WebPBitstreamFeatures& features, std::size_t index)
 {
     const auto cx = static_cast<std::uint32_t>(features.width);
     const auto cy = static_cast<std::uint32_t>(features.height);
@@ -106,9 +107,14 @@ DecodeResult DecodeFirstFrame(ByteSpan bytes, const WebPBitstreamFeatures& featu
     WebPAnimInfo info;
     std::uint8_t* frame = nullptr;
     int timestamp = 0;
-    const bool ok = WebPAnimDecoderGetInfo(decoder, &info) && info.canvas_width == cx &&
-                    info.canvas_height == cy && WebPAnimDecoderHasMoreFrames(decoder) &&
-                    WebPAnimDecoderGetNext(decoder, &frame, &timestamp) && frame;
+    bool ok = WebPAnimDecoderGetInfo(decoder, &info) && info.canvas_width == cx && info.canvas_height == cy;
+    if (ok && index >= info.frame_count) {
+        WebPAnimDecoderDelete(decoder);
+        return Refuse(PagePastTheEnd(index, info.frame_count));
+    }
+    // Each frame is drawn over the ones before it: every one up to index is decoded.
+    for (std::size_t at = 0; ok && at <= index; ++at)
+        ok = WebPAnimDecoderHasMoreFrames(decoder) && WebPAnimDecoderGetNext(decoder, &frame, &timestamp) && frame;
     if (ok)
         CompositeBgra(frame, std::uint64_t{cx} * 4, &picture);
     WebPAnimDecoderDelete(decoder);
@@ -139,6 +145,11 @@ void ApplyProfile(ByteSpan bytes, DecodeResult* result)
 
 DecodeResult DecodeWebP(ByteSpan bytes)
 {
+    return DecodeWebPFrame(bytes, 0);
+}
+
+DecodeResult DecodeWebPFrame(ByteSpan bytes, std::size_t index)
+{
     if (bytes.size() < 12 || bytes[0] != 'R' || bytes[1] != 'I' || bytes[2] != 'F' || bytes[3] != 'F' ||
         bytes[8] != 'W' || bytes[9] != 'E' || bytes[10] != 'B' || bytes[11] != 'P')
         return Refuse("not a WebP file");
@@ -153,7 +164,9 @@ DecodeResult DecodeWebP(ByteSpan bytes)
     if (!CheckImageSize(static_cast<std::uint32_t>(features.width), static_cast<std::uint32_t>(features.height), 24,
                         &size))
         return Refuse(kTooLarge);
-    DecodeResult result = features.has_animation ? DecodeFirstFrame(bytes, features) : DecodeStill(bytes, features);
+    if (!features.has_animation && index > 0)
+        return Refuse(PagePastTheEnd(index, 1));
+    DecodeResult result = features.has_animation ? DecodeFrame(bytes, features, index) : DecodeStill(bytes, features);
     if (result.ok())
         ApplyProfile(bytes, &result);
     return result;

@@ -61,6 +61,12 @@ inline constexpr Message WM_MOUSEWHEEL = 0x0090;
 // 1/65536 units (1.0 = 65536).
 inline constexpr Message WM_PINCH = 0x0091;
 
+// A timer started with StartTimer ran out; the first parameter is its id.
+inline constexpr Message WM_TIMER = 0x0024;
+// While WatchUserInput is on: a key was pressed or the window clicked. The
+// key or click itself goes no further (no menu key, no accelerator).
+inline constexpr Message WM_USERINPUT = 0x0340;
+
 // Notification codes of WM_CONTROL.
 inline constexpr std::uint16_t BN_CLICKED = 1;  // a radio button or check box was clicked
 inline constexpr std::uint16_t EN_CHANGE = 4;   // an entry field's text changed
@@ -123,6 +129,16 @@ Param SendMessage(Window window, Message msg, Param mp1, Param mp2);
 
 // The frame that holds a client window (the client's parent).
 Window FrameOf(Window client);
+
+// Sends WM_TIMER with `id` to `window` every `milliseconds` until StopTimer;
+// starting a running timer again restarts its count. False when no timer
+// can be made.
+bool StartTimer(Window window, std::uint16_t id, std::uint32_t milliseconds);
+void StopTimer(Window window, std::uint16_t id);
+
+// While on, every key press and mouse click in the main window reaches
+// `window` as WM_USERINPUT only.
+void WatchUserInput(Window window, bool watch);
 
 // Moves, sizes and activates a frame: lower-left corner (x, y), size cx × cy.
 void SetWindowPos(Window frame, int x, int y, int cx, int cy);
@@ -255,11 +271,17 @@ inline constexpr std::uint32_t MB_YESNO = 0x0004;
 inline constexpr std::uint32_t MB_ICONQUESTION = 0x0010;
 inline constexpr std::uint32_t MB_ICONEXCLAMATION = 0x0020;
 inline constexpr std::uint32_t MB_ERROR = 0x0040;  // error icon, OK button
+inline constexpr std::uint32_t MB_DEFBUTTON2 = 0x0100;  // the second button (No) is the default
 inline constexpr std::uint32_t MBID_OK = 1;
 inline constexpr std::uint32_t MBID_CANCEL = 2;
 inline constexpr std::uint32_t MBID_YES = 6;
 inline constexpr std::uint32_t MBID_NO = 7;
 inline constexpr std::uint32_t MBID_ERROR = 0xFFFF;
+
+// Moves the file at `path` to the user's trash (the freedesktop trash:
+// $XDG_DATA_HOME/Trash, with its .trashinfo). False, the file left where it
+// was, when the trash cannot take it.
+bool MoveFileToTrash(const std::string& path);
 
 // A modal message box; `caption` empty means no caption. `boxId` is the id
 // the help tables know the box by. Returns the button pressed.

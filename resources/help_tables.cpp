@@ -28,7 +28,7 @@ constexpr HelpSubtableRow mainWindowSubtable[] = {
     {IDM_ADJUST_WINDOW_SIZE, 2440}, {IDM_ASPECT_RATIO, 2450}, {IDM_PALETTE_MANAGER, 2460}, {IDM_SAVE_OPTIONS, 2470},
     {IDM_HELP, 2910}, {IDM_HELP_INDEX, HELP_PANEL_INDEX}, {IDM_GENERAL_HELP, 2930},
     {IDM_USING_HELP, HELP_PANEL_USING_HELP}, {IDH_PANEL_WITHOUT_ITEM_1, 2950}, {IDH_PANEL_WITHOUT_ITEM_2, 2960},
-    {IDM_PRODUCT_INFO, 2980},
+    {IDM_PRODUCT_INFO, 2980}, {IDM_MOVE_TO_TRASH, 2245}, {IDM_SLIDESHOW, 2475},
 };
 
 // Message boxes: their one button.
@@ -95,6 +95,7 @@ const HelpPanel panels[] = {
      "- [[2950]]: every command and its key\n"
      "- [[2210]], [[2310]], [[2410]], [[2910]]: the menus, command by command\n"
      "- [[2225]] and [[2226]]: moving through pictures quickly\n"
+     "- [[2227]]: animated GIF and WebP pictures\n"
      "- [[2235]]: what Lumy reads and writes, and what each format keeps\n"
      "- [[2500]], [[2530]], [[2560]], [[2600]]: the dialogs, field by field\n"
      "- [[2571]]: the six ways of dithering, side by side\n"
@@ -105,7 +106,7 @@ const HelpPanel panels[] = {
     // File menu.
     {2210, "File menu",
      "Open, save and print pictures, and leave the program.\n"
-     "- [[2220]] (Ctrl+O)\n- [[2230]]\n- [[2240]] (Ctrl+P)\n- [[2290]] (Alt+F4)"},
+     "- [[2220]] (Ctrl+O)\n- [[2230]]\n- [[2245]] (Del)\n- [[2240]] (Ctrl+P)\n- [[2290]] (Alt+F4)"},
     {2220, "Open",
      "Ctrl+O. Chooses a picture file and shows it. The file's content decides its format, never its name: "
      "OS/2 and Windows bitmaps, GIF, PCX, Targa, TIFF, Sun PM, PNG and JPEG files are read (see [[2235]]).\n\n"
@@ -116,12 +117,32 @@ const HelpPanel panels[] = {
     {2225, "Paging through a folder",
      "Right arrow or Page Down opens the next picture of the current file's folder; Left arrow or Page Up "
      "the previous one.\n"
-     "- The files go in name order, capital and small letters alike.\n"
+     "- The files go in name order as file managers sort them: capital and small letters alike, and numbers "
+     "by their value, so img2 comes before img10.\n"
      "- Only files that hold a picture Lumy reads count, whatever their names say.\n"
      "- After the last picture comes the first again, and before the first the last.\n"
      "- A file that turns out damaged is passed over without a message.\n"
      "- The folder is looked at anew at every key, so pictures added or deleted meanwhile are seen.\n\n"
-     "The title bar names the picture shown."},
+     "The title bar names the picture shown.\n\n"
+     "Files named on the command line: \"lumy a.jpg b.png c.gif\" opens a.jpg, and the same keys then go "
+     "through exactly those files in that order, after the last the first again; a file that does not load "
+     "is passed over. One file named alone means its folder, as with Open. \"lumy -\" reads one picture of "
+     "any format Lumy knows from standard input; its title reads \"(standard input)\" and these keys do "
+     "nothing, as it has no folder.\n\n"
+     "Pages: a TIFF file with several pages opens on its first. Ctrl+Page Down shows the next page and "
+     "Ctrl+Page Up the previous one, stopping at the last and the first; the title adds \"(page 2 of 5)\". "
+     "Changing the page is like opening a file: Undo forgets the changes made to the page before."},
+    {2227, "Animated pictures",
+     "A GIF file of several images, or an animated WebP file, plays in the window: each frame shows for the "
+     "time the file gives it (GIF frames that ask for none or a hundredth of a second show for a tenth), and "
+     "the file's loop count says how many times it plays; a GIF without one plays once. The play ends on the "
+     "last frame.\n"
+     "- Space pauses the play and resumes it.\n"
+     "- The first frame is the picture: Edit commands, Copy, Save As, Print and Image information act on the "
+     "first frame, as lumy-convert does. The first change stops the play and shows the changed first frame; "
+     "undoing every change plays the file again.\n"
+     "- Opening or paging to another file stops the play at once.\n\n"
+     "lumy-convert --page N converts frame N of a GIF or animated WebP file (see [[2490]])."},
     {2226, "Dropping a file",
      "Drag a picture file from a file manager onto the window and let go: it opens as with [[2220]], its "
      "folder becomes the current folder, and the arrow keys then page through that folder. When several "
@@ -133,6 +154,12 @@ const HelpPanel panels[] = {
      "A file of that name is replaced only after you answer Yes. Saving as Sun PM first turns the picture "
      "gray, and it stays gray. What each format keeps is told in [[2235]]."},
     {2235, "Formats read and written", FormatsPanelText()},
+    {2245, "Move to trash",
+     "Del. Throws the file shown away: after you answer Yes to \"Move NAME to the trash?\" (No is the "
+     "answer Enter gives), the file goes to your desktop's trash, from where a file manager can restore it, "
+     "and the next picture of the folder or of the command-line list is shown. When none is left the window "
+     "is empty. When the trash cannot take the file (no trash on its disk, no permission), a message says "
+     "so and the file stays. A pasted picture or one read from standard input has no file: the item is off."},
     {2240, "Print",
      "Ctrl+P. Prints the picture on the default printer at the size and position you set in the Print "
      "dialog: see [[2500]]."},
@@ -185,7 +212,8 @@ const HelpPanel panels[] = {
      "Chooses how the picture is fitted to the window, zooms into it, and saves the settings.\n"
      "- [[2420]]\n- [[2430]]: 50, 100, 200 and 300 %\n"
      "- [[2435]]: Zoom in (+), Zoom out (-), Actual pixels (1), Fit to window (0)\n- [[2437]] (F11)\n"
-     "- [[2440]]\n- [[2450]]\n- [[2460]]\n- [[2470]]"},
+     "- [[2440]]\n- [[2450]]\n- [[2460]]\n- [[2470]]\n"
+     "- [[2475]] (F5)"},
     {2420, "Original size", "Shows the picture unscaled in the middle of the window."},
     {2430, "Window size",
      "Sizes the window to the picture at 50, 100, 200 or 300 per cent, within the screen. It ends a zoom "
@@ -216,6 +244,10 @@ const HelpPanel panels[] = {
     {2460, "Use Palette Manager", "Gives the display the picture's own colours where the display allows it."},
     {2470, "Save options",
      "Stores the window position and the settings in lumy.ini in the current directory: see [[2480]]."},
+    {2475, "Slideshow",
+     "F5. Shows the next picture of the folder, or of the files named on the command line, every 4 seconds, "
+     "starting from the picture shown and going round. Any key or click stops the slideshow and shows again "
+     "the picture it started from."},
     {2480, "Options file",
      "Window > Save options writes lumy.ini into the current folder, which is the folder of the last file "
      "opened or saved. Lumy reads it at start from the folder it starts in; without it, the defaults "
@@ -243,6 +275,8 @@ const HelpPanel panels[] = {
      "--mirror-vertical, --rotate-left, --rotate-right, --resize WxH or N%, --keep-aspect, and "
      "--dither 0 to 5 with --threshold, --random-factor, --destination printer|screen and "
      "--white-light-grey on|off, as in [[2560]]. --quality N sets the JPEG quality.\n\n"
+     "--page N reads page N (from 1) of a TIFF file, or frame N of a GIF or animated WebP file, instead of "
+     "the first; a file with fewer fails with exit status 1.\n\n"
      "Exit status: 0 done, 1 a file could not be read, 2 a file could not be saved, 64 wrong usage. "
      "lumy-convert --help lists everything; the manual page is lumy-convert(1)."},
 
@@ -257,7 +291,10 @@ const HelpPanel panels[] = {
      "Help button show help on the field that has the focus."},
     {2950, "Keys",
      "- Ctrl+O Open\n- Right arrow, Page Down: next picture of the folder\n"
-     "- Left arrow, Page Up: previous picture of the folder\n- Ctrl+P Print\n- Alt+F4 Exit\n"
+     "- Left arrow, Page Up: previous picture of the folder\n"
+     "- Ctrl+Page Down, Ctrl+Page Up: next and previous page of a TIFF file\n"
+     "- Del Move to trash\n- F5 Slideshow; any key or click stops it\n- Space pauses and resumes an animated picture\n"
+     "- Ctrl+P Print\n- Alt+F4 Exit\n"
      "- Ctrl+Z Undo\n- Ctrl+Y, Ctrl+Shift+Z Redo\n- Ctrl+Ins Copy\n- Shift+Ins Paste\n- Ctrl+I Image information\n- Ctrl+G Convert to Gray\n"
      "- Ctrl+H Horizontal mirror\n- Ctrl+V Vertical mirror\n- Ctrl+L Rotate Left\n- Ctrl+R Rotate Right\n"
      "- Ctrl+S Resize image, Custom\n- Ctrl+D Dither\n- Esc stops a running Dither, the picture unchanged; "

@@ -28,6 +28,7 @@ inline constexpr std::uint16_t IDM_SAVE_WEBP = 111;
 inline constexpr std::uint16_t IDM_SAVE_AVIF = 112;
 inline constexpr std::uint16_t IDM_SAVE_JXL = 113;
 inline constexpr std::uint16_t IDM_PRINT = 109;
+inline constexpr std::uint16_t IDM_MOVE_TO_TRASH = 114;
 inline constexpr std::uint16_t SC_CLOSE = 0x8004;  // Exit is the system command "close"
 
 // Edit menu.
@@ -68,6 +69,7 @@ inline constexpr std::uint16_t IDM_ZOOM_OUT = 199;
 inline constexpr std::uint16_t IDM_ACTUAL_PIXELS = 200;
 inline constexpr std::uint16_t IDM_FIT_TO_WINDOW = 201;
 inline constexpr std::uint16_t IDM_FULLSCREEN = 202;
+inline constexpr std::uint16_t IDM_SLIDESHOW = 203;
 
 // Commands that only keys give (no menu item): the next and the previous
 // picture of the current file's folder; Esc stops a running dithering job
@@ -75,6 +77,11 @@ inline constexpr std::uint16_t IDM_FULLSCREEN = 202;
 inline constexpr std::uint16_t CMD_NEXT_PICTURE = 195;
 inline constexpr std::uint16_t CMD_PREVIOUS_PICTURE = 196;
 inline constexpr std::uint16_t CMD_CANCEL_DITHER = 197;
+// The next and the previous page of a file with several (Ctrl+PgDn, Ctrl+PgUp).
+inline constexpr std::uint16_t CMD_NEXT_PAGE = 204;
+inline constexpr std::uint16_t CMD_PREVIOUS_PAGE = 205;
+// Space: pauses and resumes an animation.
+inline constexpr std::uint16_t CMD_TOGGLE_PLAYBACK = 206;
 
 // Help menu.
 inline constexpr std::uint16_t IDM_HELP = 9000;

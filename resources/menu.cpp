@@ -18,6 +18,7 @@ constexpr MenuEntry menuWithoutSaveItems[] = {
     {1, MenuKind::Item, IDM_OPEN, "~Open\tCtrl+O", 0},
     {1, MenuKind::Submenu, IDM_SAVE_AS, "Save ~As...", DISABLED},  // its items come from the format table
     {1, MenuKind::Separator, NO_ID, "", 0},
+    {1, MenuKind::Item, IDM_MOVE_TO_TRASH, "Move to ~trash\tDel", DISABLED},
     {1, MenuKind::Item, IDM_PRINT, "~Print...\tCtrl+P", DISABLED},
     {1, MenuKind::Separator, NO_ID, "", 0},
     {1, MenuKind::Item, SC_CLOSE, "E~xit\tAlt+F4", 0},
@@ -66,6 +67,7 @@ constexpr MenuEntry menuWithoutSaveItems[] = {
     {1, MenuKind::Item, IDM_PALETTE_MANAGER, "Use ~Palette Manager", CHECKED},
     {1, MenuKind::Separator, NO_ID, "", 0},
     {1, MenuKind::Item, IDM_SAVE_OPTIONS, "~Save options", 0},
+    {1, MenuKind::Item, IDM_SLIDESHOW, "Sli~deshow\tF5", 0},
 
     {0, MenuKind::Submenu, IDM_HELP, "~Help", 0},
     {1, MenuKind::Item, IDM_HELP_INDEX, "Help ~index", 0},
@@ -102,6 +104,9 @@ constexpr Accelerator accelerators[] = {
     {KeyKind::Char, '=', 0, IDM_ZOOM_IN},                   {KeyKind::Char, '+', KEY_CTRL, IDM_ZOOM_IN},
     {KeyKind::Char, '=', KEY_CTRL, IDM_ZOOM_IN},            {KeyKind::Char, '-', KEY_CTRL, IDM_ZOOM_OUT},
     {KeyKind::Char, '1', KEY_CTRL, IDM_ACTUAL_PIXELS},      {KeyKind::Char, '0', KEY_CTRL, IDM_FIT_TO_WINDOW},
+    // The pages of the shown file: the paging keys with Ctrl.
+    {KeyKind::Virtual, VK_PAGEDOWN, KEY_CTRL, CMD_NEXT_PAGE}, {KeyKind::Virtual, VK_PAGEUP, KEY_CTRL, CMD_PREVIOUS_PAGE},
+    {KeyKind::Virtual, VK_SPACE, 0, CMD_TOGGLE_PLAYBACK},
 };
 
 }  // namespace

@@ -37,6 +37,7 @@ inline constexpr std::uint16_t VK_LEFT = 0x14;
 inline constexpr std::uint16_t VK_RIGHT = 0x16;
 inline constexpr std::uint16_t VK_ESC = 0x0A;
 inline constexpr std::uint16_t VK_F11 = 0x2A;
+inline constexpr std::uint16_t VK_SPACE = 0x0B;
 inline constexpr std::uint16_t KEY_CTRL = 0x0010;
 inline constexpr std::uint16_t KEY_SHIFT = 0x0008;
 

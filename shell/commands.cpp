@@ -1,6 +1,9 @@
 #include "shell/commands.h"
 
+#include "app/animation_player.h"
 #include "app/browse_command.h"
+#include "app/slideshow.h"
+#include "app/trash_command.h"
 #include "app/dither_job.h"
 #include "app/edit_commands.h"
 #include "app/edit_history.h"
@@ -177,6 +180,11 @@ constexpr Command commands[] = {
     {IDM_PRINT, CommandWait::AfterDialog, Print},
     {CMD_NEXT_PICTURE, CommandWait::Yes, [](pf::Window c) { BrowseFolder(c, BrowseStep::Next); }},
     {CMD_PREVIOUS_PICTURE, CommandWait::Yes, [](pf::Window c) { BrowseFolder(c, BrowseStep::Previous); }},
+    {CMD_NEXT_PAGE, CommandWait::Yes, [](pf::Window c) { StepPage(c, BrowseStep::Next); }},
+    {CMD_PREVIOUS_PAGE, CommandWait::Yes, [](pf::Window c) { StepPage(c, BrowseStep::Previous); }},
+    {IDM_MOVE_TO_TRASH, CommandWait::Yes, MoveShownFileToTrash},
+    {IDM_SLIDESHOW, CommandWait::Yes, StartSlideshow},
+    {CMD_TOGGLE_PLAYBACK, CommandWait::No, ToggleAnimationPause},
     {IDM_GRAY, CommandWait::Yes, [](pf::Window c) { ConvertToGray(c); }},
     {IDM_IMAGE_INFO, CommandWait::No,
      [](pf::Window c) { pf::DialogBox(c, DLG_IMAGE_INFO, ImageInfoDialogProc); }},

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <optional>
 
+#include "app/animation_player.h"
 #include "app/dither_job.h"
 #include "app/image_record.h"
 #include "app/options.h"
@@ -159,15 +160,19 @@ void PaintClient(pf::Window client)
     pf::Erase(ps);
     RealizeImagePalette(client, ps);
 
-    const bool zoomed = ZoomedOn({shown.cx, shown.cy});
+    // A playing animation shows its frame in the first frame's place.
+    DisplayBitmap drawn = shown;
+    if (const pf::Bitmap frame = AnimationFrameBitmap())
+        drawn.bitmap = frame;
+    const bool zoomed = ZoomedOn({drawn.cx, drawn.cy});
     if (zoomed || pf::DevicePixelRatio(client) != 1.0) {
-        DrawInDevicePixels(client, ps, shown, zoomed);
+        DrawInDevicePixels(client, ps, drawn, zoomed);
     } else {
-        const ImagePlacement place = FittedPlacement(client, shown.cx, shown.cy);
+        const ImagePlacement place = FittedPlacement(client, drawn.cx, drawn.cy);
         if (place.stretched)
-            pf::DrawBitmapStretched(ps, shown.bitmap, place.rect);
+            pf::DrawBitmapStretched(ps, drawn.bitmap, place.rect);
         else
-            pf::DrawBitmap(ps, shown.bitmap, {place.rect.left, place.rect.bottom});
+            pf::DrawBitmap(ps, drawn.bitmap, {place.rect.left, place.rect.bottom});
     }
     if (ditherRunning)
         PaintProgress(client, ps);

@@ -1,5 +1,9 @@
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "app/animation_player.h"
+#include "app/browse_list.h"
 #include "app/dither_job.h"
 #include "app/edit_history.h"
 #include "app/file_open.h"
@@ -9,6 +13,7 @@
 #include "app/main_window_state.h"
 #include "app/options.h"
 #include "app/pointer.h"
+#include "app/slideshow.h"
 #include "app/window_title.h"
 #include "resources/ids.h"
 #include "resources/message_texts.h"
@@ -49,7 +54,9 @@ void CreateWindowState(pf::Window client)
     viewerOptions.devicePaletteManager = caps.paletteManager ? 1 : 0;
     pf::EndPaint(ps);
 
-    if (startFilePending) {
+    if (startFilePending && startFileName == kStandardInputArgument && browseState.commandLineFiles.empty()) {
+        OpenFromStandardInput(client);
+    } else if (startFilePending) {
         RenameImage(startFileName);
         OpenCurrentFile(client);
     }
@@ -60,6 +67,12 @@ void DestroyWindowState(pf::Window client)
 {
     // A running dithering job still uses the image: let it end first.
     idleSem.Wait();
+    StopAnimation(client);
+    if (SlideshowRunning()) {  // the window goes: nothing to return to
+        pf::StopTimer(client, kSlideshowTimer);
+        pf::WatchUserInput(client, false);
+        ResetSlideshow();
+    }
 
     if (viewerOptions.paletteCreated) {
         const pf::PresentationSpace ps = pf::GetPresentationSpace(client);
@@ -89,7 +102,20 @@ pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Par
         DestroyWindowState(hwnd);
         return 0;
     case pf::WM_COMMAND:
-        DispatchCommand(hwnd, pf::LowWord(mp1));
+        // A running slideshow takes any command (a key, a menu item) as the end of it.
+        if (SlideshowRunning())
+            StopSlideshow(hwnd);
+        else
+            DispatchCommand(hwnd, pf::LowWord(mp1));
+        return 0;
+    case pf::WM_TIMER:
+        if (pf::LowWord(mp1) == kSlideshowTimer)
+            SlideshowTick(hwnd);
+        else if (pf::LowWord(mp1) == kAnimationTimer)
+            AnimationTick(hwnd);
+        return 0;
+    case pf::WM_USERINPUT:
+        StopSlideshow(hwnd);
         return 0;
     case pf::DM_DROPFILE:
         if (mp1) {
@@ -146,7 +172,10 @@ pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Par
 int LumyMain(int argc, char** argv)
 {
     if (argc > 1 && argv[1]) {
-        startFileName = argv[1];
+        // Several files make a list to browse; one file (or "-") stands alone.
+        const std::vector<std::string> arguments(argv + 1, argv + argc);
+        browseState.commandLineFiles = CommandLineList(arguments);
+        startFileName = browseState.commandLineFiles.empty() ? arguments.front() : browseState.commandLineFiles.front();
         startFilePending = true;
     }
 

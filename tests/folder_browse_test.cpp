@@ -17,15 +17,54 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-TEST(FolderBrowse, NamesSortIgnoringCaseWithAFixedOrderForCaseTwins)
+TEST(FolderBrowse, NaturalOrderOfNames)
 {
-    Names names = {"b.gif", "A.bmp", "a.BMP", "C.tif", "a.bmp", "aa.pcx", "B2.tga", "_x.pm", "10.gif", "9.gif"};
+    // Each pair: the first name comes strictly before the second.
+    const struct {
+        const char* before;
+        const char* after;
+    } pairs[] = {
+        {"img2", "img10"},                    // numbers by value
+        {"IMG_9.jpg", "img_10.jpg"},          // and case ignored around them
+        {"a.gif", "B.gif"},                   // case ignored
+        {"A.bmp", "a.BMP"},                   // case twins: byte order
+        {"a.BMP", "a.bmp"},
+        {"img01", "img1"},                    // equal values: byte order
+        {"img1", "img002"},                   // value first, leading zeros next
+        {"x9", "x00010"},
+        {"2", "10"},
+        {"99999999999999999999998", "99999999999999999999999"},  // wider than any integer type
+        {"9", "100000000000000000000000000000"},
+        {"a1b2", "a1b10"},                    // every run counts
+        {"a", "a1"},                          // a prefix first
+        {"ab", "ABC"},
+        {"-1", "1"},                          // a byte below the digits
+        {"1", "a"},                           // digits before letters
+        {"12x", "_x"},                        // a number ranks as a digit among bytes
+        {"_x", "a"},                          // '_' folds nowhere, so it precedes the letters
+        {"[x", "Z"},                          // and 'Z' folds past '['
+        {"photo 7.png", "photo 08.png"},
+        {"", "0"},
+    };
+    for (const auto& p : pairs) {
+        EXPECT_TRUE(BrowseNameLess(p.before, p.after)) << p.before << " < " << p.after;
+        EXPECT_FALSE(BrowseNameLess(p.after, p.before)) << p.after << " !< " << p.before;
+    }
+    for (const char* name : {"", "x", "img10", "007"})
+        EXPECT_FALSE(BrowseNameLess(name, name)) << name;
+
+    // A whole folder sorts into one order, whatever order it came in.
+    // img10 before IMG_9.jpg: digits come before '_'.
+    const Names want = {"1.gif",  "9.gif",  "10.gif",    "_x.pm",      "A.bmp", "a.BMP", "a.bmp",
+                        "aa.pcx", "b.gif",  "B2.tga",    "b10.tga",    "C.tif", "img2",  "img10",
+                        "IMG_9.jpg",  "img_10.jpg"};
+    Names names = want;
+    std::reverse(names.begin(), names.end());
     std::sort(names.begin(), names.end(), BrowseNameLess);
-    // Letters fold to lower case, so '_' (0x5F) comes before every letter, not between 'Z' and 'a'.
-    EXPECT_EQ(names, (Names{"10.gif", "9.gif", "_x.pm", "A.bmp", "a.BMP", "a.bmp", "aa.pcx", "b.gif", "B2.tga",
-                            "C.tif"}));
-    EXPECT_FALSE(BrowseNameLess("x", "x"));
-    EXPECT_TRUE(BrowseNameLess("ab", "ABC"));
+    EXPECT_EQ(names, want);
+    std::rotate(names.begin(), names.begin() + 7, names.end());
+    std::sort(names.begin(), names.end(), BrowseNameLess);
+    EXPECT_EQ(names, want);
 }
 
 TEST(FolderBrowse, CandidatesStepWrapAndSkipTheCurrentFile)

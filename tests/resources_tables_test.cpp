@@ -31,6 +31,7 @@ TEST(Resources, MenuOrderTextsAndAttributes)
         {IDM_SAVE_WEBP, "WebP", 0},
         {IDM_SAVE_AVIF, "AVIF", 0},
         {IDM_SAVE_JXL, "JPEG XL", 0},
+        {IDM_MOVE_TO_TRASH, "Move to ~trash\tDel", 0x4000},
         {IDM_PRINT, "~Print...\tCtrl+P", 0x4000},
         {SC_CLOSE, "E~xit\tAlt+F4", 0},
         {IDM_EDIT, "~Edit", 0},
@@ -66,6 +67,7 @@ TEST(Resources, MenuOrderTextsAndAttributes)
         {IDM_ASPECT_RATIO, "Aspect ~Ratio", 0x2000},
         {IDM_PALETTE_MANAGER, "Use ~Palette Manager", 0x2000},
         {IDM_SAVE_OPTIONS, "~Save options", 0},
+        {IDM_SLIDESHOW, "Sli~deshow\tF5", 0},
         {IDM_HELP, "~Help", 0},
         {IDM_HELP_INDEX, "Help ~index", 0},
         {IDM_GENERAL_HELP, "~General help", 0},
@@ -134,7 +136,11 @@ TEST(Resources, AcceleratorsGiveEveryLetterInBothCases)
     EXPECT_TRUE(has(res::KeyKind::Char, '-', res::KEY_CTRL, IDM_ZOOM_OUT));
     EXPECT_TRUE(has(res::KeyKind::Char, '1', res::KEY_CTRL, IDM_ACTUAL_PIXELS));
     EXPECT_TRUE(has(res::KeyKind::Char, '0', res::KEY_CTRL, IDM_FIT_TO_WINDOW));
-    EXPECT_EQ(res::Accelerators().size(), 37u);
+    // The pages of a file: the page keys with Ctrl.
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_PAGEDOWN, res::KEY_CTRL, CMD_NEXT_PAGE));
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_PAGEUP, res::KEY_CTRL, CMD_PREVIOUS_PAGE));
+    EXPECT_TRUE(has(res::KeyKind::Virtual, res::VK_SPACE, 0, CMD_TOGGLE_PLAYBACK));
+    EXPECT_EQ(res::Accelerators().size(), 40u);
 }
 
 TEST(Resources, StringAndMessageTables)
@@ -175,7 +181,7 @@ TEST(Resources, HelpTablesAndTheirPanels)
                                    IDM_ACTUAL_PIXELS, IDM_FIT_TO_WINDOW, IDM_FULLSCREEN, IDM_ADJUST_WINDOW_SIZE,
                                    IDM_ASPECT_RATIO, IDM_PALETTE_MANAGER, IDM_SAVE_OPTIONS, IDM_HELP, IDM_HELP_INDEX,
                                    IDM_GENERAL_HELP, IDM_USING_HELP, IDH_PANEL_WITHOUT_ITEM_1, IDH_PANEL_WITHOUT_ITEM_2,
-                                   IDM_PRODUCT_INFO};
+                                   IDM_PRODUCT_INFO, IDM_MOVE_TO_TRASH, IDM_SLIDESHOW};
     const auto sub = res::HelpSubtable(HELP_SUBTABLE_MAIN_WINDOW);
     ASSERT_EQ(sub.size(), std::size(order));
     for (std::size_t i = 0; i < sub.size(); ++i)
@@ -358,7 +364,8 @@ TEST(Resources, KeyOnlyCommandsHaveIdsNoMenuItemUses)
     for (const res::Accelerator& key : res::Accelerators()) {
         const bool isMenuItem = menuIds.count(key.command) != 0;
         const bool isKeyOnly =
-            key.command == CMD_NEXT_PICTURE || key.command == CMD_PREVIOUS_PICTURE || key.command == CMD_CANCEL_DITHER;
+            key.command == CMD_NEXT_PICTURE || key.command == CMD_PREVIOUS_PICTURE || key.command == CMD_CANCEL_DITHER ||
+            key.command == CMD_NEXT_PAGE || key.command == CMD_PREVIOUS_PAGE || key.command == CMD_TOGGLE_PLAYBACK;
         EXPECT_NE(isMenuItem, isKeyOnly) << "key command " << key.command;
     }
 }

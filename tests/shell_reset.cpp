@@ -4,7 +4,9 @@
 #include "app/help.h"
 #include "app/idle_sem.h"
 #include "app/main_window_state.h"
+#include "app/animation_player.h"
 #include "app/options.h"
+#include "app/slideshow.h"
 #include "shell/display.h"
 #include "shell/shell.h"
 #include "shell/view_control.h"
@@ -22,6 +24,8 @@ void ResetShellState()
     ditherProgress.percent = 0;
     ditherProgress.cancel = false;
     ditherRunning = false;
+    ResetSlideshow();
+    StopAnimation(0);
     hwndHelp = 0;
     helpEnabled = 0;
     imagePalette = 0;

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/browse_list.h"
 #include "app/edit_history.h"
 #include "app/image_record.h"
 #include "shell/display_bitmap.h"
@@ -175,6 +176,8 @@ void ResetProgramState()
     RenameImage("");
     NoteFormatName("");
     ClearEditHistory(0);
+    browseState = BrowseState{};
+    standardInputStream = nullptr;
     headless::Reset();
 }
 

@@ -77,6 +77,11 @@ std::string ReadFormatNames()
 // Quality and lossless mode of the converter's saves (--quality, --lossless).
 SaveSettings saveSettings;
 
+// The picture read from each input, from 0 (--page counts from 1), and the
+// largest page number taken (more than any file can hold).
+constexpr unsigned long long kMostPages = 1u << 30;
+std::size_t pageIndex = 0;
+
 void PrintUsage(std::FILE* out)
 {
     std::fprintf(out,
@@ -93,6 +98,8 @@ void PrintUsage(std::FILE* out)
                  "  -o DIRECTORY     convert each INPUT into DIRECTORY under its own name\n"
                  "  --quality N      JPEG quality, 1 to 100 (default 90)\n"
                  "  --lossless       exact pixels, for the formats that have a lossless mode\n"
+                 "  --page N         read page N (from 1) of a TIFF, or frame N of a GIF or\n"
+                 "                   animated WebP, instead of the first\n"
                  "  -j N             with -o, convert N files at a time (default: one per core);\n"
                  "                   the output and messages are those of one at a time\n"
                  "  --help           show this text\n"
@@ -122,7 +129,7 @@ const FormatRow* FormatByExtension(const std::string& path)
 // reason is left in loaded->reason.
 bool Load(const std::string& path, DecodeResult* loaded)
 {
-    *loaded = LoadPicture(path);
+    *loaded = LoadPicturePage(path, pageIndex);
     if (!loaded->ok())
         return false;
     if (!AsDisplayed(&loaded->picture)) {
@@ -240,6 +247,20 @@ bool ParseJobs(const std::string& value, unsigned* jobs)
     return true;
 }
 
+// --page N: a whole number from 1, kept as an index from 0.
+bool ParsePage(const std::string& value, std::size_t* index)
+{
+    if (value.empty() || value[0] < '0' || value[0] > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long parsed = std::strtoull(value.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < 1 || parsed > kMostPages)
+        return false;
+    *index = static_cast<std::size_t>(parsed - 1);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -277,6 +298,14 @@ int main(int argc, char** argv)
             if (value.empty() || *end != '\0' || quality < 1 || quality > 100)
                 return UsageError("--quality takes a number from 1 to 100");
             saveSettings.quality = static_cast<int>(quality);
+            continue;
+        }
+        if (arg == "--page") {
+            if (i + 1 >= argc)
+                return UsageError("--page needs a value");
+            const std::string value = argv[++i];
+            if (!ParsePage(value, &pageIndex))
+                return UsageError("--page takes a page number from 1");
             continue;
         }
         if (arg == "--lossless") {

@@ -74,6 +74,7 @@ QKeySequence AcceleratorKeys(const res::Accelerator& accel)
             {res::VK_INSERT, Qt::Key_Insert}, {res::VK_PAGEUP, Qt::Key_PageUp}, {res::VK_PAGEDOWN, Qt::Key_PageDown},
             {res::VK_LEFT, Qt::Key_Left},     {res::VK_RIGHT, Qt::Key_Right},
             {res::VK_ESC, Qt::Key_Escape},    {res::VK_F11, Qt::Key_F11},
+            {res::VK_SPACE, Qt::Key_Space},
         };
         const auto found = virtualKeys.find(accel.key);
         return found == virtualKeys.end() ? QKeySequence() : QKeySequence(QKeyCombination(modifiers, found->second));

@@ -164,6 +164,16 @@ struct State {
     std::vector<MessageBoxRecord> messageBoxes;
     std::deque<std::uint32_t> messageBoxAnswers;
 
+    // Timers running (id → milliseconds); a test sends WM_TIMER itself, so
+    // no time passes. And whether keys and clicks are being watched.
+    std::map<std::uint16_t, std::uint32_t> timers;
+    bool watchingInput = false;
+
+    // Trash: every file asked to be moved there; with trashRefuses set the
+    // trash takes none, else the file goes to $XDG_DATA_HOME/Trash/files.
+    std::vector<std::string> trashRequests;
+    bool trashRefuses = false;
+
     // Dialogs: each run takes the first script queued for its dialog id;
     // with none, the dialog is closed with Cancel (or its only button).
     std::deque<DialogScript> dialogScripts;

@@ -1,5 +1,8 @@
 // The main window, its menu, painting, palettes and message boxes, in memory.
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "resources/resources.h"
 #include "tests/headless/headless.h"
@@ -375,7 +378,48 @@ std::uint32_t MessageBox(Window owner, const std::string& text, const std::strin
         s.messageBoxAnswers.pop_front();
         return answer;
     }
-    return (style & 0x000F) == MB_YESNO ? MBID_YES : MBID_OK;
+    if ((style & 0x000F) == MB_YESNO)
+        return (style & MB_DEFBUTTON2) ? MBID_NO : MBID_YES;
+    return MBID_OK;
+}
+
+bool StartTimer(Window, std::uint16_t id, std::uint32_t milliseconds)
+{
+    std::lock_guard lock(Mutex());
+    Current().timers[id] = milliseconds;
+    return true;
+}
+
+void StopTimer(Window, std::uint16_t id)
+{
+    std::lock_guard lock(Mutex());
+    Current().timers.erase(id);
+}
+
+void WatchUserInput(Window, bool watch)
+{
+    std::lock_guard lock(Mutex());
+    Current().watchingInput = watch;
+}
+
+bool MoveFileToTrash(const std::string& path)
+{
+    std::lock_guard lock(Mutex());
+    headless::State& s = Current();
+    s.trashRequests.push_back(path);
+    if (s.trashRefuses)
+        return false;
+    // The freedesktop layout, as far as a test looks: the file under Trash/files.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (!dataHome || !*dataHome)
+        return false;
+    const std::filesystem::path files = std::filesystem::path(dataHome) / "Trash" / "files";
+    std::error_code error;
+    std::filesystem::create_directories(files, error);
+    if (error)
+        return false;
+    std::filesystem::rename(path, files / std::filesystem::path(path).filename(), error);
+    return !error;
 }
 
 }  // namespace pf

@@ -139,7 +139,7 @@ TEST_F(QtWindow, MenuFollowsTheResources)
     QStringList shape;
     for (QAction* action : file->actions())
         shape << (action->isSeparator() ? QString("-") : action->text());
-    EXPECT_EQ(shape, QStringList({"&Open", "Save &As...", "-", "&Print...", "-", "E&xit"}));
+    EXPECT_EQ(shape, QStringList({"&Open", "Save &As...", "-", "Move to &trash", "&Print...", "-", "E&xit"}));
 }
 
 TEST_F(QtWindow, AcceleratorsCarryBothLetterCases)

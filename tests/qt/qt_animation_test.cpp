@@ -1,0 +1,102 @@
+// An animated GIF on the Qt layer: started with the file, the window shows
+// its three frames' colours in order as the frames fall due (on a clock the
+// test moves), and Space pauses the play.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/animation_player.h"
+#include "app/main_window_state.h"
+#include "platform/platform.h"
+#include "platform/qt/qt_platform.h"
+#include "resources/ids.h"
+#include "shell/shell.h"
+#include "tests/qt/qt_fixtures.h"
+#include "tests/shell_reset.h"
+
+namespace {
+
+std::uint64_t fakeNow = 1000;
+std::uint64_t FakeClock()
+{
+    return fakeNow;
+}
+
+// A GIF89a of 2 x 1 playing for ever: red, green and blue frames that fill
+// the screen, 100 ms each.
+std::vector<std::uint8_t> ThreeFrameGif()
+{
+    std::vector<std::uint8_t> b = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x81, 0, 0,
+                                   255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    b.insert(b.end(), {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0});
+    for (int index = 0; index < 3; ++index) {
+        b.insert(b.end(), {0x21, 0xF9, 4, 0, 10, 0, 0, 0});
+        b.insert(b.end(), {0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2});
+        // Clear, the index twice, end: three-bit codes, low bits first.
+        const std::uint32_t bits = 4u | (static_cast<std::uint32_t>(index) << 3) |
+                                   (static_cast<std::uint32_t>(index) << 6) | (5u << 9);
+        b.insert(b.end(), {2, static_cast<std::uint8_t>(bits & 0xFF), static_cast<std::uint8_t>(bits >> 8), 0});
+    }
+    b.push_back(0x3B);
+    return b;
+}
+
+TEST(QtAnimation, AThreeFrameGifChangesColourOnScreenInOrder)
+{
+    qtest::App();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const std::string path = (dir.path() + "/anim.gif").toStdString();
+    {
+        const std::vector<std::uint8_t> bytes = ThreeFrameGif();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    SetAnimationClock(FakeClock);
+
+    std::vector<QRgb> colours;
+    bool pausedBySpace = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* frame = QtWindowWidget(hwndFrame);
+        QWidget* client = QtWindowWidget(hwndClient);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
+        QTest::qWait(100);  // the first paint sizes the window to the picture
+        const auto middle = [client] {
+            const QImage shot = client->grab().toImage();
+            return shot.pixel(shot.width() / 2, shot.height() / 2);
+        };
+        colours.push_back(middle());
+        for (int step = 0; step < 3; ++step) {
+            fakeNow += 100;
+            AnimationWaitAhead();
+            pf::SendMessage(hwndClient, pf::WM_TIMER, kAnimationTimer, 0);
+            colours.push_back(middle());
+        }
+        frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+        client->setFocus();
+        QTest::keyClick(client, Qt::Key_Space);
+        pausedBySpace = AnimationPaused();
+        QtMenuAction(hwndFrame, 0x8004)->trigger();  // Exit
+    });
+    char name[] = "lumy";
+    std::vector<char> file(path.begin(), path.end());
+    file.push_back('\0');
+    char* argv[] = {name, file.data(), nullptr};
+    qtest::WhenModalShows([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    EXPECT_EQ(LumyMain(2, argv), 0);
+    test::ResetShellState();
+    SetAnimationClock(nullptr);
+    QDir::setCurrent(previous);
+
+    EXPECT_EQ(colours, (std::vector<QRgb>{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 0)}));
+    EXPECT_TRUE(pausedBySpace);
+}
+
+}  // namespace
