@@ -374,3 +374,14 @@ std::vector<std::uint8_t> RewriteExif(std::span<const std::uint8_t> tiff, const 
         return {};
     return std::move(out.bytes());
 }
+
+std::span<const std::uint8_t> ExifTagBytes(std::span<const std::uint8_t> tiff, std::uint16_t tag)
+{
+    Reader reader(tiff);
+    std::uint32_t next = 0;
+    const std::optional<Ifd> ifd0 = reader.Start() ? reader.ReadIfd(reader.U32(4).value_or(0), &next) : std::nullopt;
+    for (const Field& field : ifd0 ? ifd0->fields : std::vector<Field>{})
+        if (field.tag == tag)
+            return field.value;
+    return {};
+}

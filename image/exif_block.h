@@ -32,3 +32,13 @@ struct ExifRewrite {
 // empty when tiff is not a TIFF structure, its IFD0 cannot be read, or the
 // result would exceed how.mostBytes. Damaged entries and sub-IFDs are left out.
 std::vector<std::uint8_t> RewriteExif(std::span<const std::uint8_t> tiff, const ExifRewrite& how);
+
+// The value bytes of a tag of IFD0 (its first entry with the tag), empty when
+// tiff is not a TIFF structure or the tag is absent or out of bounds.
+std::span<const std::uint8_t> ExifTagBytes(std::span<const std::uint8_t> tiff, std::uint16_t tag);
+
+inline constexpr std::uint16_t kTiffXmpTag = 0x02BC;
+inline constexpr std::uint16_t kExifMakeTag = 0x010F;
+inline constexpr std::uint16_t kExifModelTag = 0x0110;
+inline constexpr std::uint16_t kExifIfdTag = 0x8769;
+inline constexpr std::uint16_t kExifGpsIfdTag = 0x8825;

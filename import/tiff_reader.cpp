@@ -25,6 +25,7 @@
 
 #include "image/image_limits.h"
 #include "import/colour_profile.h"
+#include "import/file_metadata.h"
 #include "import/decoders.h"
 
 namespace {
@@ -751,5 +752,6 @@ DecodeResult DecodeTiff(ByteSpan bytes)
     result = Decoded(std::move(picture), kFormatName);
     result.warnings = std::move(status.warnings);
     ApplyProfile(tif.get(), &result);
+    result.picture.metadata = ReadTiffMetadata(bytes);
     return result;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "import/colour_profile.h"
+#include "import/file_metadata.h"
 #include "import/decoders.h"
 #include "import/pixel_rows.h"
 
@@ -154,7 +155,9 @@ DecodeResult DecodeWebP(ByteSpan bytes)
                         &size))
         return Refuse(kTooLarge);
     DecodeResult result = features.has_animation ? DecodeFirstFrame(bytes, features) : DecodeStill(bytes, features);
-    if (result.ok())
+    if (result.ok()) {
         ApplyProfile(bytes, &result);
+        result.picture.metadata = ReadWebPMetadata(bytes);
+    }
     return result;
 }
