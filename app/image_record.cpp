@@ -22,6 +22,8 @@ bool InstallPicture(Picture picture, const std::string& formatName)
     }
     image.imageInfo->colors = std::move(picture.colors);
     image.imageBits.Swap(picture.bits);
+    image.metadata = std::move(picture.metadata);
+    image.pixelsEdited = picture.pixelsEdited;
     return true;
 }
 
@@ -54,6 +56,7 @@ bool ExchangeDisplayPicture(pf::Window client, Picture* picture)
         std::swap(image.dispHeader, header);
         std::swap(image.dispInfo, info);
         image.imageBits.Swap(picture->bits);
+        image.pixelsEdited = true;
         RebuildDisplayBitmap(client);
     }
     // What was the display side: its rows are in picture->bits already.
@@ -158,5 +161,7 @@ PictureView ImageSideView()
         !MakePictureView(*image.imageHeader, image.imageInfo->colors, image.imageBits.data(), image.imageBits.size(),
                          &view))
         return PictureView{};
+    view.metadata = image.metadata.get();
+    view.pixelsEdited = image.pixelsEdited;
     return view;
 }

@@ -31,6 +31,11 @@ struct ImageRecord {
     std::string imageFileName;   // full path of the current file; "Clipboard" after a paste
     std::string formatName;      // written by the reader of the last file read
     std::string dispFormatName;  // copy of formatName taken with the display side
+
+    // The loaded file's metadata, for the saves; pixelsEdited once an edit
+    // (or an undo) has replaced the pixels the file stored.
+    SharedMetadata metadata;
+    bool pixelsEdited = false;
 };
 
 extern ImageRecord image;

@@ -1,0 +1,67 @@
+// The viewer keeps a file's metadata through edits, undo and Save As; its
+// thumbnail only while nothing was edited.
+#include <gtest/gtest.h>
+
+#include "app/save_image.h"
+#include "resources/ids.h"
+#include "tests/shell_fixtures.h"
+
+namespace {
+
+class SaveMetadataTest : public test::ShellTest {
+protected:
+    std::string camera;
+
+    void SetUp() override
+    {
+        test::ShellTest::SetUp();
+        CreateWindow();
+        if (!test::HaveImageMagick() || test::Run("exiftool -ver >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "ImageMagick or exiftool is not installed";
+        const std::string thumbnail = cwd.dir().File("thumbnail.jpg").string();
+        camera = cwd.dir().File("camera.jpg").string();
+        ASSERT_EQ(test::Run(test::ImageMagick() + " -size 16x12 gradient: " + thumbnail), 0);
+        ASSERT_EQ(test::Run(test::ImageMagick() + " -size 40x30 gradient:red-blue " + camera), 0);
+        ASSERT_EQ(test::Run("exiftool -q -overwrite_original -Make=ViewerCam -Orientation#=1 -ExifImageWidth=40 "
+                            "-ExifImageHeight=30 -XMP-dc:Title=Kept '-ThumbnailImage<=" + thumbnail + "' " + camera),
+                  0);
+    }
+
+    std::string Tag(const std::string& file, const std::string& tag)
+    {
+        std::string value;
+        test::Run("exiftool -s3 -n -" + tag + " " + test::Quoted(file), &value);
+        return value;
+    }
+};
+
+TEST_F(SaveMetadataTest, SaveAsKeepsMetadataAndDropsTheThumbnailAfterAnEdit)
+{
+    OpenThroughDialog(camera);
+    ASSERT_EQ(image.imageLoaded, 1u);
+    const std::string unedited = cwd.dir().File("unedited.png").string();
+    ASSERT_EQ(SaveImageFile(unedited, FORMAT_PNG), 0);
+    EXPECT_EQ(Tag(unedited, "Make"), "ViewerCam\n");
+    EXPECT_NE(Tag(unedited, "ThumbnailLength"), "");
+
+    Command(IDM_ROTATE_RIGHT);
+    Command(IDM_INVERT);
+    Command(IDM_UNDO);
+    for (auto [name, format] : {std::pair{"turned.png", FORMAT_PNG}, std::pair{"turned.jpg", FORMAT_JPEG},
+                                std::pair{"turned.webp", FORMAT_WEBP}}) {
+        SCOPED_TRACE(name);
+        const std::string path = cwd.dir().File(name).string();
+        ASSERT_EQ(SaveImageFile(path, format), 0);
+        EXPECT_EQ(Tag(path, "Make"), "ViewerCam\n");
+        EXPECT_EQ(Tag(path, "Title"), "Kept\n");
+        EXPECT_EQ(Tag(path, "Orientation"), "1\n");
+        EXPECT_EQ(Tag(path, "ExifImageWidth"), "30\n");
+        EXPECT_EQ(Tag(path, "ThumbnailLength"), "");
+    }
+    // The legacy formats hold none.
+    const std::string bitmap = cwd.dir().File("turned.bmp").string();
+    ASSERT_EQ(SaveImageFile(bitmap, FORMAT_WIN3_BMP), 0);
+    EXPECT_EQ(Tag(bitmap, "Make"), "");
+}
+
+}  // namespace
