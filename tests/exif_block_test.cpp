@@ -181,8 +181,9 @@ TEST(ExifRewrite, MisleadingBlocksGiveABlockOrNothing)
         how.width = 1;
         how.height = 1;
         const std::vector<std::uint8_t> rebuilt = RewriteExif(c.bytes, how);
-        if (!rebuilt.empty())
+        if (!rebuilt.empty()) {
             EXPECT_EQ(RewriteExif(rebuilt, how), rebuilt);
+        }
         EXPECT_LE(rebuilt.size(), std::max<std::size_t>(c.bytes.size(), 64) * 2);
     }
 }
