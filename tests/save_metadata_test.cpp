@@ -64,4 +64,40 @@ TEST_F(SaveMetadataTest, SaveAsKeepsMetadataAndDropsTheThumbnailAfterAnEdit)
     EXPECT_EQ(Tag(bitmap, "Make"), "");
 }
 
+// The pixels as djpeg decodes them (a PPM).
+std::string Decoded(const std::string& jpeg)
+{
+    std::string pixels;
+    EXPECT_EQ(test::Run("djpeg -pnm " + test::Quoted(jpeg), &pixels), 0);
+    return pixels;
+}
+
+TEST_F(SaveMetadataTest, SaveAsJpegTurnsLosslesslyWhileThePixelsAreATurnOfTheFile)
+{
+    if (test::Run("jpegtran -version >/dev/null 2>&1 </dev/null") != 0)
+        GTEST_SKIP() << "jpegtran is not installed";
+    // 48 x 32 in 4:2:0: whole blocks, so every turn is exact.
+    const std::string source = cwd.dir().File("photo.jpg").string();
+    ASSERT_EQ(test::Run(test::ImageMagick() + " -size 48x32 plasma:fractal -seed 5 -quality 85 " + source), 0);
+    OpenThroughDialog(source);
+    ASSERT_EQ(image.imageLoaded, 1u);
+    const std::string expected = cwd.dir().File("expected.jpg").string();
+    const std::string saved = cwd.dir().File("saved.jpg").string();
+
+    // A turn and a mirror, an edit undone: the file's blocks, transposed.
+    Command(IDM_ROTATE_RIGHT);
+    Command(IDM_MIRROR_VERTICAL);
+    Command(IDM_INVERT);
+    Command(IDM_UNDO);
+    ASSERT_EQ(SaveImageFile(saved, FORMAT_JPEG), 0);
+    ASSERT_EQ(test::Run("jpegtran -perfect -transpose -outfile " + expected + " " + source), 0);
+    EXPECT_TRUE(Decoded(saved) == Decoded(expected));
+    EXPECT_EQ(Tag(saved, "ImageSize"), "32 48\n");
+
+    // Inverted, the pixels are no turn of the file's: encoded again.
+    Command(IDM_INVERT);
+    ASSERT_EQ(SaveImageFile(saved, FORMAT_JPEG), 0);
+    EXPECT_FALSE(Decoded(saved) == Decoded(expected));
+}
+
 }  // namespace
