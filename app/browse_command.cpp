@@ -16,11 +16,11 @@ bool IsReadablePictureFile(const std::string& path)
 
 void BrowseFolder(pf::Window client, BrowseStep step)
 {
-    const std::string current = image.imageFileName;
+    const std::string current = Record().fileName();
     if (current.empty())
         return;
-    const std::string directory = BrowseDirectoryOf(current);
-    const std::string name = BrowseNameOf(current);
+    const std::string directory = DirectoryOf(current);
+    const std::string name = FileNameOf(current);
     const std::vector<std::string> names = ListBrowsableFiles(directory, IsReadablePictureFile);
     const std::vector<std::string> candidates = BrowseCandidates(names, name, step);
     if (candidates.empty())

@@ -1,4 +1,4 @@
-// The Dither command's job: the display side converted to gray and dithered
+// The Dither command's job: the picture converted to gray and dithered
 // on a picture of its own, committed once; in the viewer off the window's
 // thread (DitherThread).
 #include "app/dither_job.h"
@@ -14,8 +14,8 @@ std::atomic<bool> ditherRunning{false};
 
 bool DitherImage(pf::Window window, const DitherSettings& settings, DitherProgress* progress)
 {
-    // The job only reads the display side until it commits: the commands
-    // that change it wait for idleSem, and painting only reads it too.
+    // The job only reads the picture until it commits: the commands that
+    // change it wait for idleSem, and painting only reads it too.
     PictureView view;
     if (!DisplayPictureView(&view))
         return false;
@@ -48,8 +48,8 @@ void DitherThread(void* block)
     settings.destination = params->destination;
     settings.whiteLightGrey = params->whiteLightGrey;
 
-    // Painting goes on while the job runs; the commit takes the display lock
-    // so a paint never sees the display side half replaced. A failed run
+    // Painting goes on while the job runs; the commit takes the record's and
+    // the display's locks so a paint never sees either half replaced. A failed run
     // leaves the image as it was.
     ditherProgress.changed = RepaintProgress;
     ditherProgress.context = reinterpret_cast<void*>(static_cast<std::uintptr_t>(window));

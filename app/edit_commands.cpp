@@ -8,12 +8,11 @@
 
 bool DisplayPictureView(PictureView* view)
 {
-    if (!image.imageLoaded || !image.dispHeader || !image.dispInfo || !image.imageBits)
+    const ImageRecord& record = Record();
+    if (!record.loaded() || !record.picture())
         return false;
-    const BITMAPINFOHEADER2& header = *image.dispHeader;
-    ImageSize size;
-    return CheckImageSize(header.cx, header.cy, header.cBitCount, &size) &&
-           MakePictureView(header, image.dispInfo->colors, image.imageBits.data(), image.imageBits.size(), view);
+    *view = record.View();
+    return view->bits != nullptr;
 }
 
 bool ConvertToGray(pf::Window window)

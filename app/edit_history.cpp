@@ -6,159 +6,138 @@
 #include "app/window_title.h"
 #include "resources/ids.h"
 
-#include <deque>
-#include <mutex>
 
 
 namespace {
-
-// The dithering job commits (and so remembers) from its own thread while
-// the window's thread may update the menu.
-std::mutex historyMutex;
-std::deque<EditState> undoStates;  // oldest first
-std::deque<EditState> redoStates;  // farthest first: back() is redone next
-EditHistoryLimits limits;
 
 std::uint64_t StateBytes(const EditState& state)
 {
     return state.picture.bits.size() + state.picture.colors.size() * sizeof(RGB2);
 }
 
-std::uint64_t BytesHeld()
+EditHistory history;
+
+}  // namespace
+
+void EditHistory::Remember(EditState before)
+{
+    std::lock_guard lock(mutex_);
+    redo_.clear();
+    undo_.push_back(std::move(before));
+    Trim();
+}
+
+void EditHistory::Clear()
+{
+    std::lock_guard lock(mutex_);
+    undo_.clear();
+    redo_.clear();
+}
+
+std::size_t EditHistory::undoSteps() const
+{
+    std::lock_guard lock(mutex_);
+    return undo_.size();
+}
+
+std::size_t EditHistory::redoSteps() const
+{
+    std::lock_guard lock(mutex_);
+    return redo_.size();
+}
+
+std::uint64_t EditHistory::bytes() const
+{
+    std::lock_guard lock(mutex_);
+    return BytesHeld();
+}
+
+std::uint64_t EditHistory::BytesHeld() const
 {
     std::uint64_t total = 0;
-    for (const EditState& state : undoStates)
+    for (const EditState& state : undo_)
         total += StateBytes(state);
-    for (const EditState& state : redoStates)
+    for (const EditState& state : redo_)
         total += StateBytes(state);
     return total;
 }
 
-// Drops the oldest states until the limits hold: the oldest undo first, then
-// the farthest redo.
-void Trim()
+void EditHistory::Trim()
 {
-    while (undoStates.size() > limits.steps)
-        undoStates.pop_front();
-    while (redoStates.size() > limits.steps)
-        redoStates.pop_front();
-    while (BytesHeld() > limits.bytes) {
-        if (!undoStates.empty())
-            undoStates.pop_front();
-        else if (!redoStates.empty())
-            redoStates.pop_front();
+    while (undo_.size() > limits_.steps)
+        undo_.pop_front();
+    while (redo_.size() > limits_.steps)
+        redo_.pop_front();
+    while (BytesHeld() > limits_.bytes) {
+        if (!undo_.empty())
+            undo_.pop_front();
+        else if (!redo_.empty())
+            redo_.pop_front();
         else
             break;
     }
 }
 
-// Makes state the display side and puts the current one, with its name, on
-// `other`. The state stays where it was when the exchange fails.
-bool Restore(pf::Window client, std::deque<EditState>& from, std::deque<EditState>& other)
+const EditHistory& ProgramEditHistory()
 {
-    {
-        std::lock_guard lock(historyMutex);
-        if (from.empty() || !image.imageLoaded)
-            return false;
-        EditState state = std::move(from.back());
-        from.pop_back();
+    return history;
+}
+
+namespace {
+
+// Makes state the record's picture and hands back the one it replaced, with
+// its name. Undoing a paste brings the file's name back, in the title too.
+bool Restore(pf::Window client, bool undo)
+{
+    if (!Record().loaded())
+        return false;
+    auto exchange = [client](EditState& state) {
         const std::string name = state.fileName;
-        if (!ExchangeDisplayPicture(client, &state.picture)) {
-            from.push_back(std::move(state));
+        if (!ExchangeDisplayPicture(client, &state.picture))
             return false;
-        }
-        // state.picture is now the side that was shown.
-        state.fileName = image.imageFileName;
-        if (state.picture)
-            other.push_back(std::move(state));
-        Trim();
-        if (name != image.imageFileName) {
-            // Undoing a paste brings the file's name back, in the title too.
-            image.imageFileName = name;
+        state.fileName = Record().fileName();
+        if (name != Record().fileName()) {
+            RenameImage(name);
             pf::SetWindowTitle(pf::FrameOf(client), WindowTitleFor(name));
         }
-    }
-    UpdateUndoItems(client);
-    return true;
+        return true;
+    };
+    const bool done = undo ? history.Undo(exchange) : history.Redo(exchange);
+    if (done)
+        UpdateUndoItems(client);
+    return done;
 }
 
 }  // namespace
 
-void SetEditHistoryLimits(const EditHistoryLimits& newLimits)
-{
-    std::lock_guard lock(historyMutex);
-    limits = newLimits;
-    Trim();
-}
-
-EditHistoryLimits CurrentEditHistoryLimits()
-{
-    std::lock_guard lock(historyMutex);
-    return limits;
-}
-
 void RememberEdit(pf::Window client, EditState before)
 {
-    {
-        std::lock_guard lock(historyMutex);
-        redoStates.clear();
-        undoStates.push_back(std::move(before));
-        Trim();
-    }
+    history.Remember(std::move(before));
     UpdateUndoItems(client);
 }
 
 void ClearEditHistory(pf::Window client)
 {
-    {
-        std::lock_guard lock(historyMutex);
-        undoStates.clear();
-        redoStates.clear();
-    }
+    history.Clear();
     UpdateUndoItems(client);
-}
-
-std::size_t UndoSteps()
-{
-    std::lock_guard lock(historyMutex);
-    return undoStates.size();
-}
-
-std::size_t RedoSteps()
-{
-    std::lock_guard lock(historyMutex);
-    return redoStates.size();
-}
-
-std::uint64_t EditHistoryBytes()
-{
-    std::lock_guard lock(historyMutex);
-    return BytesHeld();
 }
 
 bool UndoEdit(pf::Window client)
 {
-    return Restore(client, undoStates, redoStates);
+    return Restore(client, true);
 }
 
 bool RedoEdit(pf::Window client)
 {
-    return Restore(client, redoStates, undoStates);
+    return Restore(client, false);
 }
 
 void UpdateUndoItems(pf::Window client)
 {
     if (!client)
         return;
-    bool canUndo = false;
-    bool canRedo = false;
-    {
-        std::lock_guard lock(historyMutex);
-        canUndo = !undoStates.empty();
-        canRedo = !redoStates.empty();
-    }
-    SetMenuEnable(client, IDM_UNDO, canUndo);
-    SetMenuEnable(client, IDM_REDO, canRedo);
+    SetMenuEnable(client, IDM_UNDO, history.undoSteps() != 0);
+    SetMenuEnable(client, IDM_REDO, history.redoSteps() != 0);
 }
 
 bool CopyDisplayState(EditState* state)
@@ -166,6 +145,8 @@ bool CopyDisplayState(EditState* state)
     PictureView view;
     if (!DisplayPictureView(&view) || !CopyPicture(view, &state->picture))
         return false;
-    state->fileName = image.imageFileName;
+    state->picture.metadata = Record().picture().metadata;
+    state->picture.pixelsEdited = Record().picture().pixelsEdited;
+    state->fileName = Record().fileName();
     return true;
 }

@@ -39,7 +39,7 @@ int AskFileName(pf::Window owner, pf::FileDialogKind kind,
   }
   if (!result.ok)
     return 0;
-  image.imageFileName = result.fullPath;
+  RenameImage(result.fullPath);
   if (!directory.empty()) {
     std::error_code
         ignored; // a directory that cannot be entered is no reason to fail
@@ -50,31 +50,29 @@ int AskFileName(pf::Window owner, pf::FileDialogKind kind,
 
 void OpenCurrentFile(pf::Window client) {
   ClearEditHistory(client); // the edits were of the image being replaced
-  if (image.imageLoaded)
-    ReleaseImage();
-  image.imageLoaded = 0;
+  ReleaseImage();
   SetWaitPointer(client);
-  FinishLoad(client, LoadImageFile(image.imageFileName) == 0 ? 1 : 0);
+  FinishLoad(client, LoadImageFile(Record().fileName()) == 0 ? 1 : 0);
   RestorePointer();
 }
 
 namespace {
 
 void CompleteLoad(pf::Window client, int ok, bool tellFailure) {
-  image.imageLoaded = ok ? 1 : 0;
   const pf::Window frame = pf::FrameOf(client);
   if (ok) {
     CreateDisplayBitmap(client);
-    pf::SetWindowTitle(frame, WindowTitleFor(image.imageFileName));
+    pf::SetWindowTitle(frame, WindowTitleFor(Record().fileName()));
   } else {
     ReleaseImage();
+    ShowRecordPicture(client); // the display lets the old picture go
     pf::SetWindowTitle(frame, titleText);
     if (tellFailure)
-      pf::MessageBox(client, UNSUPPORTED_FORMAT_TEXT, image.imageFileName, 0,
+      pf::MessageBox(client, UNSUPPORTED_FORMAT_TEXT, Record().fileName(), 0,
                      pf::MB_OK | pf::MB_ICONEXCLAMATION);
   }
   // CreateDisplayBitmap drops the image when it runs out of memory.
-  const bool loaded = image.imageLoaded != 0;
+  const bool loaded = Record().loaded();
   for (std::uint16_t item : IMAGE_ITEMS)
     SetMenuEnable(client, item, loaded);
 }
@@ -86,26 +84,24 @@ void FinishLoad(pf::Window client, int ok) { CompleteLoad(client, ok, true); }
 int OpenFileQuietly(pf::Window client, const std::string &path,
                     bool finishOnFailure) {
   ClearEditHistory(client); // the edits were of the image being replaced
-  if (image.imageLoaded)
-    ReleaseImage();
-  image.imageLoaded = 0;
+  ReleaseImage();
   SetWaitPointer(client);
   const int ok = LoadImageFile(path) == 0 ? 1 : 0;
   if (ok || finishOnFailure) {
-    image.imageFileName = path;
+    RenameImage(path);
     CompleteLoad(client, ok, false);
   } else {
     ReleaseImage(); // whatever the reader left half done
   }
   RestorePointer();
-  return image.imageLoaded ? 1 : 0;
+  return Record().loaded() ? 1 : 0;
 }
 
 void OpenNamedFile(pf::Window client, const std::string &path) {
   if (path.empty())
     return;
   idleSem.Wait();
-  image.imageFileName = path;
+  RenameImage(path);
   const std::string directory = DirectoryOf(path);
   if (!directory.empty()) {
     std::error_code ignored; // as after the file dialog: staying put is no

@@ -25,6 +25,6 @@ void OpenNamedFile(pf::Window client, const std::string& path);
 // is set, the window is put in its no-image state. 1 when the file loaded.
 int OpenFileQuietly(pf::Window client, const std::string& path, bool finishOnFailure);
 
-// Completes a load or a paste: display side, title and menu states, or the
+// Completes a load or a paste: the picture shown, title and menu states, or the
 // unsupported-format message.
 void FinishLoad(pf::Window client, int ok);

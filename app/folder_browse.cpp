@@ -107,13 +107,3 @@ std::vector<std::string> BrowseCandidates(const std::vector<std::string>& names,
     }
     return order;
 }
-
-std::string BrowseDirectoryOf(const std::string& path)
-{
-    return DirectoryOf(path);
-}
-
-std::string BrowseNameOf(const std::string& path)
-{
-    return FileNameOf(path);
-}

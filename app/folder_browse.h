@@ -68,7 +68,3 @@ std::optional<std::size_t> ChooseNeighbour(const std::vector<std::string>& names
 std::vector<std::string> BrowseCandidates(const std::vector<std::string>& names, const std::string& current,
                                           BrowseStep step);
 
-// Directory and file-name parts of a path: DirectoryOf("a/b.gif") is "a",
-// of "/b.gif" "/", of "b.gif" empty.
-std::string BrowseDirectoryOf(const std::string& path);
-std::string BrowseNameOf(const std::string& path);

@@ -1,12 +1,11 @@
 // The Image information dialog (DLG_IMAGE_INFO): the format and five numbers of
-// the display header, as they stand when the dialog opens.
+// the picture's header, as they stand when the dialog opens.
 #include <mutex>
 #include <string>
 
 #include "app/image_info_dialog.h"
 #include "app/dialog_fields.h"
 #include "app/image_record.h"
-#include "app/window_display.h"
 #include "resources/ids.h"
 
 namespace {
@@ -17,12 +16,13 @@ void InitDialog(pf::Window dialog)
     std::int32_t values[5] = {};
     {
         // The command does not wait for a dithering run, which may be
-        // replacing the display side right now.
-        std::lock_guard lock(displayMutex);
-        if (image.imageLoaded != 1 || !image.dispHeader)
+        // replacing the picture right now.
+        std::lock_guard lock(RecordMutex());
+        const ImageRecord& record = Record();
+        if (!record.loaded() || !record.picture())
             return;
-        const BITMAPINFOHEADER2& header = *image.dispHeader;
-        format = image.dispFormatName;
+        const BITMAPINFOHEADER2& header = record.picture().header;
+        format = record.formatName();
         values[0] = static_cast<std::int32_t>(header.cx);
         values[1] = static_cast<std::int32_t>(header.cy);
         values[2] = header.cPlanes;

@@ -1,79 +1,77 @@
-// The one current image: the image side the readers fill and the writers
-// read, and the display side the display, the operations, printing and the
-// clipboard work on. Both sides share the pixel rows in imageBits. Two
-// transitions change the pictures: InstallPicture (a loaded picture becomes
-// the image side) and CommitDisplayPicture (an edited picture becomes the
-// display side). The display side an edit replaces goes to the edit history
-// (app/edit_history.h), so every edit can be undone.
+// The one current image: the picture the window shows and the edits work on,
+// with the name of its file and of its format. Everyone reads it through the
+// const view Record() returns; only the transitions below change it:
+//   InstallPicture        a reader's or the clipboard's picture, not shown yet
+//   CreateDisplayBitmap   the installed picture is loaded and shown
+//   CommitDisplayPicture  an edit's result replaces the picture (kept for undo)
+//   ExchangeDisplayPicture  undo and redo trade the picture with a kept one
+//   RenameImage           the name the picture goes by (a file chosen, a paste)
+//   ReleaseImage          nothing is loaded any more
+// The window's display keeps its own device bitmap made from the picture and
+// is told each time the picture changes (app/window_display.h).
 #pragma once
 
-#include <cstdint>
-#include <memory>
+#include <mutex>
 #include <string>
 
-#include "image/bitmap_types.h"
 #include "image/picture.h"
-#include "image/pixel_buffer.h"
 #include "platform/platform.h"
 
-struct ImageRecord {
-    // Image side.
-    std::unique_ptr<BITMAPINFOHEADER2> imageHeader;
-    std::unique_ptr<BITMAPINFO2> imageInfo;
-    PixelBuffer imageBits;
+class ImageRecord {
+public:
+    // True from a successful load (or paste) until the next open or close.
+    bool loaded() const { return loaded_; }
+    const Picture& picture() const { return picture_; }
+    // A view of the picture; empty when none is held.
+    PictureView View() const;
+    // Full path of the current file; "Clipboard" after a paste.
+    const std::string& fileName() const { return fileName_; }
+    // The format of the last file read, named even when its reader refused it.
+    const std::string& formatName() const { return formatName_; }
 
-    // Display side.
-    std::unique_ptr<BITMAPINFOHEADER2> dispHeader;
-    std::unique_ptr<BITMAPINFO2> dispInfo;
-    pf::Bitmap dispBitmap = 0;
-
-    std::uint32_t imageLoaded = 0;
-    std::string imageFileName;   // full path of the current file; "Clipboard" after a paste
-    std::string formatName;      // written by the reader of the last file read
-    std::string dispFormatName;  // copy of formatName taken with the display side
-
-    // The loaded file's metadata, for the saves; pixelsEdited once an edit
-    // (or an undo) has replaced the pixels the file stored.
-    SharedMetadata metadata;
-    bool pixelsEdited = false;
+private:
+    friend class RecordTransitions;
+    bool loaded_ = false;
+    Picture picture_;
+    std::string fileName_;
+    std::string formatName_;
 };
 
-extern ImageRecord image;
+// The record, read only.
+const ImageRecord& Record();
 
-// Makes picture the image side (imageHeader, imageInfo, imageBits) with its
-// format name; the display side is made from it by CreateDisplayBitmap.
-// False (image side released) when memory is short.
+// Held while the picture is read from the window's thread (the information
+// box, the display rebuilding its bitmap) and while it is replaced, since the
+// dithering job commits from its own thread.
+std::mutex& RecordMutex();
+
+// picture becomes the record's picture with its format name, not loaded yet.
+// False (nothing held) when picture is empty.
 bool InstallPicture(Picture picture, const std::string& formatName);
 
-// Makes picture the display side after an edit: dispHeader and dispInfo's
-// header become its header (the copies in step), dispInfo its table,
-// imageBits its rows; the display bitmap is rebuilt under the display lock
-// and the window invalidated. The image side stays until a save syncs it.
-// False (the record unchanged) when nothing is loaded, the picture is empty
-// or memory is short.
-bool CommitDisplayPicture(pf::Window client, Picture picture);
+// A reader refused a file it recognised: the record names its format.
+void NoteFormatName(const std::string& formatName);
 
-// Makes *picture the display side as CommitDisplayPicture does and leaves the
-// replaced display side in *picture (header, table and rows; empty when the
-// record had none). Nothing is remembered: undo and redo use this. False
-// (record and *picture unchanged) when nothing is loaded, *picture is empty
-// or memory is short.
-bool ExchangeDisplayPicture(pf::Window client, Picture* picture);
+// The name the picture goes by: the file chosen to open or save, or
+// "Clipboard".
+void RenameImage(const std::string& fileName);
 
-// Frees the image side; the display side and dispBitmap stay.
+// Nothing is loaded: the picture is freed, and painting shows none.
 void ReleaseImage();
 
-// Makes the display side from the image side and the display bitmap from it.
-// The caller restores the pointer (this sets the wait pointer).
+// The installed picture becomes the loaded one, its table made what the
+// display shows (cclrUsed the depth's colour count, the table cut or padded),
+// and the display bitmap is made from it. Without a picture, or when memory is
+// short, nothing stays loaded. The caller restores the pointer (this sets the
+// wait pointer).
 void CreateDisplayBitmap(pf::Window client);
 
-// Makes dispBitmap anew from the display side after an operation changed it.
-void RebuildDisplayBitmap(pf::Window client);
+// Makes picture the record's picture after an edit; the replaced one goes to
+// the edit history. False (the record unchanged) when nothing is loaded or
+// the picture is empty.
+bool CommitDisplayPicture(pf::Window client, Picture picture);
 
-// Copies the display side over the image side, before a writer runs.
-// Returns false (image side unchanged) when memory is short.
-bool SyncImageFromDisplay();
-
-// The image side as a picture view; an empty view when a block is missing or
-// the pixel buffer is shorter than the header's rows.
-PictureView ImageSideView();
+// Makes *picture the record's picture and leaves the replaced one in
+// *picture. Nothing is remembered: undo and redo use this. False (record and
+// *picture unchanged) when nothing is loaded or *picture is empty.
+bool ExchangeDisplayPicture(pf::Window client, Picture* picture);

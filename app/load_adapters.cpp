@@ -1,6 +1,6 @@
 // The readers by their old names: each reads the file, decodes its bytes and
-// installs the picture as the record's image side with its format name.
-// 0 on success; -1 leaves the record's image side as it was (a refusal after
+// installs the picture in the record with its format name.
+// 0 on success; -1 leaves the record's picture as it was (a refusal after
 // the format was recognised still names the format).
 #include <utility>
 
@@ -16,7 +16,7 @@ int InstallDecoded(DecodeResult result)
 {
     if (!result.ok()) {
         if (!result.formatName.empty())
-            image.formatName = result.formatName;
+            NoteFormatName(result.formatName);
         return -1;
     }
     return InstallPicture(std::move(result.picture), result.formatName) ? 0 : -1;

@@ -1,6 +1,6 @@
-// One reader per format. Each takes the full path, fills the image side of
-// the record (imageHeader, imageInfo, imageBits, formatName) and returns 0,
-// or returns -1 leaving whatever blocks it allocated for the caller to release.
+// One reader per format. Each takes the full path, installs its picture and
+// format name in the record (InstallPicture) and returns 0, or returns -1
+// with the record's picture as it was.
 // A reader opens and closes its own file, shows nothing and keeps nothing
 // between calls.
 #pragma once

@@ -6,7 +6,6 @@
 #include "app/image_record.h"
 #include "app/options.h"
 #include "app/resize.h"
-#include "app/window_display.h"
 #include "ops/resize.h"
 #include "resources/ids.h"
 
@@ -34,11 +33,11 @@ void InitDialog(pf::Window dialog)
     std::int32_t height = 0;
     bool known = false;
     {
-        // A dithering run may be replacing the display side.
-        std::lock_guard lock(displayMutex);
-        if (image.dispHeader) {
-            width = static_cast<std::int32_t>(image.dispHeader->cx);
-            height = static_cast<std::int32_t>(image.dispHeader->cy);
+        // A dithering run may be replacing the picture.
+        std::lock_guard lock(RecordMutex());
+        if (const Picture& picture = Record().picture()) {
+            width = static_cast<std::int32_t>(picture.width());
+            height = static_cast<std::int32_t>(picture.height());
             known = true;
         }
     }

@@ -1,5 +1,4 @@
-// Save As: the header and table brought in line with the display, the file
-// name asked for, an existing file replaced only after a Yes, the writer of
+// Save As: the file name asked for, an existing file replaced only after a Yes, the writer of
 // the command's format, and one message when the file could not be written.
 #include <filesystem>
 #include <string>
@@ -28,31 +27,23 @@ bool PathExists(const std::string& path)
 
 void SaveImageAs(pf::Window owner, int commandId)
 {
-    if (!image.imageLoaded)
+    if (!Record().loaded())
         return;
-    // The operations change only the display side; the writers read the
-    // image side. This happens before the dialog, so a cancel keeps it too.
-    const bool synced = SyncImageFromDisplay();
     const FormatRow* target = FindFormatBySaveCommand(static_cast<std::uint16_t>(commandId));
     if (!target)
         return;
     if (!AskFileName(owner, pf::FileDialogKind::SaveAs, target->savePattern))
         return;
-    const std::string path = image.imageFileName;
+    const std::string path = Record().fileName();
     if (PathExists(path) &&
         MessageFromTable(owner, MSG_FILE_EXISTS, pf::MB_YESNO | pf::MB_ICONQUESTION, 0) != pf::MBID_YES)
         return;
 
     SetWaitPointer(owner);
-    bool ready = synced;
-    if (target->savesGrayOnly) {
-        // The image itself becomes gray, and stays so whatever the write does.
-        // The writer reads the image side, so it must describe the gray rows.
+    // The image itself becomes gray, and stays so whatever the write does.
+    if (target->savesGrayOnly)
         ConvertToGray(owner);
-        ready = SyncImageFromDisplay();
-    }
-    // Without a matching image side the writer would describe other rows.
-    const int result = ready ? SaveImageFile(path, target->code) : kSaveBadImageOrWrite;
+    const int result = SaveImageFile(path, target->code);
     if (result != kSaveOk)
         pf::MessageBox(owner, SAVE_FAILED_TEXT, path, 0, pf::MB_OK | pf::MB_ICONEXCLAMATION);
     RestorePointer();

@@ -6,15 +6,12 @@
 
 int SaveImageFile(const std::string& path, FormatCode format)
 {
-    // The operations change only the display side; the writers get the image side.
-    if (image.dispHeader && !SyncImageFromDisplay())
-        return kSaveBadImageOrWrite;
-    const PictureView picture = ImageSideView();
+    const PictureView picture = Record().View();
     // A JPEG whose pixels are still its file's, turned or not, is turned
     // losslessly; anything else is encoded.
     int result = kSaveOk;
-    if (format == FORMAT_JPEG && image.formatName == "JPEG" &&
-        SaveTurnedJpeg(picture, image.imageFileName, path, &result))
+    if (format == FORMAT_JPEG && Record().formatName() == "JPEG" &&
+        SaveTurnedJpeg(picture, Record().fileName(), path, &result))
         return result;
     return WritePicture(picture, path, format);
 }

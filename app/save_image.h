@@ -6,7 +6,6 @@
 #include "export/writers.h"
 #include "formats/format_code.h"
 
-// Brings the image side in line with the display side (when there is one) and
-// writes the image side with the writer of the format code (WritePicture's
-// results; -3 when the image side cannot be brought in line).
+// Writes the record's picture with the writer of the format code
+// (WritePicture's results).
 int SaveImageFile(const std::string& path, FormatCode format);

@@ -28,6 +28,7 @@
 #include "ops/gray_invert.h"
 #include "ops/mirror_rotate.h"
 #include "ops/resize.h"
+#include "formats/format_table.h"
 #include "formats/load_picture.h"
 
 namespace {
@@ -176,7 +177,7 @@ bool MakeCameraJpeg(const std::string& path)
             }
         }
     }
-    return WritePicture(picture.View(), path, FORMAT_JPEG) == kSaveOk;
+    return WritePicture(picture.View(), path, FindFormatByConvertName("jpeg")->code) == kSaveOk;
 }
 
 // Adobe RGB (1998): its primaries, D65 white and a curve of gamma 2.2.
@@ -258,15 +259,11 @@ void RegisterAll(const std::string& dir)
             ->UseRealTime();
     }
 
-    static const struct {
-        const char* name;
-        FormatCode code;
-        const char* extension;
-    } kFormats[] = {{"win-bmp", FORMAT_WIN3_BMP, ".bmp"},
-                    {"os2-bmp", FORMAT_OS2_BMP, ".bmp"},
-                    {"sun-pm", FORMAT_SUN_PM, ".pm"},
-                    {"gif", FORMAT_GIF, ".gif"},
-                    {"pcx", FORMAT_PCX, ".pcx"}};
+    // The written formats by their lumy-convert names, as the table describes them.
+    std::vector<const FormatRow*> savedFormats;
+    for (const char* name : {"win-bmp", "os2-bmp", "sun-pm", "gif", "pcx"})
+        if (const FormatRow* row = FindFormatByConvertName(name))
+            savedFormats.push_back(row);
 
     const auto dither = [](std::uint16_t algorithm) {
         return [algorithm](const PictureView& source, Picture* edited) {
@@ -312,11 +309,12 @@ void RegisterAll(const std::string& dir)
         const std::string source = dir + "/p" + depth + ".bmp";
         if (!fs::exists(source))
             continue;
-        for (const auto& format : kFormats) {
-            if (std::strcmp(depth, "24") == 0 && format.code == FORMAT_GIF)
+        for (const FormatRow* format : savedFormats) {
+            const std::string name = format->convertName;
+            if (std::strcmp(depth, "24") == 0 && name == "gif")
                 continue;  // more than 256 colours
-            benchmark::RegisterBenchmark((std::string("save p") + depth + " as " + format.name).c_str(), BenchSave,
-                                         source, format.code, dir + "/core-out" + format.extension)
+            benchmark::RegisterBenchmark((std::string("save p") + depth + " as " + name).c_str(), BenchSave, source,
+                                         format->code, dir + "/core-out" + OutputExtension(*format))
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(kMinSeconds)
                 ->UseRealTime();

@@ -1,5 +1,7 @@
 #include "export/safe_output.h"
 
+#include "image/file_path.h"
+
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -29,14 +31,11 @@ std::string ResolveTarget(const std::string& path)
     return path;
 }
 
-std::string DirectoryOf(const std::string& path)
+// The folder a path's file is in; "." for a bare name.
+std::string FolderOf(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
+    const std::string directory = DirectoryOf(path);
+    return directory.empty() ? "." : directory;
 }
 
 // Sixty-four bits for a temporary name: the kernel's, or when it has none to
@@ -115,7 +114,7 @@ bool SafeOutput::Open(const std::string& path)
     if (!buffer_)
         return false;
 
-    fd_ = CreateTemporary(DirectoryOf(target_), &temporary_);
+    fd_ = CreateTemporary(FolderOf(target_), &temporary_);
     if (fd_ < 0)
         return false;
 
@@ -182,7 +181,7 @@ bool SafeOutput::Commit()
     if (good && std::rename(temporary_.c_str(), target_.c_str()) == 0) {
         temporary_.clear();
         if (replacing_)
-            SyncDirectory(DirectoryOf(target_));
+            SyncDirectory(FolderOf(target_));
         buffer_.reset();
         return true;
     }

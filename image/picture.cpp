@@ -53,6 +53,16 @@ bool MakePicture(std::uint32_t cx, std::uint32_t cy, std::uint32_t bitCount, std
     return true;
 }
 
+BITMAPINFO2 InfoOf(const PictureView& view)
+{
+    BITMAPINFO2 info;
+    if (view.header)
+        info.header = *view.header;
+    if (view.colors)
+        info.colors = *view.colors;
+    return info;
+}
+
 bool CopyPicture(const PictureView& view, Picture* copy)
 {
     if (!view.bits || !MakePicture(view.cx, view.cy, view.bitCount, view.colors->size(), copy))

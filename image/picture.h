@@ -12,7 +12,7 @@
 #include "image/metadata.h"
 #include "image/pixel_buffer.h"
 
-// A picture seen without owning it: the record's display side, a Picture, or
+// A picture seen without owning it: the record's picture, a Picture, or
 // any rows a caller holds. Colours the table lacks read as black.
 struct PictureView {
     const BITMAPINFOHEADER2* header = nullptr;
@@ -84,11 +84,15 @@ private:
 // cbImage and cclrUsed (= colorCount); its other fields keep their defaults.
 bool MakePicture(std::uint32_t cx, std::uint32_t cy, std::uint32_t bitCount, std::size_t colorCount, Picture* picture);
 
+// The view's header and table as one info block, as the platform's bitmap
+// calls take them.
+BITMAPINFO2 InfoOf(const PictureView& view);
+
 // A copy of view with the same header fields, table and rows.
 bool CopyPicture(const PictureView& view, Picture* copy);
 
-// Makes a loaded picture what the viewer's image side holds once the display
-// side has been made from it and copied back before a save: cclrUsed set to
-// the depth's colour count (2^bitCount up to 23 bits, else 0) and the table
-// cut to that count or padded with black entries. False when memory is short.
+// Makes a loaded picture what the viewer's record holds once it is shown:
+// cclrUsed set to the depth's colour count (2^bitCount up to 23 bits, else 0)
+// and the table cut to that count or padded with black entries. False when
+// memory is short.
 bool AsDisplayed(Picture* picture);

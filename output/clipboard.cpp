@@ -4,13 +4,14 @@
 
 int CopyToClipboard(pf::Window client)
 {
-    if (!image.imageLoaded || !image.dispHeader || !image.dispInfo || !image.imageBits)
+    const PictureView view = Record().View();
+    if (!Record().loaded() || !view.bits)
         return 0;
     if (!pf::OpenClipboard())
         return 0;
     // A bitmap of its own: the clipboard keeps it after the image changes.
     const pf::PresentationSpace ps = pf::GetPresentationSpace(client);
-    const pf::Bitmap copy = pf::CreateBitmap(ps, *image.dispHeader, image.imageBits.data(), *image.dispInfo);
+    const pf::Bitmap copy = pf::CreateBitmap(ps, *view.header, view.bits, InfoOf(view));
     pf::ReleasePresentationSpace(ps);
 
     int result = 0;

@@ -3,7 +3,7 @@
 
 #include "platform/platform.h"
 
-// Puts a bitmap made from the display side on the clipboard. Non-zero when
+// Puts a bitmap made from the record's picture on the clipboard. Non-zero when
 // the clipboard took it; 0 when no image is loaded or the clipboard is busy.
 int CopyToClipboard(pf::Window client);
 
@@ -14,6 +14,6 @@ int PasteFromClipboard(pf::Window client);
 // Non-zero when the clipboard holds a bitmap.
 int ClipboardHasBitmap();
 
-// Makes the image side of the record from a bitmap at its own depth. 1 on
+// Installs a bitmap at its own depth as the record's picture. 1 on
 // success; 0 when the bitmap could not be read, the record then untouched.
 int BitmapToImage(pf::Bitmap bitmap);

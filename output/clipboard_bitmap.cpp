@@ -1,4 +1,4 @@
-// Reading a bitmap into the image side of the record.
+// Reading a bitmap into the record's picture.
 #include <memory>
 #include <string>
 
@@ -41,6 +41,6 @@ int BitmapToImage(pf::Bitmap bitmap)
     picture.header = header;
     picture.colors = std::move(info->colors);
     // A pasted image keeps the format name the record had.
-    const std::string formatName = image.formatName;
+    const std::string formatName = Record().formatName();
     return InstallPicture(std::move(picture), formatName) ? 1 : 0;
 }

@@ -10,7 +10,7 @@ int PasteFromClipboard(pf::Window client)
     int result = 0;
     const pf::Bitmap bitmap = pf::QueryClipboardBitmap();
     if (bitmap && BitmapToImage(bitmap)) {
-        image.imageFileName = "Clipboard";
+        RenameImage("Clipboard");
         FinishLoad(client, 1);
         result = 1;
     }

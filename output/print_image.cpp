@@ -50,12 +50,12 @@ bool PrintImage()
         return false;
 
     bool ok = false;
-    const bool haveImage = image.dispHeader && image.dispInfo && image.imageBits;
-    if (haveImage && pf::StartDocument(printer, DOCUMENT_NAME)) {
+    const PictureView view = Record().View();
+    if (view.bits && pf::StartDocument(printer, DOCUMENT_NAME)) {
         const pf::PrinterCaps caps = pf::QueryPrinterCaps(printer);
-        const PrintPlacement place = PlaceOnPage(viewerOptions, caps, image.dispHeader->cx, image.dispHeader->cy);
+        const PrintPlacement place = PlaceOnPage(viewerOptions, caps, view.cx, view.cy);
         const pf::Rect to{place.x, place.y, FarEdge(place.x, place.w), FarEdge(place.y, place.h)};
-        pf::DrawBitmapOnPrinter(printer, *image.dispHeader, image.imageBits.data(), *image.dispInfo, to);
+        pf::DrawBitmapOnPrinter(printer, *view.header, view.bits, InfoOf(view), to);
         ok = pf::EndDocument(printer);
     }
     return pf::ClosePrinter(printer) && ok;

@@ -2,21 +2,27 @@
 
 #include "app/browse_command.h"
 #include "app/dither_job.h"
+#include "app/edit_commands.h"
 #include "app/edit_history.h"
 #include "app/file_open.h"
 #include "app/help.h"
 #include "app/idle_sem.h"
+#include "app/image_info_dialog.h"
 #include "app/image_record.h"
 #include "app/main_window_state.h"
 #include "app/option_choices.h"
 #include "app/options.h"
 #include "app/pointer.h"
+#include "app/resize.h"
+#include "app/save_as.h"
 #include "formats/format_table.h"
+#include "output/clipboard.h"
+#include "output/print.h"
 #include "resources/ids.h"
 #include "shell/display.h"
+#include "shell/display_bitmap.h"
 #include "shell/shell.h"
 
-CommandHooks commandHooks;
 
 namespace {
 
@@ -44,32 +50,32 @@ void FitWindowAfterEdit(pf::Window client, bool edited)
 
 void SaveAs(pf::Window client, int id)
 {
-    commandHooks.saveImageAs(client, id);
+    SaveImageAs(client, id);
 }
 
 void Print(pf::Window client)
 {
-    if (!image.imageLoaded)
+    if (!Record().loaded())
         return;
-    if (pf::DialogBox(client, DLG_PRINT, commandHooks.printDialogProc) != pf::DID_OK)
+    if (pf::DialogBox(client, DLG_PRINT, PrintDialogProc) != pf::DID_OK)
         return;
     WaitIdle();
-    commandHooks.printImage();
+    PrintImage();
 }
 
 void ResizeCustom(pf::Window client)
 {
-    if (pf::DialogBox(client, DLG_RESIZE, commandHooks.resizeDialogProc) != pf::DID_OK)
+    if (pf::DialogBox(client, DLG_RESIZE, ResizeDialogProc) != pf::DID_OK)
         return;
     WaitIdle();
-    commandHooks.resizeImage(client, viewerOptions.resizeChoice, viewerOptions.resizeFactor);
+    ResizeImage(client, viewerOptions.resizeChoice, viewerOptions.resizeFactor);
 }
 
 void Dither(pf::Window client)
 {
-    if (!image.imageLoaded)
+    if (!Record().loaded())
         return;
-    if (pf::DialogBox(client, DLG_DITHER, commandHooks.ditherDialogProc) != pf::DID_OK)
+    if (pf::DialogBox(client, DLG_DITHER, DitherDialogProc) != pf::DID_OK)
         return;
     WaitIdle();
     idleSem.Reset();
@@ -82,7 +88,7 @@ void Dither(pf::Window client)
     ditherProgress.percent = 0;
     ditherProgress.cancel = false;
     ditherRunning = true;
-    if (!StartThread(commandHooks.ditherThread, &ditherParams)) {
+    if (!StartThread(DitherThread, &ditherParams)) {
         ditherRunning = false;
         pf::Alarm();
         idleSem.Post();  // no job runs after all
@@ -99,9 +105,9 @@ void CancelDither(pf::Window)
 
 void Copy(pf::Window client)
 {
-    commandHooks.copyToClipboard(client);
+    CopyToClipboard(client);
     // What was copied can be pasted at once, from the menu or by its key.
-    SetMenuEnable(client, IDM_PASTE, commandHooks.clipboardHasBitmap() != 0);
+    SetMenuEnable(client, IDM_PASTE, ClipboardHasBitmap() != 0);
 }
 
 void Paste(pf::Window client)
@@ -109,8 +115,8 @@ void Paste(pf::Window client)
     // The image before the paste is kept for Undo; without a copy of it the
     // history would lead back past the paste, so it is forgotten instead.
     EditState before;
-    const bool kept = image.imageLoaded && CopyDisplayState(&before);
-    if (!commandHooks.pasteFromClipboard(client))
+    const bool kept = Record().loaded() && CopyDisplayState(&before);
+    if (!PasteFromClipboard(client))
         return;
     if (kept)
         RememberEdit(client, std::move(before));
@@ -146,7 +152,7 @@ void TogglePaletteManager(pf::Window client)
 {
     viewerOptions.usePaletteManager = !viewerOptions.usePaletteManager;
     SetMenuCheck(client, IDM_PALETTE_MANAGER, viewerOptions.usePaletteManager);
-    if (!image.imageLoaded)
+    if (!Record().loaded())
         return;
     WaitIdle();
     RebuildDisplayBitmap(client);
@@ -158,19 +164,19 @@ constexpr Command commands[] = {
     {IDM_PRINT, CommandWait::AfterDialog, Print},
     {CMD_NEXT_PICTURE, CommandWait::Yes, [](pf::Window c) { BrowseFolder(c, BrowseStep::Next); }},
     {CMD_PREVIOUS_PICTURE, CommandWait::Yes, [](pf::Window c) { BrowseFolder(c, BrowseStep::Previous); }},
-    {IDM_GRAY, CommandWait::Yes, [](pf::Window c) { commandHooks.convertToGray(c); }},
+    {IDM_GRAY, CommandWait::Yes, [](pf::Window c) { ConvertToGray(c); }},
     {IDM_IMAGE_INFO, CommandWait::No,
-     [](pf::Window c) { pf::DialogBox(c, DLG_IMAGE_INFO, commandHooks.imageInfoDialogProc); }},
+     [](pf::Window c) { pf::DialogBox(c, DLG_IMAGE_INFO, ImageInfoDialogProc); }},
     {IDM_MIRROR_HORIZONTAL, CommandWait::Yes,
-     [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.mirrorImage(c, 1)); }},
+     [](pf::Window c) { FitWindowAfterEdit(c, MirrorImage(c, 1)); }},
     {IDM_MIRROR_VERTICAL, CommandWait::Yes,
-     [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.mirrorImage(c, 0)); }},
-    {IDM_ROTATE_LEFT, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.rotateImage(c, 0)); }},
-    {IDM_ROTATE_RIGHT, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.rotateImage(c, 1)); }},
-    {IDM_INVERT, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, commandHooks.invertImage(c)); }},
+     [](pf::Window c) { FitWindowAfterEdit(c, MirrorImage(c, 0)); }},
+    {IDM_ROTATE_LEFT, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, RotateImage(c, 0)); }},
+    {IDM_ROTATE_RIGHT, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, RotateImage(c, 1)); }},
+    {IDM_INVERT, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, InvertImage(c)); }},
     {IDM_RESIZE_CUSTOM, CommandWait::AfterDialog, ResizeCustom},
-    {IDM_RESIZE_HALF, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, IDC_RESIZE_FACTOR, 0.5f); }},
-    {IDM_RESIZE_DOUBLE, CommandWait::Yes, [](pf::Window c) { commandHooks.resizeImage(c, IDC_RESIZE_FACTOR, 2.0f); }},
+    {IDM_RESIZE_HALF, CommandWait::Yes, [](pf::Window c) { ResizeImage(c, IDC_RESIZE_FACTOR, 0.5f); }},
+    {IDM_RESIZE_DOUBLE, CommandWait::Yes, [](pf::Window c) { ResizeImage(c, IDC_RESIZE_FACTOR, 2.0f); }},
     {IDM_DITHER, CommandWait::AfterDialog, Dither},
     {CMD_CANCEL_DITHER, CommandWait::No, CancelDither},
     {IDM_COPY, CommandWait::Yes, Copy},

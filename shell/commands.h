@@ -1,38 +1,10 @@
-// The main window's command table, and the hooks through which its
-// commands reach the jobs of app/ and output/.
+// The main window's command table: each command's wait and the job of app/
+// or output/ it runs.
 #pragma once
 
 #include <cstdint>
 
-#include "app/dither_job.h"
-#include "app/edit_commands.h"
-#include "app/image_info_dialog.h"
-#include "app/resize.h"
-#include "app/save_as.h"
-#include "output/clipboard.h"
-#include "output/print.h"
 #include "platform/platform.h"
-
-// The calls the command dispatch makes, through pointers so a test can
-// watch them; they start out as the functions above.
-struct CommandHooks {
-    void (*saveImageAs)(pf::Window, int) = SaveImageAs;
-    pf::WindowProc printDialogProc = PrintDialogProc;
-    bool (*printImage)() = PrintImage;
-    bool (*convertToGray)(pf::Window) = ConvertToGray;
-    bool (*invertImage)(pf::Window) = InvertImage;
-    bool (*mirrorImage)(pf::Window, int) = MirrorImage;
-    bool (*rotateImage)(pf::Window, int) = RotateImage;
-    pf::WindowProc imageInfoDialogProc = ImageInfoDialogProc;
-    pf::WindowProc resizeDialogProc = ResizeDialogProc;
-    void (*resizeImage)(pf::Window, std::int16_t, float) = ResizeImage;
-    pf::WindowProc ditherDialogProc = DitherDialogProc;
-    void (*ditherThread)(void*) = DitherThread;
-    int (*copyToClipboard)(pf::Window) = CopyToClipboard;
-    int (*pasteFromClipboard)(pf::Window) = PasteFromClipboard;
-    int (*clipboardHasBitmap)() = ClipboardHasBitmap;
-};
-extern CommandHooks commandHooks;
 
 // When a command waits on idleSem.
 enum class CommandWait {

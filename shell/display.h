@@ -1,6 +1,6 @@
-// The window's display: painting the image, its palette, and (declared in
-// app/window_display.h for the program's logic) its lock and the window
-// sized to the image.
+// The window's display: painting the picture, its palette, and (declared in
+// app/window_display.h for the program's logic) its bitmap and the window
+// sized to the picture.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,11 @@
 
 // The palette last made by RealizeImagePalette; 0 while none exists.
 extern pf::Palette imagePalette;
+
+// Gives the display a palette made from the picture's colours where the
+// display has a palette manager; called before every display bitmap is made
+// and on every paint of a picture.
+void RealizeImagePalette(pf::Window client, pf::PresentationSpace ps);
 
 // The two colours of a paint, 0x00RRGGBB.
 inline constexpr std::uint32_t NO_IMAGE_BACKGROUND = 0xCCCCCC;  // light grey

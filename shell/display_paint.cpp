@@ -6,10 +6,9 @@
 #include "app/image_record.h"
 #include "app/options.h"
 #include "shell/display.h"
+#include "shell/display_bitmap.h"
 #include "shell/frame_fit.h"
 #include "shell/shell.h"
-
-std::mutex displayMutex;
 
 namespace {
 
@@ -98,9 +97,13 @@ void PaintClient(pf::Window client)
             SizeWindowToImage(client, 1.0f);
     }
 
-    std::lock_guard lock(displayMutex);
+    // The palette is made from the record's picture, which the dithering job
+    // may replace meanwhile; the bitmap is the display's own.
+    std::lock_guard recordLock(RecordMutex());
+    std::lock_guard bitmapLock(DisplayBitmapMutex());
+    const DisplayBitmap& shown = CurrentDisplayBitmap();
     const pf::PresentationSpace ps = pf::BeginPaint(client);
-    if (!image.imageLoaded || !image.dispHeader) {
+    if (!Record().loaded() || !shown.bitmap) {
         pf::SetPaintColors(ps, NO_IMAGE_NEUTRAL, NO_IMAGE_BACKGROUND);
         pf::Erase(ps);
         pf::EndPaint(ps);
@@ -111,19 +114,19 @@ void PaintClient(pf::Window client)
     RealizeImagePalette(client, ps);
 
     const pf::Rect rect = pf::QueryWindowRect(client);
-    ImagePlacement place = PlaceImage(rect.right, rect.top, image.dispHeader->cx, image.dispHeader->cy,
+    ImagePlacement place = PlaceImage(rect.right, rect.top, shown.cx, shown.cy,
                                       viewerOptions.originalSize != 0, viewerOptions.keepAspectRatio != 0);
     if (smallPicture && smallPicture->clientWidth == rect.right && smallPicture->clientHeight == rect.top &&
-        smallPicture->sourceWidth == image.dispHeader->cx && smallPicture->sourceHeight == image.dispHeader->cy &&
+        smallPicture->sourceWidth == shown.cx && smallPicture->sourceHeight == shown.cy &&
         place.stretched) {
         const int left = (rect.right - smallPicture->width) / 2;
         const int bottom = (rect.top - smallPicture->height) / 2;
         place.rect = {left, bottom, left + smallPicture->width, bottom + smallPicture->height};
     }
     if (place.stretched)
-        pf::DrawBitmapStretched(ps, image.dispBitmap, place.rect);
+        pf::DrawBitmapStretched(ps, shown.bitmap, place.rect);
     else
-        pf::DrawBitmap(ps, image.dispBitmap, {place.rect.left, place.rect.bottom});
+        pf::DrawBitmap(ps, shown.bitmap, {place.rect.left, place.rect.bottom});
     if (ditherRunning)
         PaintProgress(client, ps);
     pf::EndPaint(ps);
@@ -135,12 +138,13 @@ void SizeWindowToImage(pf::Window client, float factor)
     std::uint32_t cy;
     {
         // The window-size commands do not wait for a dithering run, which
-        // may be rewriting the display header.
-        std::lock_guard lock(displayMutex);
-        if (!image.imageLoaded || !image.dispHeader)
+        // may be replacing the picture.
+        std::lock_guard lock(RecordMutex());
+        const ImageRecord& record = Record();
+        if (!record.loaded() || !record.picture())
             return;
-        cx = image.dispHeader->cx;
-        cy = image.dispHeader->cy;
+        cx = record.picture().width();
+        cy = record.picture().height();
     }
     const pf::Window frame = pf::FrameOf(client);
     const pf::Rect borders = pf::CalcFrameRect(frame, {0, 0, 0, 0});

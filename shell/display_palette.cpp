@@ -21,12 +21,12 @@ std::uint32_t PackRgb(const RGB2& c)
 
 // The palette's colours: the image's colour table, then black up to the
 // display's colour count.
-std::vector<std::uint32_t> TableFromColors(const BITMAPINFO2& info, std::uint32_t usedColors, std::uint64_t count)
+std::vector<std::uint32_t> TableFromColors(const std::vector<RGB2>& colors, std::uint32_t usedColors, std::uint64_t count)
 {
     std::vector<std::uint32_t> table(count, 0);
-    const std::size_t have = std::min<std::size_t>({info.colors.size(), usedColors, table.size()});
+    const std::size_t have = std::min<std::size_t>({colors.size(), usedColors, table.size()});
     for (std::size_t i = 0; i < have; ++i)
-        table[i] = PackRgb(info.colors[i]);
+        table[i] = PackRgb(colors[i]);
     return table;
 }
 
@@ -52,9 +52,10 @@ void RealizeImagePalette(pf::Window client, pf::PresentationSpace ps)
         imagePalette = 0;
         options.paletteCreated = 0;
     }
-    if (!image.dispHeader || !image.dispInfo)
+    const Picture& picture = Record().picture();
+    if (!picture)
         return;
-    const BITMAPINFOHEADER2& header = *image.dispHeader;
+    const BITMAPINFOHEADER2& header = picture.header;
 
     // Two-colour images and the option switched off use the default palette.
     if (!options.usePaletteManager || header.cBitCount == 1) {
@@ -69,10 +70,10 @@ void RealizeImagePalette(pf::Window client, pf::PresentationSpace ps)
     std::vector<std::uint32_t> table;
     try {
         if (header.cBitCount <= 8) {
-            table = TableFromColors(*image.dispInfo, header.cclrUsed, std::min(count, MAX_PALETTE_COLORS));
+            table = TableFromColors(picture.colors, header.cclrUsed, std::min(count, MAX_PALETTE_COLORS));
         } else {
             count = std::min<std::uint64_t>(count, std::uint64_t{header.cx} * header.cy);
-            table = TableFromPixels(image.imageBits, std::min(count, MAX_PALETTE_COLORS));
+            table = TableFromPixels(picture.bits, std::min(count, MAX_PALETTE_COLORS));
         }
     } catch (const std::bad_alloc&) {
         return;  // no memory for the table: the default palette stays

@@ -12,8 +12,10 @@
 #include "app/window_title.h"
 #include "resources/ids.h"
 #include "resources/message_texts.h"
+#include "output/clipboard.h"
 #include "shell/commands.h"
 #include "shell/display.h"
+#include "shell/display_bitmap.h"
 #include "shell/frame_fit.h"
 #include "shell/shell.h"
 
@@ -34,7 +36,7 @@ void CreateWindowState(pf::Window client)
     SetMenuCheck(client, IDM_ADJUST_WINDOW_SIZE, viewerOptions.adjustWindowSize);
     SetMenuCheck(client, IDM_ASPECT_RATIO, viewerOptions.keepAspectRatio);
     SetMenuCheck(client, IDM_PALETTE_MANAGER, viewerOptions.usePaletteManager);
-    SetMenuEnable(client, IDM_PASTE, commandHooks.clipboardHasBitmap() != 0);
+    SetMenuEnable(client, IDM_PASTE, ClipboardHasBitmap() != 0);
     SetWaitPointer(client);
 
     // What the display can do overrides whatever the options file said.
@@ -46,7 +48,7 @@ void CreateWindowState(pf::Window client)
     pf::EndPaint(ps);
 
     if (startFilePending) {
-        image.imageFileName = startFileName;
+        RenameImage(startFileName);
         OpenCurrentFile(client);
     }
     RestorePointer();
@@ -66,11 +68,8 @@ void DestroyWindowState(pf::Window client)
         imagePalette = 0;
         viewerOptions.paletteCreated = 0;
     }
-    if (image.imageLoaded) {
-        pf::DeleteBitmap(image.dispBitmap);
-        image.dispBitmap = 0;
-        ReleaseImage();
-    }
+    DropDisplayBitmap();
+    ReleaseImage();
     ClearEditHistory(0);  // the window and its menu are going
     ForgetSmallPicture();
 }
@@ -98,14 +97,14 @@ pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Par
         return 0;
     case pf::WM_INITMENU:
         if (pf::LowWord(mp1) == IDM_EDIT) {
-            SetMenuEnable(hwnd, IDM_PASTE, commandHooks.clipboardHasBitmap() != 0);
+            SetMenuEnable(hwnd, IDM_PASTE, ClipboardHasBitmap() != 0);
             UpdateUndoItems(hwnd);
             return 0;
         }
         return pf::DefWindowProc(hwnd, msg, mp1, mp2);
     case pf::WM_DRAWCLIPBOARD:
         // Paste and its key follow the clipboard at once, not only when the menu opens.
-        SetMenuEnable(hwnd, IDM_PASTE, commandHooks.clipboardHasBitmap() != 0);
+        SetMenuEnable(hwnd, IDM_PASTE, ClipboardHasBitmap() != 0);
         return 0;
     case pf::WM_REALIZEPALETTE: {
         const pf::PresentationSpace ps = pf::GetPresentationSpace(hwnd);
@@ -155,21 +154,3 @@ int LumyMain(int argc, char** argv)
     return 0;
 }
 
-void ResetShellState()
-{
-    idleSem.Post();
-    hwndFrame = 0;
-    hwndClient = 0;
-    startFileName.clear();
-    startFilePending = false;
-    ditherParams = DitherParams{};
-    ditherProgress.percent = 0;
-    ditherProgress.cancel = false;
-    ditherRunning = false;
-    hwndHelp = 0;
-    helpEnabled = 0;
-    imagePalette = 0;
-    ForgetSmallPicture();
-    viewerOptions = ViewerOptions{};
-    commandHooks = CommandHooks{};
-}

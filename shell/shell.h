@@ -16,6 +16,3 @@ pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Par
 
 // Program entry: start-up, message loop, tear-down. Returns the exit status.
 int LumyMain(int argc, char** argv);
-
-// Puts the shell state back to how the program starts (tests run it between cases).
-void ResetShellState();

@@ -34,7 +34,7 @@ TEST(OneBitEdits, TurnsMovePixelsAcrossBlocks)
             opsfix::LoadRandomImage(w, h, 1, w * 31 + h);
             const std::vector<std::uint32_t> before = Pixels(w, h);
             ASSERT_TRUE(RotateImage(0, right));
-            ASSERT_EQ(image.dispHeader->cx, h);
+            ASSERT_EQ(Record().picture().header.cx, h);
             for (std::uint32_t y = 0; y < h; ++y) {
                 for (std::uint32_t x = 0; x < w; ++x) {
                     const std::uint32_t value = right ? opsfix::Pixel(y, w - 1 - x) : opsfix::Pixel(h - 1 - y, x);
@@ -55,11 +55,13 @@ TEST(OneBitEdits, RowMirrorIgnoresSetPadBits)
         const std::vector<std::uint32_t> before = Pixels(w, h);
         // Files may carry anything in the pad bits: set them all.
         const std::uint64_t rowSize = opsfix::DisplayRowBytes();
-        for (std::uint32_t y = 0; y < h; ++y) {
-            std::uint8_t* row = image.imageBits.data() + y * rowSize;
-            for (std::uint64_t bit = w; bit < rowSize * 8; ++bit)
-                row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | (0x80u >> (bit % 8)));
-        }
+        test::ChangePicture([&](Picture& picture) {
+            for (std::uint32_t y = 0; y < h; ++y) {
+                std::uint8_t* row = picture.Row(y);
+                for (std::uint64_t bit = w; bit < rowSize * 8; ++bit)
+                    row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | (0x80u >> (bit % 8)));
+            }
+        });
         ASSERT_TRUE(MirrorImage(0, 0));
         for (std::uint32_t y = 0; y < h; ++y)
             for (std::uint32_t x = 0; x < w; ++x)

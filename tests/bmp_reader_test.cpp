@@ -102,7 +102,7 @@ protected:
     }
     std::vector<std::uint8_t> Bits() const
     {
-        return std::vector<std::uint8_t>(image.imageBits.data(), image.imageBits.data() + image.imageBits.size());
+        return std::vector<std::uint8_t>(Record().picture().bits.data(), Record().picture().bits.data() + Record().picture().bits.size());
     }
 
     test::TempDir dir_;
@@ -113,7 +113,7 @@ TEST_F(BmpReaderTest, WindowsTwentyFourBitPixelIsCopiedUnchanged)
     WindowsBmp bmp;
     bmp.rows = {0x10, 0x20, 0x30, 0x00};
     ASSERT_EQ(Read(bmp.Bytes(), ReadWindowsBmp), 0);
-    const BITMAPINFOHEADER2& h = *image.imageHeader;
+    const BITMAPINFOHEADER2& h = Record().picture().header;
     EXPECT_EQ(h.cbFix, 64u);
     EXPECT_EQ(h.cx, 1u);
     EXPECT_EQ(h.cy, 1u);
@@ -121,9 +121,9 @@ TEST_F(BmpReaderTest, WindowsTwentyFourBitPixelIsCopiedUnchanged)
     EXPECT_EQ(h.cbImage, 4u);
     EXPECT_EQ(h.cxResolution, 2835u);
     EXPECT_EQ(h.cclrUsed, 0u);
-    EXPECT_TRUE(image.imageInfo->colors.empty());
+    EXPECT_TRUE(Record().picture().colors.empty());
     EXPECT_EQ(Bits(), bmp.rows);
-    EXPECT_EQ(image.formatName, "Windows BMP");
+    EXPECT_EQ(Record().formatName(), "Windows BMP");
 }
 
 TEST_F(BmpReaderTest, WindowsColourTableSizes)
@@ -153,10 +153,10 @@ TEST_F(BmpReaderTest, WindowsColourTableSizes)
         for (std::size_t i = 0; i < rowSize * 2; ++i)
             bmp.rows.push_back(static_cast<std::uint8_t>(i + 1));
         ASSERT_EQ(Read(bmp.Bytes(), ReadWindowsBmp), 0) << c.name;
-        EXPECT_EQ(image.imageHeader->cclrUsed, c.expectedColors) << c.name;
-        ASSERT_EQ(image.imageInfo->colors.size(), c.expectedColors) << c.name;
-        EXPECT_EQ(image.imageInfo->header.cclrUsed, c.expectedColors) << c.name;
-        EXPECT_EQ(image.imageInfo->colors.back().bBlue, static_cast<std::uint8_t>(c.expectedColors - 1)) << c.name;
+        EXPECT_EQ(Record().picture().header.cclrUsed, c.expectedColors) << c.name;
+        ASSERT_EQ(Record().picture().colors.size(), c.expectedColors) << c.name;
+        EXPECT_EQ(Record().picture().header.cclrUsed, c.expectedColors) << c.name;
+        EXPECT_EQ(Record().picture().colors.back().bBlue, static_cast<std::uint8_t>(c.expectedColors - 1)) << c.name;
         EXPECT_EQ(Bits(), bmp.rows) << c.name;
     }
 }
@@ -192,7 +192,7 @@ TEST_F(BmpReaderTest, WindowsTopDownRowsAreStoredBottomUp)
     bmp.height = -3;
     bmp.rows = {1, 1, 1, 0, 2, 2, 2, 0, 3, 3, 3, 0};  // top row first
     ASSERT_EQ(Read(bmp.Bytes(), ReadWindowsBmp), 0);
-    EXPECT_EQ(image.imageHeader->cy, 3u);
+    EXPECT_EQ(Record().picture().header.cy, 3u);
     EXPECT_EQ(Bits(), (std::vector<std::uint8_t>{3, 3, 3, 0, 2, 2, 2, 0, 1, 1, 1, 0}));
 }
 
@@ -238,7 +238,7 @@ TEST_F(BmpReaderTest, RunLengthDataIsExpanded)
         bmp.table.assign(16, {1, 2, 3});
         bmp.rows = c.stream;
         ASSERT_EQ(Read(bmp.Bytes(), ReadWindowsBmp), 0) << c.name;
-        EXPECT_EQ(image.imageHeader->ulCompression, 0u) << c.name;
+        EXPECT_EQ(Record().picture().header.ulCompression, 0u) << c.name;
         EXPECT_EQ(Bits(), c.rows) << c.name;
     }
 }
@@ -284,16 +284,16 @@ TEST_F(BmpReaderTest, OneBitImagesGetWhiteFirst)
         win.table = c.table;
         win.rows = {c.fileByte, 0, 0, 0};
         ASSERT_EQ(Read(win.Bytes(), ReadWindowsBmp), 0) << c.name;
-        EXPECT_EQ(image.imageHeader->cbImage, 4u);
-        EXPECT_EQ(image.imageBits.data()[0], c.expectedByte) << c.name;
-        EXPECT_GE(Luma100(image.imageInfo->colors[0]), Luma100(image.imageInfo->colors[1])) << c.name;
+        EXPECT_EQ(Record().picture().header.cbImage, 4u);
+        EXPECT_EQ(Record().picture().bits.data()[0], c.expectedByte) << c.name;
+        EXPECT_GE(Luma100(Record().picture().colors[0]), Luma100(Record().picture().colors[1])) << c.name;
 
         Os2Bmp os2;
         os2.bitCount = 1;
         os2.table = c.table;
         os2.rows = {c.fileByte, 0, 0, 0};
         ASSERT_EQ(Read(os2.Bytes(), ReadOs2Bmp), 0) << c.name;
-        EXPECT_EQ(image.imageBits.data()[0], c.expectedByte) << c.name;
+        EXPECT_EQ(Record().picture().bits.data()[0], c.expectedByte) << c.name;
     }
 }
 
@@ -320,15 +320,15 @@ TEST_F(BmpReaderTest, Os2ColourCountFollowsTheOffset)
             bmp.table.push_back({static_cast<std::uint8_t>(i), 7, 9});
         bmp.rows = {0x42, 0x43, 0x44, 0x45};
         ASSERT_EQ(Read(bmp.Bytes(), ReadOs2Bmp), 0) << c.name;
-        EXPECT_EQ(image.imageHeader->cclrUsed, c.expectedColors) << c.name;
-        EXPECT_EQ(image.imageHeader->cclrImportant, c.expectedColors) << c.name;
-        ASSERT_EQ(image.imageInfo->colors.size(), c.expectedColors) << c.name;
+        EXPECT_EQ(Record().picture().header.cclrUsed, c.expectedColors) << c.name;
+        EXPECT_EQ(Record().picture().header.cclrImportant, c.expectedColors) << c.name;
+        ASSERT_EQ(Record().picture().colors.size(), c.expectedColors) << c.name;
         if (c.expectedColors) {
-            EXPECT_EQ(image.imageInfo->colors.back(), (RGB2{static_cast<std::uint8_t>(c.expectedColors - 1), 7, 9, 0}))
+            EXPECT_EQ(Record().picture().colors.back(), (RGB2{static_cast<std::uint8_t>(c.expectedColors - 1), 7, 9, 0}))
                 << c.name;
         }
         EXPECT_EQ(Bits(), bmp.rows) << c.name;
-        EXPECT_EQ(image.formatName, "OS/2 1.2 BMP") << c.name;
+        EXPECT_EQ(Record().formatName(), "OS/2 1.2 BMP") << c.name;
     }
 }
 
@@ -428,7 +428,7 @@ TEST_F(BmpReaderTest, DamagedFilesAreRefused)
     for (const auto& c : cases) {
         EXPECT_EQ(Read(c.bytes, c.reader), -1) << c.name;
         // Whatever was allocated is a whole block; nothing larger than the file.
-        EXPECT_LE(image.imageBits.size(), c.bytes.size()) << c.name;
+        EXPECT_LE(Record().picture().bits.size(), c.bytes.size()) << c.name;
     }
     EXPECT_EQ(ReadWindowsBmp(dir_.File("missing.bmp").string()), -1);
     EXPECT_EQ(ReadOs2Bmp(dir_.File("missing.bmp").string()), -1);
@@ -440,7 +440,7 @@ TEST_F(BmpReaderTest, SignatureStoresTheFormatNameEvenOnFailure)
     bmp.planes = 3;
     bmp.rows = {0, 0, 0, 0};
     EXPECT_EQ(Read(bmp.Bytes(), ReadWindowsBmp), -1);
-    EXPECT_EQ(image.formatName, "Windows BMP");
+    EXPECT_EQ(Record().formatName(), "Windows BMP");
 }
 
 // Real files written by ImageMagick: the pixels we hold must be the ones it decodes.
@@ -456,8 +456,8 @@ TEST_P(BmpPeerTest, PixelsEqualThePeersDecode)
     int width = 0, height = 0;
     const std::vector<std::uint8_t> expected = test::PeerRgb(path, &width, &height);
     ASSERT_TRUE(test::LoadLikeViewer(path.string())) << recipe;
-    EXPECT_EQ(image.dispHeader->cx, static_cast<std::uint32_t>(width));
-    EXPECT_EQ(image.dispHeader->cy, static_cast<std::uint32_t>(height));
+    EXPECT_EQ(Record().picture().header.cx, static_cast<std::uint32_t>(width));
+    EXPECT_EQ(Record().picture().header.cy, static_cast<std::uint32_t>(height));
     EXPECT_EQ(test::DisplayRgb(), expected) << recipe;
 }
 

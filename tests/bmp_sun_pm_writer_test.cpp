@@ -22,10 +22,12 @@ protected:
 TEST_F(BmpSunPmWriterTest, OneByOneOneBitWindowsBmpIs66Bytes)
 {
     test::SetImage(1, 1, 1, {{255, 255, 255}, {0, 0, 0}}, [](auto, auto) { return 1u; });
-    image.imageHeader->cclrUsed = 2;
-    image.imageHeader->cclrImportant = 2;
+    test::ChangePicture([](Picture& picture) {
+        picture.header.cclrUsed = 2;
+        picture.header.cclrImportant = 2;
+    });
     const auto path = dir.File("one.bmp");
-    ASSERT_EQ(WriteWindowsBmp(ImageSideView(), path), 0);
+    ASSERT_EQ(WriteWindowsBmp(Record().View(), path), 0);
     const std::vector<std::uint8_t> expected = {
         'B', 'M', 66, 0, 0, 0,  // signature, file size
         0, 0, 0, 0,             // reserved
@@ -56,8 +58,8 @@ TEST_F(BmpSunPmWriterTest, OffsetsAndSizesByDepth)
         test::SetImage(5, 3, c.bits, test::DistinctColors(static_cast<unsigned>(entries), true),
                        [](std::uint32_t x, std::uint32_t y) { return x + 7 * y; });
         const std::uint64_t pixels = RowSize(5, c.bits) * 3;
-        ASSERT_EQ(WriteWindowsBmp(ImageSideView(), dir.File("w.bmp")), 0);
-        ASSERT_EQ(WriteOs2Bmp(ImageSideView(), dir.File("o.bmp")), 0);
+        ASSERT_EQ(WriteWindowsBmp(Record().View(), dir.File("w.bmp")), 0);
+        ASSERT_EQ(WriteOs2Bmp(Record().View(), dir.File("o.bmp")), 0);
         const auto win = test::ReadFile(dir.File("w.bmp"));
         const auto os2 = test::ReadFile(dir.File("o.bmp"));
         ASSERT_EQ(win.size(), c.winOffset + pixels);
@@ -71,17 +73,19 @@ TEST_F(BmpSunPmWriterTest, OffsetsAndSizesByDepth)
         EXPECT_EQ(GetU16Le(&os2[20]), 3u);
         EXPECT_EQ(GetU16Le(&os2[24]), c.bits);
         // Rows exactly as held in memory, padding included.
-        EXPECT_EQ(0, std::memcmp(&win[c.winOffset], image.imageBits.data(), pixels));
-        EXPECT_EQ(0, std::memcmp(&os2[c.os2Offset], image.imageBits.data(), pixels));
+        EXPECT_EQ(0, std::memcmp(&win[c.winOffset], Record().picture().bits.data(), pixels));
+        EXPECT_EQ(0, std::memcmp(&os2[c.os2Offset], Record().picture().bits.data(), pixels));
     }
 }
 
 TEST_F(BmpSunPmWriterTest, WindowsHeaderCarriesTheRecordsFields)
 {
     test::SetImage(2, 2, 8, test::DistinctColors(256, false), [](auto x, auto y) { return x + 2 * y; });
-    image.imageHeader->cclrUsed = 256;
-    image.imageHeader->cclrImportant = 64;
-    ASSERT_EQ(WriteWindowsBmp(ImageSideView(), dir.File("g.bmp")), 0);
+    test::ChangePicture([](Picture& picture) {
+        picture.header.cclrUsed = 256;
+        picture.header.cclrImportant = 64;
+    });
+    ASSERT_EQ(WriteWindowsBmp(Record().View(), dir.File("g.bmp")), 0);
     const auto bytes = test::ReadFile(dir.File("g.bmp"));
     EXPECT_EQ(GetU32Le(&bytes[46]), 256u);
     EXPECT_EQ(GetU32Le(&bytes[50]), 64u);
@@ -96,7 +100,7 @@ TEST_F(BmpSunPmWriterTest, WindowsHeaderCarriesTheRecordsFields)
 TEST_F(BmpSunPmWriterTest, ATableShorterThanTheDepthIsPaddedWithBlack)
 {
     test::SetImage(2, 1, 8, {{10, 20, 30}}, [](auto, auto) { return 0u; });
-    ASSERT_EQ(WriteOs2Bmp(ImageSideView(), dir.File("o.bmp")), 0);
+    ASSERT_EQ(WriteOs2Bmp(Record().View(), dir.File("o.bmp")), 0);
     const auto bytes = test::ReadFile(dir.File("o.bmp"));
     ASSERT_EQ(bytes.size(), 794u + 4);
     EXPECT_EQ(bytes[26], 30);
@@ -111,8 +115,8 @@ TEST_F(BmpSunPmWriterTest, UnsupportedDepthWritesNothing)
     const auto existing = dir.File("keep.bmp");
     test::WriteFile(existing, {1, 2, 3});
     for (auto* writer : {&WriteWindowsBmp, &WriteOs2Bmp, &WriteSunPm}) {
-        EXPECT_EQ(writer(ImageSideView(), dir.File("new.bmp")), -3);
-        EXPECT_EQ(writer(ImageSideView(), existing), -3);
+        EXPECT_EQ(writer(Record().View(), dir.File("new.bmp")), -3);
+        EXPECT_EQ(writer(Record().View(), existing), -3);
         EXPECT_FALSE(std::filesystem::exists(dir.File("new.bmp")));
         EXPECT_EQ(test::ReadFile(existing), (std::vector<std::uint8_t>{1, 2, 3}));
     }
@@ -122,9 +126,9 @@ TEST_F(BmpSunPmWriterTest, UnsupportedDepthWritesNothing)
 TEST_F(BmpSunPmWriterTest, Os2BmpRefusesSizesBeyondSixteenBits)
 {
     test::SetImage(70000, 1, 1, {{255, 255, 255}, {0, 0, 0}}, [](auto, auto) { return 0u; });
-    EXPECT_EQ(WriteOs2Bmp(ImageSideView(), dir.File("wide.bmp")), -3);
+    EXPECT_EQ(WriteOs2Bmp(Record().View(), dir.File("wide.bmp")), -3);
     EXPECT_FALSE(std::filesystem::exists(dir.File("wide.bmp")));
-    EXPECT_EQ(WriteWindowsBmp(ImageSideView(), dir.File("wide.bmp")), 0);
+    EXPECT_EQ(WriteWindowsBmp(Record().View(), dir.File("wide.bmp")), 0);
 }
 
 TEST_F(BmpSunPmWriterTest, PeerReadsBothBitmapsBackForEveryDepth)
@@ -143,13 +147,15 @@ TEST_F(BmpSunPmWriterTest, PeerReadsBothBitmapsBackForEveryDepth)
                                                : (x * 3 + y * 5) % std::max(c.colors, 1u);
                        });
         if (c.bits == 1) {  // the BMP writers carry the 1-bit table as it is
-            image.imageInfo->colors[0] = RGB2{255, 255, 255, 0};
-            image.imageInfo->colors[1] = RGB2{0, 0, 0, 0};
+            test::ChangePicture([](Picture& picture) {
+                picture.colors[0] = RGB2{255, 255, 255, 0};
+                picture.colors[1] = RGB2{0, 0, 0, 0};
+            });
         }
         const auto expected = test::ImageSideRgb();
         for (auto* writer : {&WriteWindowsBmp, &WriteOs2Bmp}) {
             const auto path = dir.File("peer.bmp");
-            ASSERT_EQ(writer(ImageSideView(), path), 0);
+            ASSERT_EQ(writer(Record().View(), path), 0);
             int w = 0, h = 0;
             EXPECT_EQ(test::PeerRgb(path, &w, &h), expected);
             EXPECT_EQ(w, 13);
@@ -166,7 +172,7 @@ TEST_F(BmpSunPmWriterTest, SunPmThreeByTwoGrayIs61Bytes)
         gray.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i)});
     test::SetImage(3, 2, 8, gray, [](std::uint32_t x, std::uint32_t y) { return 10 * y + x + 1; });
     const auto path = dir.File("g.pm");
-    ASSERT_EQ(WriteSunPm(ImageSideView(), path), 0);
+    ASSERT_EQ(WriteSunPm(Record().View(), path), 0);
     std::vector<std::uint8_t> expected = {
         'V', 'I', 'E', 'W', 0, 0, 0, 1,  // magic, 1
         0, 0, 0, 2, 0, 0, 0, 3,          // rows, columns
@@ -187,7 +193,7 @@ TEST_F(BmpSunPmWriterTest, SunPmWritesTheGrayLevelOfColourImages)
         const std::uint32_t pixels[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0};
         return pixels[x];
     });
-    ASSERT_EQ(WriteSunPm(ImageSideView(), dir.File("c.pm")), 0);
+    ASSERT_EQ(WriteSunPm(Record().View(), dir.File("c.pm")), 0);
     auto bytes = test::ReadFile(dir.File("c.pm"));
     ASSERT_EQ(bytes.size(), 28u + 5 + 27);
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 28, bytes.begin() + 33),
@@ -195,12 +201,12 @@ TEST_F(BmpSunPmWriterTest, SunPmWritesTheGrayLevelOfColourImages)
 
     // 1-bit: 0 white, 1 black, whatever the table says; 4-bit through its table.
     test::SetImage(2, 1, 1, {{9, 9, 9}, {9, 9, 9}}, [](std::uint32_t x, std::uint32_t) { return x; });
-    ASSERT_EQ(WriteSunPm(ImageSideView(), dir.File("b.pm")), 0);
+    ASSERT_EQ(WriteSunPm(Record().View(), dir.File("b.pm")), 0);
     bytes = test::ReadFile(dir.File("b.pm"));
     EXPECT_EQ(bytes[28], 255);
     EXPECT_EQ(bytes[29], 0);
     test::SetImage(1, 1, 4, {{0, 0, 0}, {255, 0, 0}}, [](auto, auto) { return 1u; });
-    ASSERT_EQ(WriteSunPm(ImageSideView(), dir.File("n.pm")), 0);
+    ASSERT_EQ(WriteSunPm(Record().View(), dir.File("n.pm")), 0);
     EXPECT_EQ(test::ReadFile(dir.File("n.pm"))[28], 76);
 }
 

@@ -282,10 +282,10 @@ TEST(BmpVariants, PeerFilesMatchThePeersDecodeOverWhite)
         int width = 0, height = 0;
         const Bytes expected = PeerRgbOverWhite(path.string(), &width, &height);
         ASSERT_TRUE(test::LoadLikeViewer(path.string()));
-        EXPECT_EQ(image.formatName, "Windows BMP");
-        EXPECT_EQ(image.dispHeader->cBitCount, c.depth);
-        EXPECT_EQ(image.dispHeader->cx, static_cast<std::uint32_t>(width));
-        EXPECT_EQ(image.dispHeader->cy, static_cast<std::uint32_t>(height));
+        EXPECT_EQ(Record().formatName(), "Windows BMP");
+        EXPECT_EQ(Record().picture().header.cBitCount, c.depth);
+        EXPECT_EQ(Record().picture().header.cx, static_cast<std::uint32_t>(width));
+        EXPECT_EQ(Record().picture().header.cy, static_cast<std::uint32_t>(height));
         const Bytes got = test::DisplayRgb();
         ASSERT_EQ(got.size(), expected.size());
         int most = 0;

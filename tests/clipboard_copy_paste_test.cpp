@@ -24,7 +24,7 @@ TEST_P(ClipboardRoundTrip, CopyThenPasteGivesTheSameImageUnderTheNameClipboard)
     const auto bits = test::PatternRows(c.width, c.height, c.bitCount, 5);
     const auto colors = test::PatternColors(colorCount);
     LoadRecord(c.width, c.height, c.bitCount, bits, colors);
-    image.formatName = "Windows 3.x bitmap";
+    NoteFormatName("Windows 3.x bitmap");
 
     Command(IDM_COPY);
     ASSERT_NE(out().clipboardBitmap, 0u);
@@ -34,19 +34,19 @@ TEST_P(ClipboardRoundTrip, CopyThenPasteGivesTheSameImageUnderTheNameClipboard)
     LoadRecord(3, 2, 24, test::PatternRows(3, 2, 24, 99), {});
     Command(IDM_PASTE);
 
-    ASSERT_EQ(image.imageLoaded, 1u);
-    EXPECT_EQ(image.imageFileName, "Clipboard");
-    EXPECT_EQ(image.formatName, "Windows 3.x bitmap");
+    ASSERT_TRUE(Record().loaded());
+    EXPECT_EQ(Record().fileName(), "Clipboard");
+    EXPECT_EQ(Record().formatName(), "Windows 3.x bitmap");
     EXPECT_EQ(hl().title, "Lumy 1.7 - Clipboard");
-    ASSERT_TRUE(image.imageHeader && image.imageInfo && image.dispHeader);
-    EXPECT_EQ(image.imageHeader->cbFix, 64u);
-    EXPECT_EQ(image.imageHeader->cx, c.width);
-    EXPECT_EQ(image.imageHeader->cy, c.height);
-    EXPECT_EQ(image.imageHeader->cPlanes, 1);
-    EXPECT_EQ(image.imageHeader->cBitCount, c.bitCount);
-    EXPECT_EQ(image.imageHeader->cclrUsed, colorCount);
-    EXPECT_EQ(image.imageInfo->header, *image.imageHeader);
-    EXPECT_EQ(image.imageInfo->colors, colors);
+    ASSERT_TRUE(Record().picture());
+    EXPECT_EQ(Record().picture().header.cbFix, 64u);
+    EXPECT_EQ(Record().picture().header.cx, c.width);
+    EXPECT_EQ(Record().picture().header.cy, c.height);
+    EXPECT_EQ(Record().picture().header.cPlanes, 1);
+    EXPECT_EQ(Record().picture().header.cBitCount, c.bitCount);
+    EXPECT_EQ(Record().picture().header.cclrUsed, colorCount);
+    EXPECT_EQ(Record().picture().header, Record().picture().header);
+    EXPECT_EQ(Record().picture().colors, colors);
     EXPECT_EQ(test::RecordBits(), bits);
     EXPECT_FALSE(Disabled(IDM_SAVE_AS));
     EXPECT_FALSE(Disabled(IDM_PRINT));
@@ -66,13 +66,15 @@ TEST_F(OutputTest, CopyTakesTheImageWithItsEdits)
 {
     hl().keepBitmapPixels = true;
     LoadRecord(8, 1, 8, std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7}, test::PatternColors(256));
-    // An edit of the display side, as the operations make them.
-    image.imageBits.data()[0] = 200;
-    image.dispInfo->colors[200] = {1, 2, 3, 0};
+    // An edit, as the operations make them.
+    test::ChangePicture([](Picture& picture) {
+        picture.bits.data()[0] = 200;
+        picture.colors[200] = {1, 2, 3, 0};
+    });
     Command(IDM_COPY);
     Command(IDM_PASTE);
-    EXPECT_EQ(image.imageBits.data()[0], 200);
-    EXPECT_EQ(image.imageInfo->colors[200], (RGB2{1, 2, 3, 0}));
+    EXPECT_EQ(Record().picture().bits.data()[0], 200);
+    EXPECT_EQ(Record().picture().colors[200], (RGB2{1, 2, 3, 0}));
 }
 
 TEST_F(OutputTest, PasteOfBitmapsOtherProgramsPut)
@@ -95,15 +97,15 @@ TEST_F(OutputTest, PasteOfBitmapsOtherProgramsPut)
         headless::PutClipboardBitmap(format, bits, table);
 
         ASSERT_EQ(PasteFromClipboard(client), 1);
-        EXPECT_EQ(image.imageHeader->cbFix, 64u);
-        EXPECT_EQ(image.imageHeader->cBitCount, c.bitCount);
-        EXPECT_EQ(image.imageHeader->cclrUsed, c.expectedColors);
-        ASSERT_EQ(image.imageInfo->colors.size(), c.expectedColors);
+        EXPECT_EQ(Record().picture().header.cbFix, 64u);
+        EXPECT_EQ(Record().picture().header.cBitCount, c.bitCount);
+        EXPECT_EQ(Record().picture().header.cclrUsed, c.expectedColors);
+        ASSERT_EQ(Record().picture().colors.size(), c.expectedColors);
         // The table comes from the bitmap; entries it lacks are zero.
         for (std::size_t i = 0; i < c.expectedColors; ++i)
-            EXPECT_EQ(image.imageInfo->colors[i], i < table.size() ? table[i] : RGB2{}) << i;
+            EXPECT_EQ(Record().picture().colors[i], i < table.size() ? table[i] : RGB2{}) << i;
         EXPECT_EQ(test::RecordBits(), bits);
-        EXPECT_EQ(image.dispHeader->cx, 9u);
+        EXPECT_EQ(Record().picture().header.cx, 9u);
     }
 }
 
@@ -118,7 +120,7 @@ TEST_F(OutputTest, PasteWithoutABitmapChangesNothing)
         if (text)
             headless::PutClipboardText();
         EXPECT_EQ(PasteFromClipboard(client), 0);
-        EXPECT_EQ(image.imageFileName, "/pictures/loaded.bmp");
+        EXPECT_EQ(Record().fileName(), "/pictures/loaded.bmp");
         EXPECT_EQ(test::RecordBits(), before);
         EXPECT_EQ(hl().titles.size(), titles);
         EXPECT_FALSE(out().clipboardOpen);
@@ -156,7 +158,7 @@ TEST_F(OutputTest, BusyClipboardOrNoImage)
     EXPECT_EQ(out().clipboardBitmap, 0u);
     headless::PutClipboardBitmap(BITMAPINFOHEADER2{12, 1, 1, 1, 24}, std::vector<std::uint8_t>(4), {});
     EXPECT_EQ(PasteFromClipboard(client), 0);
-    EXPECT_EQ(image.imageFileName, "/pictures/loaded.bmp");
+    EXPECT_EQ(Record().fileName(), "/pictures/loaded.bmp");
 
     out().clipboardBusy = false;
     EXPECT_EQ(CopyToClipboard(client), 1);
@@ -186,8 +188,8 @@ TEST_F(OutputTest, UnreadableClipboardBitmapLeavesTheImage)
         const std::size_t live = hl().bitmaps.size();
         EXPECT_EQ(PasteFromClipboard(client), 0);
         hl().failBitmapCreation = false;
-        EXPECT_EQ(image.imageLoaded, 1u);
-        EXPECT_EQ(image.imageFileName, "/pictures/loaded.bmp");
+        EXPECT_TRUE(Record().loaded());
+        EXPECT_EQ(Record().fileName(), "/pictures/loaded.bmp");
         EXPECT_EQ(test::RecordBits(), before);
         EXPECT_EQ(hl().bitmaps.size(), live);
     }

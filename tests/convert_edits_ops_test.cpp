@@ -117,8 +117,8 @@ TEST(ApplyEdits, MatchImageMagick)
         ASSERT_TRUE(test::LoadLikeViewer(source));
         ASSERT_EQ(Parse(c.edits), 1);
         ASSERT_TRUE(ApplyEditsToRecord());
-        EXPECT_EQ(image.dispHeader->cx, std::uint32_t(width));
-        EXPECT_EQ(image.dispHeader->cy, std::uint32_t(height));
+        EXPECT_EQ(Record().picture().header.cx, std::uint32_t(width));
+        EXPECT_EQ(Record().picture().header.cy, std::uint32_t(height));
         EXPECT_EQ(test::DisplayRgb(), expected);
     }
 }
@@ -147,7 +147,7 @@ TEST(ApplyEdits, GrayThenDitherInOrder)
     ASSERT_TRUE(test::LoadLikeViewer(source));
     ASSERT_EQ(Parse({"--dither", "0", "--destination", "screen"}), 1);
     ASSERT_TRUE(ApplyEditsToRecord());
-    EXPECT_EQ(image.dispHeader->cBitCount, 1);
+    EXPECT_EQ(Record().picture().header.cBitCount, 1);
     const std::vector<std::uint8_t> dots = test::DisplayRgb();
     for (std::size_t i = 0; i < rgb.size(); i += 3) {
         const bool dark = GrayLevel(rgb[i], rgb[i + 1], rgb[i + 2]) <= 127.5;

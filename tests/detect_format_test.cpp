@@ -285,8 +285,8 @@ TEST(LoadImageFile, FormatsWithoutReaderFailAndLeaveTheRecordAlone)
     for (const auto& [name, head] : files) {
         test::WriteFile(dir.File(name), head);
         EXPECT_EQ(LoadImageFile(dir.File(name).string()), -1) << name;
-        EXPECT_FALSE(image.imageHeader) << name;
-        EXPECT_TRUE(image.formatName.empty()) << name;
+        EXPECT_FALSE(Record().picture()) << name;
+        EXPECT_TRUE(Record().formatName().empty()) << name;
     }
     EXPECT_EQ(LoadImageFile(dir.File("missing").string()), -1);
 }

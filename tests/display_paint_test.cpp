@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "shell/display.h"
+#include "shell/display_bitmap.h"
 #include "tests/shell_fixtures.h"
 
 namespace {
 
 using test::ShellTest;
 
-// Puts a display side of the given size and depth into the record, as
-// CreateDisplayBitmap leaves it.
+// Loads a picture of the given size and depth into the record, as a load does.
 void LoadImageOf(pf::Window client, std::uint32_t cx, std::uint32_t cy, std::uint16_t bitCount)
 {
     BITMAPINFOHEADER2 header{};
@@ -17,14 +17,14 @@ void LoadImageOf(pf::Window client, std::uint32_t cx, std::uint32_t cy, std::uin
     header.cy = cy;
     header.cPlanes = 1;
     header.cBitCount = bitCount;
-    image.imageHeader = NewHeader2(header);
-    image.imageInfo = NewInfo2(header, ColorCountForDepth(bitCount));
-    for (std::size_t i = 0; i < image.imageInfo->colors.size(); ++i)
-        image.imageInfo->colors[i] = {static_cast<std::uint8_t>(i), 0x10, 0x20, 0};
-    ASSERT_TRUE(image.imageBits.Allocate((cx * bitCount + 31) / 32 * 4 * std::uint64_t{cy}));
-    for (std::size_t i = 0; i < image.imageBits.size(); ++i)
-        image.imageBits.data()[i] = static_cast<std::uint8_t>(i);
-    image.imageLoaded = 1;
+    Picture picture;
+    ASSERT_TRUE(MakePicture(cx, cy, bitCount, ColorCountForDepth(bitCount), &picture));
+    picture.header = header;
+    for (std::size_t i = 0; i < picture.colors.size(); ++i)
+        picture.colors[i] = {static_cast<std::uint8_t>(i), 0x10, 0x20, 0};
+    for (std::size_t i = 0; i < picture.bits.size(); ++i)
+        picture.bits.data()[i] = static_cast<std::uint8_t>(i);
+    ASSERT_TRUE(InstallPicture(std::move(picture), ""));
     CreateDisplayBitmap(client);
 }
 
@@ -101,7 +101,7 @@ TEST_F(Paint, ImageIsDrawnOnBlackWithWhiteNeutral)
     EXPECT_FALSE(paint.draws[0].stretched);
     EXPECT_EQ(paint.draws[0].to.left, 100);
     EXPECT_EQ(paint.draws[0].to.bottom, 75);
-    EXPECT_EQ(paint.draws[0].bitmap, image.dispBitmap);
+    EXPECT_EQ(paint.draws[0].bitmap, CurrentDisplayBitmap().bitmap);
 
     viewerOptions.originalSize = 0;
     const headless::PaintRecord aspect = PaintOnce();

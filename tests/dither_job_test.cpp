@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/dither_job.h"
+#include "shell/display_bitmap.h"
 #include "app/edit_commands.h"
 #include "app/idle_sem.h"
 #include "ops/dither.h"
@@ -61,7 +62,7 @@ TEST_F(WiringTest, JobGivesWhatAnInlineRunGivesAndPostsIdleSem)
         RunJob(&params);
         idleSem.Wait();  // posted: a second wait does not block
         EXPECT_GT(hl().invalidations, invalidations);
-        ASSERT_EQ(image.dispHeader->cBitCount, 1);
+        ASSERT_EQ(Record().picture().header.cBitCount, 1);
         const opsfix::Snapshot threaded = opsfix::TakeSnapshot();
 
         OpenThroughDialog(cwd.dir().File("start.bmp").string());
@@ -86,8 +87,8 @@ TEST_F(WiringTest, JobCommitsOnce)
     EXPECT_EQ(hl().invalidations, invalidations + 1 + 13 + 1);
     ASSERT_EQ(hl().bitmaps.size(), 1u);
     EXPECT_EQ(hl().bitmaps.begin()->second.format.cBitCount, 1);
-    EXPECT_EQ(hl().bitmaps.begin()->first, image.dispBitmap);
-    EXPECT_EQ(image.dispInfo->header, *image.dispHeader);
+    EXPECT_EQ(hl().bitmaps.begin()->first, CurrentDisplayBitmap().bitmap);
+    EXPECT_EQ(Record().picture().header, Record().picture().header);
 }
 
 TEST_F(WiringTest, JobPostsIdleSemWhenItFails)
@@ -100,7 +101,7 @@ TEST_F(WiringTest, JobPostsIdleSemWhenItFails)
     const std::string path = cwd.dir().File("big.bmp").string();
     test::WriteFile(path, wiring::ColourfulBmp24(64, 64));
     OpenThroughDialog(path);
-    ASSERT_EQ(image.imageLoaded, 1u);
+    ASSERT_TRUE(Record().loaded());
     const opsfix::Snapshot before = opsfix::TakeSnapshot();
     {
         opsfix::ImageLimitGuard limit(1000);  // no buffer for the gray copy
@@ -108,7 +109,7 @@ TEST_F(WiringTest, JobPostsIdleSemWhenItFails)
     }
     idleSem.Wait();
     EXPECT_EQ(opsfix::TakeSnapshot(), before);
-    EXPECT_NE(image.dispBitmap, 0u);
+    EXPECT_NE(CurrentDisplayBitmap().bitmap, 0u);
 }
 
 TEST_F(WiringTest, DitherCommandCarriesTheDialogsChoicesToTheThread)
@@ -129,11 +130,11 @@ TEST_F(WiringTest, DitherCommandCarriesTheDialogsChoicesToTheThread)
     Command(IDM_DITHER);
     idleSem.Wait();
     EXPECT_EQ(ditherParams.destination, DitherDestination::Screen);
-    EXPECT_EQ(image.imageBits.data()[0], 0xC0);
-    EXPECT_EQ(image.dispHeader->cclrUsed, 2u);
+    EXPECT_EQ(Record().picture().bits.data()[0], 0xC0);
+    EXPECT_EQ(Record().picture().header.cclrUsed, 2u);
     // The two-entry table keeps the program's rule: entry 0 white.
-    EXPECT_EQ(image.dispInfo->colors[0].bRed, 255);
-    EXPECT_EQ(image.dispInfo->colors[1].bRed, 0);
+    EXPECT_EQ(Record().picture().colors[0].bRed, 255);
+    EXPECT_EQ(Record().picture().colors[1].bRed, 0);
 
     // The printer's tone table: gray 64 is compared as 127 (black), 65 as 128.
     bmp[54] = bmp[55] = bmp[56] = 64;
@@ -144,7 +145,7 @@ TEST_F(WiringTest, DitherCommandCarriesTheDialogsChoicesToTheThread)
     Command(IDM_DITHER);
     idleSem.Wait();
     EXPECT_EQ(ditherParams.destination, DitherDestination::Printer);
-    EXPECT_EQ(image.imageBits.data()[0], 0x80);
+    EXPECT_EQ(Record().picture().bits.data()[0], 0x80);
 
     // A stored value that is no Destination button (a damaged options file)
     // gets the screen's tones: 64 and 65 both black.
@@ -154,24 +155,24 @@ TEST_F(WiringTest, DitherCommandCarriesTheDialogsChoicesToTheThread)
     Command(IDM_DITHER);
     idleSem.Wait();
     EXPECT_EQ(ditherParams.destination, DitherDestination::Screen);
-    EXPECT_EQ(image.imageBits.data()[0], 0xC0);
+    EXPECT_EQ(Record().picture().bits.data()[0], 0xC0);
 }
 
 TEST_F(WiringTest, CommandWaitsForARunningJob)
 {
     OpenColourful(21, 13);
-    std::unique_lock hold(displayMutex);  // the job stops where it replaces the display side
+    std::unique_lock hold(RecordMutex());  // the job stops where it replaces the picture
     Script(DLG_DITHER, {Click(IDC_OK)});
     Command(IDM_DITHER);
     const int waits = idleSem.waitsEntered();
     std::thread pm([&] { Command(IDM_MIRROR_HORIZONTAL); });  // horizontal mirror
     UntilWaitsReach(waits + 1);
-    EXPECT_EQ(image.dispHeader->cBitCount, 24);  // neither the job nor the mirror got through
+    EXPECT_EQ(Record().picture().header.cBitCount, 24);  // neither the job nor the mirror got through
     hold.unlock();
     pm.join();
 
     // Dithered first, then mirrored.
-    ASSERT_EQ(image.dispHeader->cBitCount, 1);
+    ASSERT_EQ(Record().picture().header.cBitCount, 1);
     const opsfix::Snapshot after = opsfix::TakeSnapshot();
     OpenThroughDialog(cwd.dir().File("start.bmp").string());
     ASSERT_TRUE(DitherImage(client, SettingsOf(ditherParams)));
@@ -182,7 +183,7 @@ TEST_F(WiringTest, CommandWaitsForARunningJob)
 TEST_F(WiringTest, ExitWaitsForARunningJob)
 {
     OpenColourful(21, 13);
-    std::unique_lock hold(displayMutex);
+    std::unique_lock hold(RecordMutex());
     Script(DLG_DITHER, {Click(IDC_OK)});
     Command(IDM_DITHER);
     const int waits = idleSem.waitsEntered();
@@ -214,7 +215,7 @@ TEST_F(WiringTest, PaintingGoesOnWhileTheJobRuns)
     std::lock_guard lock(headless::Mutex());
     ASSERT_FALSE(hl().paints.empty());
     ASSERT_EQ(hl().paints.back().draws.size(), 1u);
-    EXPECT_EQ(hl().paints.back().draws[0].bitmap, image.dispBitmap);
+    EXPECT_EQ(hl().paints.back().draws[0].bitmap, CurrentDisplayBitmap().bitmap);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/dither_job.h"
+#include "shell/display_bitmap.h"
 #include "app/idle_sem.h"
 #include "ops/dither.h"
 #include "resources/ids.h"
@@ -113,7 +114,7 @@ TEST_F(WiringTest, EscCancelsTheJobAndLeavesTheImageExactly)
 {
     OpenColourful(64, 48);
     const opsfix::Snapshot before = opsfix::TakeSnapshot();
-    const pf::Bitmap bitmap = image.dispBitmap;
+    const pf::Bitmap bitmap = CurrentDisplayBitmap().bitmap;
     const int created = hl().bitmapsCreated;
     DitherParams params{client, DITHER_FLOYD_STEINBERG, 127.5f, 10.0f, DitherDestination::Screen, 1};
 
@@ -137,7 +138,7 @@ TEST_F(WiringTest, EscCancelsTheJobAndLeavesTheImageExactly)
     idleSem.Wait();  // posted: does not block
     EXPECT_FALSE(ditherRunning.load());
     EXPECT_EQ(opsfix::TakeSnapshot(), before);
-    EXPECT_EQ(image.dispBitmap, bitmap);
+    EXPECT_EQ(CurrentDisplayBitmap().bitmap, bitmap);
     EXPECT_EQ(hl().bitmapsCreated, created);
     EXPECT_EQ(hl().pointer, pf::PointerShape::Arrow);
 
@@ -145,7 +146,7 @@ TEST_F(WiringTest, EscCancelsTheJobAndLeavesTheImageExactly)
     Script(DLG_DITHER, {Click(IDC_OK)});
     Command(IDM_DITHER);
     idleSem.Wait();
-    EXPECT_EQ(image.dispHeader->cBitCount, 1);
+    EXPECT_EQ(Record().picture().header.cBitCount, 1);
     EXPECT_EQ(ditherProgress.percent.load(), 100);
 }
 
@@ -160,7 +161,7 @@ TEST_F(WiringTest, EscWithoutAJobDoesNothing)
     Script(DLG_DITHER, {Click(IDC_OK)});
     Command(IDM_DITHER);
     idleSem.Wait();
-    EXPECT_EQ(image.dispHeader->cBitCount, 1);
+    EXPECT_EQ(Record().picture().header.cBitCount, 1);
 }
 
 TEST_F(WiringTest, JobProgressReachesHundredAndTheBarGoes)

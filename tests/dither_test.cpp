@@ -39,8 +39,8 @@ DitherSettings Settings(std::uint16_t algorithm, DitherDestination destination =
 int BlackDots()
 {
     int count = 0;
-    for (std::uint32_t y = 0; y < image.dispHeader->cy; ++y)
-        for (std::uint32_t x = 0; x < image.dispHeader->cx; ++x)
+    for (std::uint32_t y = 0; y < Record().picture().header.cy; ++y)
+        for (std::uint32_t x = 0; x < Record().picture().header.cx; ++x)
             count += opsfix::Pixel(x, y);
     return count;
 }
@@ -65,16 +65,16 @@ TEST(DitherImage, ResultFormat)
 {
     LoadUniformGray(33, 3, 0);
     ASSERT_TRUE(DitherImage(0, Settings(DITHER_CONSTANT_THRESHOLD)));
-    const BITMAPINFOHEADER2& header = *image.dispHeader;
+    const BITMAPINFOHEADER2& header = Record().picture().header;
     EXPECT_EQ(header.cx, 33u);
     EXPECT_EQ(header.cy, 3u);
     EXPECT_EQ(header.cBitCount, 1);
     EXPECT_EQ(header.cclrUsed, 2u);
     EXPECT_EQ(header.cclrImportant, 2u);
     EXPECT_EQ(opsfix::DisplayRowBytes(), 8u);
-    EXPECT_EQ(image.dispInfo->header, header);
+    EXPECT_EQ(Record().picture().header, header);
     // The program's 1-bit table: entry 0 white, entry 1 black; set bits are the dots.
-    EXPECT_EQ(image.dispInfo->colors, (std::vector<RGB2>{RGB2{255, 255, 255, 0}, RGB2{0, 0, 0, 0}}));
+    EXPECT_EQ(Record().picture().colors, (std::vector<RGB2>{RGB2{255, 255, 255, 0}, RGB2{0, 0, 0, 0}}));
     EXPECT_EQ(opsfix::MemoryRow(0), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0, 0, 0}));
     opsfix::ExpectWellFormed();
 }
@@ -188,7 +188,7 @@ TEST(DitherImage, RefusedBufferLeavesImageWhole)
     opsfix::ImageLimitGuard limit(1000);
     EXPECT_FALSE(DitherImage(0, Settings(DITHER_FLOYD_STEINBERG)));
     EXPECT_EQ(opsfix::TakeSnapshot(), before);
-    EXPECT_NE(image.dispBitmap, 0u);
+    EXPECT_NE(CurrentDisplayBitmap().bitmap, 0u);
 }
 
 }  // namespace

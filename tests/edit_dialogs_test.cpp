@@ -1,6 +1,8 @@
 // The Resize image, Dither image and Image information dialogs on the
 // headless layer: what they show, their enable rules and what OK stores.
+#include "app/dither_job.h"
 #include "app/idle_sem.h"
+#include "app/resize.h"
 #include "resources/ids.h"
 #include "tests/headless/headless_output.h"
 #include "tests/wiring_fixtures.h"
@@ -115,31 +117,31 @@ TEST_F(WiringTest, ResizeCommandsReachTheImageAndSizeTheWindow)
     Script(DLG_RESIZE, {Click(IDC_RESIZE_CUSTOM), Type(IDC_RESIZE_CUSTOM_WIDTH, "190"),
                         Type(IDC_RESIZE_CUSTOM_HEIGHT, "70"), Click(IDC_OK)});
     Command(IDM_RESIZE_CUSTOM);
-    EXPECT_EQ(image.dispHeader->cx, 190u);
-    EXPECT_EQ(image.dispHeader->cy, 70u);
+    EXPECT_EQ(Record().picture().header.cx, 190u);
+    EXPECT_EQ(Record().picture().header.cy, 70u);
     EXPECT_EQ(pf::QueryWindowRect(client).right, 190);
     EXPECT_EQ(pf::QueryWindowRect(client).top, 70);
 
     Command(IDM_RESIZE_DOUBLE);  // 200 %
-    EXPECT_EQ(image.dispHeader->cx, 380u);
+    EXPECT_EQ(Record().picture().header.cx, 380u);
     EXPECT_EQ(pf::QueryWindowRect(client).right, 380);
 
     viewerOptions.resizeKeepAspect = 1;  // also for the fixed factors
     Command(IDM_RESIZE_HALF);            // 50 %
-    EXPECT_EQ(image.dispHeader->cx, 190u);
-    EXPECT_EQ(image.dispHeader->cy, 70u);
+    EXPECT_EQ(Record().picture().header.cx, 190u);
+    EXPECT_EQ(Record().picture().header.cy, 70u);
 
     // "Maximum fit on desktop" without keep aspect: exactly the screen.
     viewerOptions.resizeKeepAspect = 0;
     Script(DLG_RESIZE, {Click(IDC_RESIZE_DESKTOP), Click(IDC_OK)});
     Command(IDM_RESIZE_CUSTOM);
-    EXPECT_EQ(image.dispHeader->cx, static_cast<std::uint32_t>(hl().screenWidth));
-    EXPECT_EQ(image.dispHeader->cy, static_cast<std::uint32_t>(hl().screenHeight));
+    EXPECT_EQ(Record().picture().header.cx, static_cast<std::uint32_t>(hl().screenWidth));
+    EXPECT_EQ(Record().picture().header.cy, static_cast<std::uint32_t>(hl().screenHeight));
 
     // A damaged choice leaves the image as it is.
     ResizeImage(client, std::int16_t{-5}, 1.0f);
     ResizeImage(client, std::int16_t{IDC_RESIZE_FACTOR + 1}, 1.0f);
-    EXPECT_EQ(image.dispHeader->cx, static_cast<std::uint32_t>(hl().screenWidth));
+    EXPECT_EQ(Record().picture().header.cx, static_cast<std::uint32_t>(hl().screenWidth));
 }
 
 // The options block holds the New size button's id; each button reaches the
@@ -164,10 +166,10 @@ TEST_F(WiringTest, EveryNewSizeButtonGivesItsSize)
     const std::string path = cwd.dir().File("start.bmp").string();
     for (const auto& c : cases) {
         OpenThroughDialog(path);
-        ASSERT_EQ(image.dispHeader->cx, 6u);
+        ASSERT_EQ(Record().picture().header.cx, 6u);
         ResizeImage(client, static_cast<std::int16_t>(c.button), 2.0f);
-        EXPECT_EQ(image.dispHeader->cx, c.width) << c.button;
-        EXPECT_EQ(image.dispHeader->cy, c.height) << c.button;
+        EXPECT_EQ(Record().picture().header.cx, c.width) << c.button;
+        EXPECT_EQ(Record().picture().header.cy, c.height) << c.button;
     }
 }
 
@@ -349,7 +351,7 @@ TEST_F(WiringTest, InfoDialogAfterLoadingPaletteFiles)
         const std::string path = cwd.dir().File("palette" + std::to_string(c.bits) + ".bmp").string();
         test::WriteFile(path, PaletteBmp(c.width, c.height, c.bits));
         OpenThroughDialog(path);
-        ASSERT_EQ(image.imageLoaded, 1u);
+        ASSERT_TRUE(Record().loaded());
         Command(IDM_IMAGE_INFO);
         EXPECT_EQ(InfoTexts(), c.shown);
     }
@@ -367,7 +369,7 @@ TEST_F(WiringTest, InfoDialogAfterAPasteWithNoFileRead)
         table[i] = {static_cast<std::uint8_t>(i * 16), 0, 0, 0};
     headless::PutClipboardBitmap(format, std::vector<std::uint8_t>(8, 0x12), table);
     Command(IDM_PASTE);
-    ASSERT_EQ(image.imageLoaded, 1u);
+    ASSERT_TRUE(Record().loaded());
     Command(IDM_IMAGE_INFO);
     // No file was read, so no format is named.
     EXPECT_EQ(InfoTexts(), (std::vector<std::string>{"", "7", "2", "1", "4", "16"}));
@@ -381,8 +383,8 @@ TEST_F(WiringTest, DitheredImageSavedAsBmpReloadsWithTheSameBitsAndWhiteFirst)
                         Click(IDC_OK)});  // Floyd-Steinberg for the screen
     Command(IDM_DITHER);
     idleSem.Wait();
-    ASSERT_EQ(image.dispHeader->cBitCount, 1);
-    const std::vector<std::uint8_t> dots(image.imageBits.data(), image.imageBits.data() + image.imageBits.size());
+    ASSERT_EQ(Record().picture().header.cBitCount, 1);
+    const std::vector<std::uint8_t> dots(Record().picture().bits.data(), Record().picture().bits.data() + Record().picture().bits.size());
     ASSERT_EQ(dots.size(), 4u * 12);
     EXPECT_NE(dots, std::vector<std::uint8_t>(dots.size(), 0));  // some dots, not all white
 
@@ -392,13 +394,13 @@ TEST_F(WiringTest, DitheredImageSavedAsBmpReloadsWithTheSameBitsAndWhiteFirst)
         AnswerFileDialog(saved);
         Command(command);
         OpenThroughDialog(saved);
-        ASSERT_EQ(image.imageLoaded, 1u);
-        EXPECT_EQ(image.imageHeader->cBitCount, 1);
-        EXPECT_EQ(image.imageHeader->cx, 13u);
-        EXPECT_EQ(image.imageHeader->cy, 12u);
-        EXPECT_EQ(std::vector<std::uint8_t>(image.imageBits.data(), image.imageBits.data() + image.imageBits.size()),
+        ASSERT_TRUE(Record().loaded());
+        EXPECT_EQ(Record().picture().header.cBitCount, 1);
+        EXPECT_EQ(Record().picture().header.cx, 13u);
+        EXPECT_EQ(Record().picture().header.cy, 12u);
+        EXPECT_EQ(std::vector<std::uint8_t>(Record().picture().bits.data(), Record().picture().bits.data() + Record().picture().bits.size()),
                   dots);
-        EXPECT_EQ(image.imageInfo->colors, (std::vector<RGB2>{{255, 255, 255, 0}, {0, 0, 0, 0}}));
+        EXPECT_EQ(Record().picture().colors, (std::vector<RGB2>{{255, 255, 255, 0}, {0, 0, 0, 0}}));
     }
 }
 

@@ -3,6 +3,7 @@
 // edit forgets what could be redone, the history keeps a bounded number of
 // steps and bytes, and Open forgets it all.
 #include <array>
+#include <cstring>
 #include <ostream>
 
 #include "app/edit_history.h"
@@ -36,7 +37,6 @@ std::vector<std::uint8_t> PatternBmp(std::uint32_t width, std::uint32_t height, 
 // Everything the user can see of one state.
 struct Seen {
     BITMAPINFOHEADER2 header;
-    BITMAPINFOHEADER2 infoHeader;
     std::vector<RGB2> colors;
     std::vector<std::uint8_t> rows;
     std::string formatName;
@@ -64,23 +64,26 @@ protected:
     void Open(const std::string& path)
     {
         OpenThroughDialog(path);
-        ASSERT_EQ(image.imageLoaded, 1u) << path;
+        ASSERT_TRUE(Record().loaded()) << path;
     }
     Seen Now()
     {
         Seen seen;
-        EXPECT_TRUE(image.dispHeader && image.dispInfo);
-        if (!image.dispHeader || !image.dispInfo)
+        const Picture& picture = Record().picture();
+        EXPECT_TRUE(picture);
+        if (!picture)
             return seen;
-        seen.header = *image.dispHeader;
-        seen.infoHeader = image.dispInfo->header;
-        seen.colors = image.dispInfo->colors;
-        PictureView view;
-        EXPECT_TRUE(MakePictureView(*image.dispHeader, image.dispInfo->colors, image.imageBits.data(),
-                                    image.imageBits.size(), &view));
-        seen.rows.assign(view.bits, view.bits + view.totalBytes);
-        seen.formatName = image.dispFormatName;
-        seen.fileName = image.imageFileName;
+        seen.header = picture.header;
+        seen.colors = picture.colors;
+        // Row by row through the picture's own row size, which must follow
+        // its width after every rotate, resize, undo and redo.
+        const std::uint64_t rowSize = RowSize(picture.width(), picture.bitCount());
+        EXPECT_EQ(picture.rowSize(), rowSize);
+        EXPECT_GE(picture.bits.size(), rowSize * picture.height());
+        for (std::uint32_t y = 0; y < picture.height() && picture.rowSize() == rowSize; ++y)
+            seen.rows.insert(seen.rows.end(), picture.Row(y), picture.Row(y) + rowSize);
+        seen.formatName = Record().formatName();
+        seen.fileName = Record().fileName();
         seen.title = hl().title;
         const pf::Rect r = hl().frameRect;
         seen.frame = {r.left, r.bottom, r.right, r.top};
@@ -123,7 +126,7 @@ TEST_F(EditHistoryTest, UndoAndRedoRestoreEveryStateExactlyAtEveryDepth)
             infos.push_back(InfoTexts());
             EXPECT_NE(states.back(), states[states.size() - 2]) << id << " changed the image";
         }
-        ASSERT_EQ(UndoSteps(), 5u);
+        ASSERT_EQ(ProgramEditHistory().undoSteps(), 5u);
         for (std::size_t k = states.size() - 1; k-- > 0;) {
             SCOPED_TRACE(k);
             Command(IDM_UNDO);
@@ -131,8 +134,8 @@ TEST_F(EditHistoryTest, UndoAndRedoRestoreEveryStateExactlyAtEveryDepth)
             EXPECT_EQ(InfoTexts(), infos[k]);
             EXPECT_EQ(Pointer(), pf::PointerShape::Arrow);
         }
-        EXPECT_EQ(UndoSteps(), 0u);
-        EXPECT_EQ(RedoSteps(), 5u);
+        EXPECT_EQ(ProgramEditHistory().undoSteps(), 0u);
+        EXPECT_EQ(ProgramEditHistory().redoSteps(), 5u);
         // Nothing more to undo: the image stays.
         Command(IDM_UNDO);
         EXPECT_EQ(Now(), states[0]);
@@ -147,9 +150,8 @@ TEST_F(EditHistoryTest, UndoAndRedoRestoreEveryStateExactlyAtEveryDepth)
         // Saving after an undo writes the restored image.
         Command(IDM_UNDO);
         Command(IDM_UNDO);
-        ASSERT_TRUE(SyncImageFromDisplay());
-        EXPECT_EQ(*image.imageHeader, states[3].header);
-        EXPECT_EQ(image.imageInfo->colors, states[3].colors);
+        EXPECT_EQ(Record().picture().header, states[3].header);
+        EXPECT_EQ(Record().picture().colors, states[3].colors);
     }
 }
 
@@ -160,11 +162,11 @@ TEST_F(EditHistoryTest, ANewEditForgetsWhatCouldBeRedone)
     Command(IDM_INVERT);
     Command(IDM_ROTATE_LEFT);
     Command(IDM_UNDO);
-    EXPECT_EQ(RedoSteps(), 1u);
+    EXPECT_EQ(ProgramEditHistory().redoSteps(), 1u);
     EXPECT_FALSE(Disabled(IDM_REDO));
     const Seen before = Now();
     Command(IDM_MIRROR_HORIZONTAL);
-    EXPECT_EQ(RedoSteps(), 0u);
+    EXPECT_EQ(ProgramEditHistory().redoSteps(), 0u);
     EXPECT_TRUE(Disabled(IDM_REDO));
     const Seen mirrored = Now();
     Command(IDM_REDO);  // nothing to redo
@@ -175,8 +177,8 @@ TEST_F(EditHistoryTest, ANewEditForgetsWhatCouldBeRedone)
 
 TEST_F(EditHistoryTest, KeepsEightStepsOldestDroppedFirst)
 {
-    EXPECT_GE(CurrentEditHistoryLimits().steps, 8u);
-    EXPECT_EQ(CurrentEditHistoryLimits().bytes, std::uint64_t{512} << 20);
+    EXPECT_GE(ProgramEditHistory().limits().steps, 8u);
+    EXPECT_EQ(ProgramEditHistory().limits().bytes, std::uint64_t{512} << 20);
     CreateWindow();
     Open(Write("t.bmp", PatternBmp(6, 4, 24)));
     std::vector<Seen> states{Now()};
@@ -187,7 +189,7 @@ TEST_F(EditHistoryTest, KeepsEightStepsOldestDroppedFirst)
         Command(id);
         states.push_back(Now());
     }
-    EXPECT_EQ(UndoSteps(), EDIT_HISTORY_STEPS);
+    EXPECT_EQ(ProgramEditHistory().undoSteps(), EDIT_HISTORY_STEPS);
     for (std::size_t k = 0; k < EDIT_HISTORY_STEPS; ++k)
         Command(IDM_UNDO);
     // Eleven edits, eight undone: the state after the third edit.
@@ -195,49 +197,71 @@ TEST_F(EditHistoryTest, KeepsEightStepsOldestDroppedFirst)
     EXPECT_TRUE(Disabled(IDM_UNDO));
     Command(IDM_UNDO);
     EXPECT_EQ(Now(), states[std::size(edits) - EDIT_HISTORY_STEPS]);
-    EXPECT_EQ(RedoSteps(), EDIT_HISTORY_STEPS);
+    EXPECT_EQ(ProgramEditHistory().redoSteps(), EDIT_HISTORY_STEPS);
 }
 
-TEST_F(EditHistoryTest, MemoryBoundKeepsFewerSteps)
+// A state of its own: width × height at 24 bits, every byte `fill`.
+EditState StateOf(std::uint32_t width, std::uint32_t height, std::uint8_t fill)
 {
-    CreateWindow();
-    Open(Write("t.bmp", PatternBmp(8, 6, 24)));  // 24 bytes a row, 144 a state
-    const std::uint64_t stateBytes = 144;
-    SetEditHistoryLimits({EDIT_HISTORY_STEPS, 3 * stateBytes});
-    std::vector<Seen> states{Now()};
-    for (int i = 0; i < 5; ++i) {
-        Command(i % 2 ? IDM_INVERT : IDM_MIRROR_HORIZONTAL);
-        states.push_back(Now());
-        EXPECT_LE(EditHistoryBytes(), 3 * stateBytes);
+    EditState state;
+    EXPECT_TRUE(MakePicture(width, height, 24, 0, &state.picture));
+    std::memset(state.picture.bits.data(), fill, state.picture.bits.size());
+    state.fileName = std::to_string(fill);
+    return state;
+}
+
+// Undoes or redoes into `current`, as the record does.
+bool Step(EditHistory& history, EditState& current, bool undo)
+{
+    auto exchange = [&](EditState& state) {
+        std::swap(state, current);
+        return true;
+    };
+    return undo ? history.Undo(exchange) : history.Redo(exchange);
+}
+
+TEST(EditHistoryBounds, MemoryBoundKeepsFewerSteps)
+{
+    const std::uint64_t stateBytes = 144;  // 8 × 6 at 24 bits: 24 bytes a row
+    {
+        EditHistory history({EDIT_HISTORY_STEPS, 3 * stateBytes});
+        for (std::uint8_t i = 0; i < 5; ++i) {
+            history.Remember(StateOf(8, 6, i));
+            EXPECT_LE(history.bytes(), 3 * stateBytes);
+        }
+        EXPECT_EQ(history.undoSteps(), 3u);
+        EditState current = StateOf(8, 6, 5);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(Step(history, current, true));
+        EXPECT_EQ(current.fileName, "2");
+        EXPECT_FALSE(Step(history, current, true));
+        EXPECT_EQ(current.fileName, "2");
     }
-    EXPECT_EQ(UndoSteps(), 3u);
-    for (int i = 0; i < 3; ++i)
-        Command(IDM_UNDO);
-    EXPECT_EQ(Now(), states[2]);
-    EXPECT_TRUE(Disabled(IDM_UNDO));
-
-    // Undo and redo together stay within the bound: 200 % makes the current
-    // state four times larger, and undoing it drops older states to make room.
-    Command(IDM_REDO);
-    Command(IDM_REDO);
-    Command(IDM_RESIZE_DOUBLE);  // 16 × 12: 48 bytes a row, 576 a state
-    SetEditHistoryLimits({EDIT_HISTORY_STEPS, 576 + stateBytes});
-    EXPECT_EQ(UndoSteps(), 3u);
-    const Seen doubled = Now();
-    Command(IDM_UNDO);
-    EXPECT_EQ(Now(), states[4]);
-    EXPECT_LE(EditHistoryBytes(), 576 + stateBytes);
-    EXPECT_EQ(UndoSteps(), 1u);  // state 2 went, state 3 stays
-    EXPECT_EQ(RedoSteps(), 1u);
-    Command(IDM_REDO);
-    EXPECT_EQ(Now(), doubled);
-
-    // A state larger than the bound on its own is not kept at all.
-    SetEditHistoryLimits({EDIT_HISTORY_STEPS, stateBytes - 1});
-    EXPECT_EQ(UndoSteps() + RedoSteps(), 0u);
-    Command(IDM_RESIZE_HALF);
-    EXPECT_EQ(UndoSteps(), 0u);
-    EXPECT_TRUE(Disabled(IDM_UNDO));
+    {
+        // Undo and redo together stay within the bound: the current state is
+        // four times larger, and undoing it drops older states to make room.
+        EditHistory history({EDIT_HISTORY_STEPS, 576 + stateBytes});
+        for (std::uint8_t i = 2; i < 5; ++i)
+            history.Remember(StateOf(8, 6, i));
+        EXPECT_EQ(history.undoSteps(), 3u);
+        EditState doubled = StateOf(16, 12, 9);  // 48 bytes a row, 576 a state
+        EXPECT_TRUE(Step(history, doubled, true));
+        EXPECT_EQ(doubled.fileName, "4");
+        EXPECT_LE(history.bytes(), 576 + stateBytes);
+        EXPECT_EQ(history.undoSteps(), 1u);  // state 2 went, state 3 stays
+        EXPECT_EQ(history.redoSteps(), 1u);
+        EXPECT_TRUE(Step(history, doubled, false));
+        EXPECT_EQ(doubled.fileName, "9");
+        EXPECT_EQ(doubled.picture.width(), 16u);
+    }
+    {
+        // A state larger than the bound on its own is not kept at all.
+        EditHistory history({EDIT_HISTORY_STEPS, stateBytes - 1});
+        history.Remember(StateOf(8, 6, 1));
+        EXPECT_EQ(history.undoSteps() + history.redoSteps(), 0u);
+        EditState current = StateOf(8, 6, 2);
+        EXPECT_FALSE(Step(history, current, true));
+    }
 }
 
 TEST_F(EditHistoryTest, OpeningAFileForgetsTheHistory)
@@ -249,11 +273,11 @@ TEST_F(EditHistoryTest, OpeningAFileForgetsTheHistory)
     Command(IDM_INVERT);
     Command(IDM_ROTATE_RIGHT);
     Command(IDM_UNDO);
-    ASSERT_EQ(UndoSteps(), 1u);
-    ASSERT_EQ(RedoSteps(), 1u);
+    ASSERT_EQ(ProgramEditHistory().undoSteps(), 1u);
+    ASSERT_EQ(ProgramEditHistory().redoSteps(), 1u);
 
     Open(second);
-    EXPECT_EQ(UndoSteps() + RedoSteps(), 0u);
+    EXPECT_EQ(ProgramEditHistory().undoSteps() + ProgramEditHistory().redoSteps(), 0u);
     EXPECT_TRUE(Disabled(IDM_UNDO));
     EXPECT_TRUE(Disabled(IDM_REDO));
     const Seen opened = Now();
@@ -262,17 +286,17 @@ TEST_F(EditHistoryTest, OpeningAFileForgetsTheHistory)
 
     // A dropped file and paging through the folder open through the same flow.
     Command(IDM_MIRROR_VERTICAL);
-    ASSERT_EQ(UndoSteps(), 1u);
+    ASSERT_EQ(ProgramEditHistory().undoSteps(), 1u);
     const std::string dropped = first;
     pf::SendMessage(client, pf::DM_DROPFILE, reinterpret_cast<pf::Param>(&dropped), 0);
-    EXPECT_EQ(image.imageFileName, first);
-    EXPECT_EQ(UndoSteps(), 0u);
+    EXPECT_EQ(Record().fileName(), first);
+    EXPECT_EQ(ProgramEditHistory().undoSteps(), 0u);
     EXPECT_TRUE(Disabled(IDM_UNDO));
 
     Command(IDM_GRAY);
-    ASSERT_EQ(UndoSteps(), 1u);
+    ASSERT_EQ(ProgramEditHistory().undoSteps(), 1u);
     EXPECT_EQ(OpenFileQuietly(client, second, false), 1);
-    EXPECT_EQ(UndoSteps(), 0u);
+    EXPECT_EQ(ProgramEditHistory().undoSteps(), 0u);
     EXPECT_TRUE(Disabled(IDM_UNDO));
 }
 
@@ -286,10 +310,10 @@ TEST_F(EditHistoryTest, PasteIsUndoneWithTheFileNameAndTitle)
     const Seen rotated = Now();
     const auto rotatedInfo = InfoTexts();
     Command(IDM_PASTE);
-    ASSERT_EQ(image.imageFileName, "Clipboard");
+    ASSERT_EQ(Record().fileName(), "Clipboard");
     const Seen pasted = Now();
     EXPECT_EQ(pasted.header.cx, 7u);
-    EXPECT_EQ(UndoSteps(), 2u);
+    EXPECT_EQ(ProgramEditHistory().undoSteps(), 2u);
 
     Command(IDM_UNDO);
     EXPECT_EQ(Now(), rotated);
@@ -308,7 +332,7 @@ TEST_F(EditHistoryTest, ADitherIsUndone)
     OkDialog(DLG_DITHER);
     Command(IDM_DITHER);
     idleSem.Wait();
-    ASSERT_EQ(image.dispHeader->cBitCount, 1);
+    ASSERT_EQ(Record().picture().header.cBitCount, 1);
     const Seen dithered = Now();
     // The job's commit enabled Undo from its own thread.
     EXPECT_FALSE(Disabled(IDM_UNDO));

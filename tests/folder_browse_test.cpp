@@ -8,6 +8,7 @@
 
 #include "app/browse_command.h"
 #include "app/folder_browse.h"
+#include "image/file_path.h"
 #include "resources/ids.h"
 #include "resources/resources.h"
 #include "tests/shell_fixtures.h"
@@ -141,11 +142,11 @@ TEST(FolderBrowse, TheFileSystemsFolderReportsErrorsInsteadOfThrowing)
 
 TEST(FolderBrowse, PathParts)
 {
-    EXPECT_EQ(BrowseDirectoryOf("/pics/cat.gif"), "/pics");
-    EXPECT_EQ(BrowseDirectoryOf("/cat.gif"), "/");
-    EXPECT_EQ(BrowseDirectoryOf("cat.gif"), "");
-    EXPECT_EQ(BrowseNameOf("/pics/cat.gif"), "cat.gif");
-    EXPECT_EQ(BrowseNameOf("cat.gif"), "cat.gif");
+    EXPECT_EQ(DirectoryOf("/pics/cat.gif"), "/pics");
+    EXPECT_EQ(DirectoryOf("/cat.gif"), "/");
+    EXPECT_EQ(DirectoryOf("cat.gif"), "");
+    EXPECT_EQ(FileNameOf("/pics/cat.gif"), "cat.gif");
+    EXPECT_EQ(FileNameOf("cat.gif"), "cat.gif");
 }
 
 // A bitmap whose header says 7 bits per pixel: detected as a Windows
@@ -171,7 +172,7 @@ protected:
         return path;
     }
     void Step(BrowseStep step) { Command(step == BrowseStep::Next ? CMD_NEXT_PICTURE : CMD_PREVIOUS_PICTURE); }
-    std::string Shown() const { return std::filesystem::path(image.imageFileName).filename().string(); }
+    std::string Shown() const { return std::filesystem::path(Record().fileName()).filename().string(); }
 
     std::filesystem::path folder = cwd.dir().File("pics");
 };
@@ -198,7 +199,7 @@ TEST_F(BrowseTest, StepsThroughTheFolderWrappingAndFollowingTheTitle)
     const std::string c = Put("c.bmp", test::WindowsBmp24(206, 3));
     CreateWindow();
     OpenThroughDialog(c);
-    ASSERT_EQ(image.imageLoaded, 1u);
+    ASSERT_TRUE(Record().loaded());
 
     const struct {
         BrowseStep step;
@@ -212,7 +213,7 @@ TEST_F(BrowseTest, StepsThroughTheFolderWrappingAndFollowingTheTitle)
     for (const auto& s : steps) {
         Step(s.step);
         EXPECT_EQ(Shown(), s.shown);
-        EXPECT_EQ(image.imageLoaded, 1u) << s.shown;
+        EXPECT_TRUE(Record().loaded()) << s.shown;
         EXPECT_EQ(hl().title, std::string("Lumy 1.7 - ") + s.shown);
         // "Adjust window size" is on: the window follows each picture.
         EXPECT_EQ(pf::QueryWindowRect(client).right, s.width) << s.shown;
@@ -236,7 +237,7 @@ TEST_F(BrowseTest, FilesThatFailToLoadArePassedOverSilently)
     EXPECT_EQ(Shown(), "a.bmp");
     Step(BrowseStep::Previous);
     EXPECT_EQ(Shown(), "d.bmp");
-    EXPECT_EQ(image.imageLoaded, 1u);
+    EXPECT_TRUE(Record().loaded());
     EXPECT_TRUE(hl().messageBoxes.empty());
 }
 
@@ -250,8 +251,8 @@ TEST_F(BrowseTest, WhenNothingElseLoadsTheCurrentPictureStays)
 
     for (BrowseStep step : {BrowseStep::Next, BrowseStep::Previous}) {
         Step(step);
-        EXPECT_EQ(image.imageFileName, a);
-        EXPECT_EQ(image.imageLoaded, 1u);
+        EXPECT_EQ(Record().fileName(), a);
+        EXPECT_TRUE(Record().loaded());
         EXPECT_EQ(hl().title, "Lumy 1.7 - a.bmp");
         EXPECT_FALSE(Disabled(IDM_GRAY));
     }
@@ -288,13 +289,13 @@ TEST_F(BrowseTest, NothingHappensBeforeAFileWasOpenedOrWhenItIsAlone)
     const std::string a = Put("a.bmp", test::WindowsBmp24(4, 3));
     CreateWindow();
     Step(BrowseStep::Next);
-    EXPECT_EQ(image.imageLoaded, 0u);
+    EXPECT_FALSE(Record().loaded());
     EXPECT_EQ(hl().title, "Lumy 1.7");
 
     OpenThroughDialog(a);
     const std::size_t titles = hl().titles.size();
     Step(BrowseStep::Previous);
-    EXPECT_EQ(image.imageFileName, a);
+    EXPECT_EQ(Record().fileName(), a);
     EXPECT_EQ(hl().titles.size(), titles);  // nothing was loaded again
     EXPECT_TRUE(hl().messageBoxes.empty());
 }
@@ -309,9 +310,9 @@ TEST_F(BrowseTest, ARelativeCommandLineNameBrowsesTheCurrentDirectory)
     startFileName = "a.bmp";
     startFilePending = true;
     CreateWindow();
-    ASSERT_EQ(image.imageLoaded, 1u);
+    ASSERT_TRUE(Record().loaded());
     Step(BrowseStep::Next);
-    EXPECT_EQ(image.imageFileName, "b.bmp");
+    EXPECT_EQ(Record().fileName(), "b.bmp");
     EXPECT_EQ(hl().title, "Lumy 1.7 - b.bmp");
 }
 
@@ -322,8 +323,8 @@ TEST_F(BrowseTest, ADroppedFileOpensAsFileOpenWould)
     const std::string bad = Put("bad.bmp", Text());
     CreateWindow();
     pf::SendMessage(client, pf::DM_DROPFILE, reinterpret_cast<pf::Param>(&a), 0);
-    EXPECT_EQ(image.imageLoaded, 1u);
-    EXPECT_EQ(image.imageFileName, a);
+    EXPECT_TRUE(Record().loaded());
+    EXPECT_EQ(Record().fileName(), a);
     EXPECT_EQ(hl().title, "Lumy 1.7 - a.bmp");
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(folder));
     EXPECT_EQ(pf::QueryWindowRect(client).right, 207);
@@ -331,7 +332,7 @@ TEST_F(BrowseTest, ADroppedFileOpensAsFileOpenWould)
 
     // A file that does not load is reported as Open reports it.
     pf::SendMessage(client, pf::DM_DROPFILE, reinterpret_cast<pf::Param>(&bad), 0);
-    EXPECT_EQ(image.imageLoaded, 0u);
+    EXPECT_FALSE(Record().loaded());
     ASSERT_EQ(hl().messageBoxes.size(), 1u);
     EXPECT_EQ(hl().messageBoxes[0].caption, bad);
 }

@@ -153,15 +153,15 @@ Bytes SimpleGif(unsigned width, unsigned height, const Bytes& indices, std::uint
 // Colour index of pixel (x, y), y = 0 at the top, in the loaded 8-bit image.
 int IndexAt(std::uint32_t x, std::uint32_t y)
 {
-    const BITMAPINFOHEADER2& h = *image.imageHeader;
-    return image.imageBits.data()[(h.cy - 1 - y) * RowSize(h.cx, 8) + x];
+    const BITMAPINFOHEADER2& h = Record().picture().header;
+    return Record().picture().bits.data()[(h.cy - 1 - y) * RowSize(h.cx, 8) + x];
 }
 
 Bytes LoadedIndices()
 {
     Bytes out;
-    for (std::uint32_t y = 0; y < image.imageHeader->cy; ++y)
-        for (std::uint32_t x = 0; x < image.imageHeader->cx; ++x)
+    for (std::uint32_t y = 0; y < Record().picture().header.cy; ++y)
+        for (std::uint32_t x = 0; x < Record().picture().header.cx; ++x)
             out.push_back(static_cast<std::uint8_t>(IndexAt(x, y)));
     return out;
 }
@@ -243,11 +243,11 @@ TEST_F(GifReaderTest, ImageMagickFilesMatchThePeersDecode)
         int width = 0, height = 0;
         const Bytes expected = FirstFrameRgb(path, &width, &height);
         ASSERT_TRUE(test::LoadLikeViewer(path.string()));
-        EXPECT_EQ(image.formatName, c.formatName);
-        ASSERT_EQ(image.imageHeader->cx, static_cast<std::uint32_t>(width));
-        ASSERT_EQ(image.imageHeader->cy, static_cast<std::uint32_t>(height));
-        EXPECT_EQ(image.imageHeader->cBitCount, 8);
-        EXPECT_EQ(image.imageInfo->colors.size(), 256u);
+        EXPECT_EQ(Record().formatName(), c.formatName);
+        ASSERT_EQ(Record().picture().header.cx, static_cast<std::uint32_t>(width));
+        ASSERT_EQ(Record().picture().header.cy, static_cast<std::uint32_t>(height));
+        EXPECT_EQ(Record().picture().header.cBitCount, 8);
+        EXPECT_EQ(Record().picture().colors.size(), 256u);
         EXPECT_EQ(test::DisplayRgb(), expected);
     }
 }
@@ -289,9 +289,9 @@ TEST_F(GifReaderTest, PillowFilesMatchThePeersDecode)
         int width = 0, height = 0;
         const Bytes expected = FirstFrameRgb(path, &width, &height);
         ASSERT_TRUE(test::LoadLikeViewer(path.string()));
-        EXPECT_EQ(image.formatName, c.formatName);
-        ASSERT_EQ(image.imageHeader->cx, static_cast<std::uint32_t>(width));
-        ASSERT_EQ(image.imageHeader->cy, static_cast<std::uint32_t>(height));
+        EXPECT_EQ(Record().formatName(), c.formatName);
+        ASSERT_EQ(Record().picture().header.cx, static_cast<std::uint32_t>(width));
+        ASSERT_EQ(Record().picture().header.cy, static_cast<std::uint32_t>(height));
         EXPECT_EQ(test::DisplayRgb(), expected);
     }
 }
@@ -344,7 +344,7 @@ TEST_F(GifReaderTest, ImageOnABiggerScreenLoadsAtItsOwnSize)
     file.push_back(0x3B);
 
     ASSERT_EQ(ReadGif(Write("placed.gif", file)), 0);
-    const BITMAPINFOHEADER2& h = *image.imageHeader;
+    const BITMAPINFOHEADER2& h = Record().picture().header;
     EXPECT_EQ(h.cbFix, 64u);
     EXPECT_EQ(h.cx, 100u);
     EXPECT_EQ(h.cy, 50u);
@@ -353,14 +353,14 @@ TEST_F(GifReaderTest, ImageOnABiggerScreenLoadsAtItsOwnSize)
     EXPECT_EQ(h.ulCompression, 0u);
     EXPECT_EQ(h.cbImage, 100u * 50u);
     EXPECT_EQ(h.cclrUsed, 256u);
-    EXPECT_EQ(image.imageInfo->header, h);
-    EXPECT_EQ(image.formatName, "GIF 87a");
+    EXPECT_EQ(Record().picture().header, h);
+    EXPECT_EQ(Record().formatName(), "GIF 87a");
     EXPECT_EQ(LoadedIndices(), indices);
     // A two-colour table still gives 256 entries; the ones the file lacks are black.
-    ASSERT_EQ(image.imageInfo->colors.size(), 256u);
-    EXPECT_EQ(image.imageInfo->colors[1], (RGB2{3, 2, 1, 0}));
+    ASSERT_EQ(Record().picture().colors.size(), 256u);
+    EXPECT_EQ(Record().picture().colors[1], (RGB2{3, 2, 1, 0}));
     for (int i = 2; i < 256; ++i)
-        EXPECT_EQ(image.imageInfo->colors[i], RGB2{}) << i;
+        EXPECT_EQ(Record().picture().colors[i], RGB2{}) << i;
 }
 
 TEST_F(GifReaderTest, RowsArePaddedAndStoredBottomUp)
@@ -368,8 +368,8 @@ TEST_F(GifReaderTest, RowsArePaddedAndStoredBottomUp)
     // 5 × 2: rows of 8 bytes, the top row last in memory.
     const Bytes indices{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     ASSERT_EQ(ReadGif(Write("padded.gif", SimpleGif(5, 2, indices))), 0);
-    ASSERT_EQ(image.imageBits.size(), 16u);
-    const std::uint8_t* bits = image.imageBits.data();
+    ASSERT_EQ(Record().picture().bits.size(), 16u);
+    const std::uint8_t* bits = Record().picture().bits.data();
     EXPECT_EQ(Bytes(bits, bits + 5), (Bytes{6, 7, 8, 9, 10}));
     EXPECT_EQ(Bytes(bits + 8, bits + 13), (Bytes{1, 2, 3, 4, 5}));
 }
@@ -384,7 +384,7 @@ TEST_F(GifReaderTest, LocalTableWinsAndNoColoursLeakBetweenFiles)
     Append(file, ImageData(2, EncodeAsRoots({3, 1}, 2)));
     file.push_back(0x3B);
     ASSERT_EQ(ReadGif(Write("local.gif", file)), 0);
-    const auto& colors = image.imageInfo->colors;
+    const auto& colors = Record().picture().colors;
     EXPECT_EQ(colors[0], (RGB2{30, 20, 10, 0}));
     EXPECT_EQ(colors[3], (RGB2{33, 22, 11, 0}));
     EXPECT_EQ(colors[4], RGB2{});  // beyond the local table, not the global entry
@@ -400,7 +400,7 @@ TEST_F(GifReaderTest, LocalTableWinsAndNoColoursLeakBetweenFiles)
     ASSERT_EQ(ReadGif(Write("first.gif", SimpleGif(2, 1, {5, 6}))), 0);
     test::ResetProgramState();
     ASSERT_EQ(ReadGif(Write("bare.gif", bare)), 0);
-    for (const RGB2& c : image.imageInfo->colors)
+    for (const RGB2& c : Record().picture().colors)
         EXPECT_EQ(c, RGB2{});
 }
 
@@ -421,10 +421,10 @@ TEST_F(GifReaderTest, FirstOfSeveralImagesIsKept)
     Append(file, ImageData(2, EncodeAsRoots({1, 2}, 2)));
     file.push_back(0x3B);
     ASSERT_EQ(ReadGif(Write("several.gif", file)), 0);
-    EXPECT_EQ(image.imageHeader->cx, 2u);
-    EXPECT_EQ(image.imageHeader->cy, 2u);
+    EXPECT_EQ(Record().picture().header.cx, 2u);
+    EXPECT_EQ(Record().picture().header.cy, 2u);
     EXPECT_EQ(LoadedIndices(), (Bytes{1, 2, 3, 4}));
-    EXPECT_EQ(image.imageInfo->colors[1], (RGB2{3, 2, 1, 0}));
+    EXPECT_EQ(Record().picture().colors[1], (RGB2{3, 2, 1, 0}));
 }
 
 TEST_F(GifReaderTest, FileWithoutTrailerLoads)
@@ -594,7 +594,7 @@ TEST_F(GifReaderTest, FilesWithoutAUsableFirstImageFail)
         SCOPED_TRACE(c.name);
         test::ResetProgramState();
         EXPECT_NE(ReadGif(Write("refused.gif", c.file)), 0);
-        EXPECT_FALSE(image.imageBits);
+        EXPECT_FALSE(Record().picture().bits);
         EXPECT_FALSE(test::LoadLikeViewer(Write("refused.gif", c.file)));
     }
     EXPECT_EQ(ReadGif(dir_.File("missing.gif").string()), -1);

@@ -127,7 +127,7 @@ protected:
 TEST_F(GifWriterTest, OneWhitePixelIs35Bytes)
 {
     test::SetImage(1, 1, 24, {}, [](auto, auto) { return 0xFFFFFFu; });
-    ASSERT_EQ(WriteGif(ImageSideView(), dir.File("w.gif")), 0);
+    ASSERT_EQ(WriteGif(Record().View(), dir.File("w.gif")), 0);
     const std::vector<std::uint8_t> expected = {
         'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0,  // screen 1 × 1
         0x80, 0, 0,                                // global map of 2, background 0
@@ -152,7 +152,7 @@ TEST_F(GifWriterTest, MapSizeFlagsAndCodeSizeFollowTheColourCount)
         SCOPED_TRACE(c.colors);
         const auto table = test::DistinctColors(c.colors, false);
         test::SetImage(c.colors, 2, 8, table, [](std::uint32_t x, std::uint32_t) { return x; });
-        ASSERT_EQ(WriteGif(ImageSideView(), dir.File("c.gif")), 0);
+        ASSERT_EQ(WriteGif(Record().View(), dir.File("c.gif")), 0);
         const GifContents g = ParseGif(test::ReadFile(dir.File("c.gif")));
         EXPECT_EQ(g.signature, "GIF87a");
         EXPECT_EQ(g.flags, c.flags);
@@ -169,14 +169,14 @@ TEST_F(GifWriterTest, MapSizeFlagsAndCodeSizeFollowTheColourCount)
 TEST_F(GifWriterTest, MoreThan256ColoursIsRefusedWithoutAFile)
 {
     test::SetImage(257, 1, 24, {}, [](std::uint32_t x, std::uint32_t) { return x << 8; });  // 257 colours
-    EXPECT_EQ(WriteGif(ImageSideView(), dir.File("many.gif")), -1);
+    EXPECT_EQ(WriteGif(Record().View(), dir.File("many.gif")), -1);
     EXPECT_TRUE(test::DirectoryNames(dir.path()).empty());
 }
 
 TEST_F(GifWriterTest, OneBitImagesIgnoreTheirTable)
 {
     test::SetImage(9, 2, 1, {{0, 255, 0}, {255, 0, 0}}, [](std::uint32_t x, std::uint32_t y) { return (x + y) % 2; });
-    ASSERT_EQ(WriteGif(ImageSideView(), dir.File("b.gif")), 0);
+    ASSERT_EQ(WriteGif(Record().View(), dir.File("b.gif")), 0);
     const GifContents g = ParseGif(test::ReadFile(dir.File("b.gif")));
     EXPECT_EQ(ToRgb(g), test::ImageSideRgb());  // 0 white, 1 black
 }
@@ -184,7 +184,7 @@ TEST_F(GifWriterTest, OneBitImagesIgnoreTheirTable)
 TEST_F(GifWriterTest, UnsupportedDepthsAreRefused)
 {
     test::SetImage(3, 3, 16, {}, [](auto, auto) { return 0u; });
-    EXPECT_EQ(WriteGif(ImageSideView(), dir.File("d.gif")), -3);
+    EXPECT_EQ(WriteGif(Record().View(), dir.File("d.gif")), -3);
     EXPECT_TRUE(test::DirectoryNames(dir.path()).empty());
 }
 
@@ -195,7 +195,7 @@ TEST_F(GifWriterTest, FullTableSendsAClearAtTwelveBitsAndStartsOver)
 {
     test::SetImage(400, 300, 8, test::DistinctColors(256, false),
                    [](std::uint32_t x, std::uint32_t y) { return Noise(x, y) & 255; });
-    ASSERT_EQ(WriteGif(ImageSideView(), dir.File("n.gif")), 0);
+    ASSERT_EQ(WriteGif(Record().View(), dir.File("n.gif")), 0);
     const GifContents g = ParseGif(test::ReadFile(dir.File("n.gif")));
     ASSERT_EQ(g.codeSize, 8);
     ASSERT_TRUE(g.sawEnd);
@@ -226,7 +226,7 @@ TEST_F(GifWriterTest, DataComesInSubBlocksOf254Bytes)
 {
     test::SetImage(200, 50, 8, test::DistinctColors(256, false),
                    [](std::uint32_t x, std::uint32_t y) { return Noise(x, y) & 255; });
-    ASSERT_EQ(WriteGif(ImageSideView(), dir.File("p.gif")), 0);
+    ASSERT_EQ(WriteGif(Record().View(), dir.File("p.gif")), 0);
     const GifContents g = ParseGif(test::ReadFile(dir.File("p.gif")));
     ASSERT_GE(g.subBlocks.size(), 3u);
     for (std::size_t i = 0; i + 1 < g.subBlocks.size(); ++i)
@@ -256,7 +256,7 @@ TEST_F(GifWriterTest, PeersReadEveryDepthAndColourCountBack)
                            return i;
                        });
         const auto path = dir.File("peer.gif");
-        ASSERT_EQ(WriteGif(ImageSideView(), path), 0);
+        ASSERT_EQ(WriteGif(Record().View(), path), 0);
         int w = 0, h = 0;
         EXPECT_EQ(test::PeerRgb(path, &w, &h), test::ImageSideRgb());
         EXPECT_EQ(w, 37);

@@ -85,15 +85,15 @@ TEST(ConvertToGray, EveryDepthGivesGrayBytes)
         SCOPED_TRACE(c.name);
         opsfix::LoadImage(c.width, 1, c.bitCount, {c.row}, c.colors);
         ASSERT_TRUE(ConvertToGray(0));
-        const BITMAPINFOHEADER2& header = *image.dispHeader;
+        const BITMAPINFOHEADER2& header = Record().picture().header;
         EXPECT_EQ(header.cBitCount, 8);
         EXPECT_EQ(header.cclrUsed, 256u);
         EXPECT_EQ(header.cclrImportant, 64u);
         EXPECT_EQ(header.cx, c.width);
-        EXPECT_EQ(image.dispInfo->header, header);
-        ASSERT_EQ(image.dispInfo->colors.size(), 256u);
+        EXPECT_EQ(Record().picture().header, header);
+        ASSERT_EQ(Record().picture().colors.size(), 256u);
         for (int i = 0; i < 256; ++i)
-            EXPECT_EQ(image.dispInfo->colors[i], (RGB2{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0}));
+            EXPECT_EQ(Record().picture().colors[i], (RGB2{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0}));
         Bytes expected = c.gray;
         expected.resize(RowSize(c.width, 8), 0);
         EXPECT_EQ(opsfix::MemoryRow(0), expected);
@@ -105,7 +105,7 @@ TEST(ConvertToGray, FiveWideRowsAreEightBytesAndTwiceIsOnce)
 {
     opsfix::LoadRandomImage(5, 3, 24, 7);
     ASSERT_TRUE(ConvertToGray(0));
-    EXPECT_EQ(image.imageBits.size(), 8u * 3);
+    EXPECT_EQ(Record().picture().bits.size(), 8u * 3);
     const opsfix::Snapshot once = opsfix::TakeSnapshot();
     ASSERT_TRUE(ConvertToGray(0));
     EXPECT_EQ(opsfix::TakeSnapshot(), once);
@@ -126,8 +126,8 @@ TEST(ConvertToGray, RefusedBufferLeavesImageWhole)
     opsfix::ImageLimitGuard limit(1000);
     EXPECT_FALSE(ConvertToGray(0));
     EXPECT_EQ(opsfix::TakeSnapshot(), before);
-    EXPECT_EQ(image.imageLoaded, 1u);
-    EXPECT_NE(image.dispBitmap, 0u);
+    EXPECT_TRUE(Record().loaded());
+    EXPECT_NE(CurrentDisplayBitmap().bitmap, 0u);
 }
 
 TEST(InvertImage, TwiceRestoresEveryDepth)
@@ -150,10 +150,10 @@ TEST(InvertImage, TableForIndexedDepthsBytesForTheOthers)
 {
     // 1 bit: every byte flips, the pad bytes of the row too; the table stays.
     opsfix::LoadImage(5, 1, 1, {{0b10100000}}, {RGB2{1, 2, 3, 0}, RGB2{4, 5, 6, 0}});
-    const std::vector<RGB2> pair = image.dispInfo->colors;
+    const std::vector<RGB2> pair = Record().picture().colors;
     ASSERT_TRUE(InvertImage(0));
     EXPECT_EQ(opsfix::MemoryRow(0), (Bytes{0b01011111, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(image.dispInfo->colors, pair);
+    EXPECT_EQ(Record().picture().colors, pair);
 
     // 24 bits: the bytes flip.
     opsfix::LoadImage(1, 1, 24, {{0, 100, 255}});
@@ -165,7 +165,7 @@ TEST(InvertImage, TableForIndexedDepthsBytesForTheOthers)
     opsfix::LoadImage(2, 1, 4, {{0x12}}, sixteen);
     ASSERT_TRUE(InvertImage(0));
     EXPECT_EQ(opsfix::MemoryRow(0), (Bytes{0x12, 0, 0, 0}));
-    for (const RGB2& c : image.dispInfo->colors)
+    for (const RGB2& c : Record().picture().colors)
         EXPECT_EQ(c, (RGB2{245, 235, 225, 7}));
 }
 

@@ -1,11 +1,14 @@
-// The image record: display side made from the image side, and back.
+// The image record: a loaded picture made what the display shows, edits
+// committed and exchanged, the display's bitmap following each change.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "app/image_record.h"
+#include "app/window_display.h"
 #include "image/image_limits.h"
 #include "image/picture.h"
+#include "shell/display_bitmap.h"
 #include "tests/headless/headless.h"
 #include "tests/test_support.h"
 
@@ -16,119 +19,90 @@ protected:
     void SetUp() override { test::ResetProgramState(); }
     void TearDown() override { test::ResetProgramState(); }
 
-    // Puts an image into the image side as a reader would.
-    void FillImageSide(std::uint32_t cx, std::uint32_t cy, std::uint16_t bitCount, std::uint32_t colors)
+    // Installs a picture as a reader would.
+    void Install(std::uint32_t cx, std::uint32_t cy, std::uint16_t bitCount, std::uint32_t colors)
     {
-        BITMAPINFOHEADER2 h;
-        h.cx = cx;
-        h.cy = cy;
-        h.cBitCount = bitCount;
-        h.cbImage = static_cast<std::uint32_t>(RowSize(cx, bitCount) * cy);
-        h.cclrUsed = colors;
-        image.imageHeader = NewHeader2(h);
-        image.imageInfo = NewInfo2(h, colors);
+        Picture picture;
+        ASSERT_TRUE(MakePicture(cx, cy, bitCount, colors, &picture));
         for (std::uint32_t i = 0; i < colors; ++i)
-            image.imageInfo->colors[i] = RGB2{static_cast<std::uint8_t>(i), 1, 2, 0};
-        ASSERT_TRUE(image.imageBits.Allocate(h.cbImage));
-        image.formatName = "Windows BMP";
+            picture.colors[i] = RGB2{static_cast<std::uint8_t>(i), 1, 2, 0};
+        ASSERT_TRUE(InstallPicture(std::move(picture), "Windows BMP"));
+        EXPECT_FALSE(Record().loaded());
     }
-    void Show()
-    {
-        image.imageLoaded = 1;
-        CreateDisplayBitmap(0);
-    }
+    void Show() { CreateDisplayBitmap(0); }
 };
 
 TEST_F(ImageRecordTest, EightBitsWithSixteenColoursGrowToTheFullTable)
 {
-    FillImageSide(5, 3, 8, 16);
+    Install(5, 3, 8, 16);
     Show();
-    ASSERT_TRUE(image.dispHeader && image.dispInfo);
-    EXPECT_EQ(image.imageHeader->cclrUsed, 256u);
-    EXPECT_EQ(*image.dispHeader, *image.imageHeader);
-    ASSERT_EQ(image.dispInfo->colors.size(), 256u);
-    EXPECT_EQ(image.dispInfo->colors[15], (RGB2{15, 1, 2, 0}));
+    ASSERT_TRUE(Record().loaded());
+    EXPECT_EQ(Record().picture().header.cclrUsed, 256u);
+    ASSERT_EQ(Record().picture().colors.size(), 256u);
+    EXPECT_EQ(Record().picture().colors[15], (RGB2{15, 1, 2, 0}));
     for (std::size_t i = 16; i < 256; ++i)
-        EXPECT_EQ(image.dispInfo->colors[i], RGB2{}) << i;
-    // The info block's header copy is kept in step with the display header.
-    EXPECT_EQ(image.dispInfo->header, *image.dispHeader);
-    EXPECT_NE(image.dispBitmap, 0u);
-    EXPECT_EQ(image.dispFormatName, "Windows BMP");
-
-    ASSERT_TRUE(SyncImageFromDisplay());
-    EXPECT_EQ(image.imageInfo->colors.size(), 256u);
-    EXPECT_EQ(*image.imageHeader, *image.dispHeader);
+        EXPECT_EQ(Record().picture().colors[i], RGB2{}) << i;
+    EXPECT_NE(CurrentDisplayBitmap().bitmap, 0u);
+    EXPECT_EQ(CurrentDisplayBitmap().cx, 5u);
+    EXPECT_EQ(CurrentDisplayBitmap().cy, 3u);
+    EXPECT_EQ(Record().formatName(), "Windows BMP");
 }
 
 TEST_F(ImageRecordTest, TwentyFourBitsHaveNoTable)
 {
-    FillImageSide(4, 4, 24, 0);
+    Install(4, 4, 24, 0);
     Show();
-    EXPECT_EQ(image.dispHeader->cclrUsed, 0u);
-    EXPECT_TRUE(image.dispInfo->colors.empty());
-    ASSERT_TRUE(SyncImageFromDisplay());
-    EXPECT_TRUE(image.imageInfo->colors.empty());
+    EXPECT_EQ(Record().picture().header.cclrUsed, 0u);
+    EXPECT_TRUE(Record().picture().colors.empty());
 }
 
-TEST_F(ImageRecordTest, SyncCopiesAnEditedDisplaySide)
+TEST_F(ImageRecordTest, NewBitmapReplacesTheOld)
 {
-    FillImageSide(4, 4, 24, 0);
+    Install(2, 2, 4, 16);
     Show();
-    // An operation turned the display side into an 8-bit grey image.
-    image.dispHeader->cBitCount = 8;
-    image.dispHeader->cclrUsed = 256;
-    image.dispInfo = NewInfo2(*image.dispHeader, 256);
-    image.dispInfo->colors[200] = RGB2{200, 200, 200, 0};
-    ASSERT_TRUE(SyncImageFromDisplay());
-    EXPECT_EQ(image.imageHeader->cBitCount, 8);
-    ASSERT_EQ(image.imageInfo->colors.size(), 256u);
-    EXPECT_EQ(image.imageInfo->colors[200], (RGB2{200, 200, 200, 0}));
-}
-
-TEST_F(ImageRecordTest, NewDisplaySideReplacesTheOldBitmap)
-{
-    FillImageSide(2, 2, 4, 16);
-    Show();
-    const pf::Bitmap first = image.dispBitmap;
+    const pf::Bitmap first = CurrentDisplayBitmap().bitmap;
     RebuildDisplayBitmap(0);
-    EXPECT_NE(image.dispBitmap, first);
+    EXPECT_NE(CurrentDisplayBitmap().bitmap, first);
     EXPECT_EQ(headless::Current().bitmaps.size(), 1u);
     EXPECT_EQ(headless::Current().presentationSpacesHeld, 0);
     EXPECT_GE(headless::Current().invalidations, 1);
     EXPECT_EQ(headless::Current().pointer, pf::PointerShape::Wait);  // the caller restores it
 }
 
-TEST_F(ImageRecordTest, NothingIsMadeWithoutALoadedImage)
+TEST_F(ImageRecordTest, NothingIsLoadedWithoutAPicture)
 {
-    FillImageSide(2, 2, 24, 0);
-    CreateDisplayBitmap(0);
-    EXPECT_FALSE(image.dispHeader);
-    EXPECT_EQ(image.dispBitmap, 0u);
+    Install(2, 2, 24, 0);
+    ReleaseImage();
+    Show();
+    EXPECT_FALSE(Record().loaded());
+    EXPECT_EQ(CurrentDisplayBitmap().bitmap, 0u);
 }
 
-TEST_F(ImageRecordTest, ReleaseFreesOnlyTheImageSide)
+TEST_F(ImageRecordTest, ReleaseFreesThePictureAndTheNextShowTheBitmap)
 {
-    FillImageSide(2, 2, 24, 0);
+    Install(2, 2, 24, 0);
     Show();
     ReleaseImage();
-    EXPECT_FALSE(image.imageHeader);
-    EXPECT_FALSE(image.imageInfo);
-    EXPECT_FALSE(image.imageBits);
-    EXPECT_TRUE(image.dispHeader);
+    EXPECT_FALSE(Record().loaded());
+    EXPECT_FALSE(Record().picture());
+    EXPECT_FALSE(Record().View().bits);
     ReleaseImage();  // releasing twice is harmless
+    ShowRecordPicture(0);
+    EXPECT_EQ(CurrentDisplayBitmap().bitmap, 0u);
+    EXPECT_TRUE(headless::Current().bitmaps.empty());
 }
 
 TEST_F(ImageRecordTest, FailedBitmapLeavesANullHandle)
 {
-    FillImageSide(2, 2, 24, 0);
+    Install(2, 2, 24, 0);
     headless::Current().failBitmapCreation = true;
     Show();
-    EXPECT_EQ(image.dispBitmap, 0u);
-    EXPECT_TRUE(image.dispHeader);
+    EXPECT_EQ(CurrentDisplayBitmap().bitmap, 0u);
+    EXPECT_TRUE(Record().loaded());
 }
 
 // A cx × cy picture at bitCount bits whose rows, table and header fields
-// all differ from what FillImageSide gives.
+// all differ from what Install gives.
 Picture EditedPicture(std::uint32_t cx, std::uint32_t cy, std::uint16_t bitCount)
 {
     Picture picture;
@@ -143,15 +117,14 @@ Picture EditedPicture(std::uint32_t cx, std::uint32_t cy, std::uint16_t bitCount
     return picture;
 }
 
-TEST_F(ImageRecordTest, CommitMakesThePictureTheDisplaySideAtEveryDepth)
+TEST_F(ImageRecordTest, CommitMakesTheEditThePictureAtEveryDepth)
 {
     for (const std::uint16_t bitCount : {1, 4, 8, 24}) {
         SCOPED_TRACE(bitCount);
         test::ResetProgramState();
-        FillImageSide(5, 3, 8, 16);
+        Install(5, 3, 8, 16);
         Show();
-        const BITMAPINFOHEADER2 imageHeader = *image.imageHeader;
-        const pf::Bitmap before = image.dispBitmap;
+        const pf::Bitmap before = CurrentDisplayBitmap().bitmap;
         const int invalidations = headless::Current().invalidations;
 
         // Turned: 3 × 5 at the new depth.
@@ -161,49 +134,59 @@ TEST_F(ImageRecordTest, CommitMakesThePictureTheDisplaySideAtEveryDepth)
         const std::vector<std::uint8_t> bits(picture.bits.data(), picture.bits.data() + picture.bits.size());
         ASSERT_TRUE(CommitDisplayPicture(0, std::move(picture)));
 
-        EXPECT_EQ(*image.dispHeader, header);
-        EXPECT_EQ(image.dispInfo->header, header);
-        EXPECT_EQ(image.dispHeader->cbImage, RowSize(3, bitCount) * 5);
-        EXPECT_EQ(image.dispInfo->colors, colors);
-        ASSERT_EQ(image.imageBits.size(), bits.size());
-        EXPECT_EQ(std::memcmp(image.imageBits.data(), bits.data(), bits.size()), 0);
+        EXPECT_EQ(Record().picture().header, header);
+        EXPECT_EQ(Record().picture().header.cbImage, RowSize(3, bitCount) * 5);
+        EXPECT_EQ(Record().picture().rowSize(), RowSize(3, bitCount));
+        EXPECT_EQ(Record().picture().colors, colors);
+        ASSERT_EQ(Record().picture().bits.size(), bits.size());
+        EXPECT_EQ(std::memcmp(Record().picture().bits.data(), bits.data(), bits.size()), 0);
         // A new bitmap of the new rows, the old one gone; the window repaints.
-        EXPECT_NE(image.dispBitmap, before);
+        EXPECT_NE(CurrentDisplayBitmap().bitmap, before);
+        EXPECT_EQ(CurrentDisplayBitmap().cx, 3u);
         ASSERT_EQ(headless::Current().bitmaps.size(), 1u);
         EXPECT_EQ(headless::Current().bitmaps.begin()->second.format, header);
         EXPECT_EQ(headless::Current().bitmaps.begin()->second.info.colors, colors);
         EXPECT_GT(headless::Current().invalidations, invalidations);
-        // The image side waits for a save to sync it; the format stays.
-        EXPECT_EQ(*image.imageHeader, imageHeader);
-        EXPECT_EQ(image.dispFormatName, "Windows BMP");
-        ASSERT_TRUE(SyncImageFromDisplay());
-        EXPECT_EQ(*image.imageHeader, header);
-        EXPECT_EQ(image.imageInfo->header, header);
+        EXPECT_EQ(Record().formatName(), "Windows BMP");
     }
 }
 
-TEST_F(ImageRecordTest, RefusedCommitLeavesTheDisplaySide)
+TEST_F(ImageRecordTest, ExchangeHandsBackTheReplacedPictureWithItsOwnRows)
 {
-    FillImageSide(4, 2, 24, 0);
+    Install(5, 3, 8, 16);
+    Show();
+    Picture turned = EditedPicture(3, 5, 24);
+    ASSERT_TRUE(ExchangeDisplayPicture(0, &turned));
+    // What comes back is the 5 × 3 picture, read row by row at its own width.
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(turned.width(), 5u);
+    EXPECT_EQ(turned.height(), 3u);
+    EXPECT_EQ(turned.rowSize(), RowSize(5, 8));
+    EXPECT_EQ(turned.View().rowSize, RowSize(5, 8));
+    EXPECT_EQ(Record().picture().rowSize(), RowSize(3, 24));
+}
+
+TEST_F(ImageRecordTest, RefusedCommitLeavesThePicture)
+{
+    Install(4, 2, 24, 0);
     // Nothing loaded: nothing to commit to.
     EXPECT_FALSE(CommitDisplayPicture(0, EditedPicture(2, 2, 8)));
-    EXPECT_FALSE(image.dispHeader);
+    EXPECT_EQ(Record().picture().width(), 4u);
 
     Show();
-    const BITMAPINFOHEADER2 header = *image.dispHeader;
-    const pf::Bitmap bitmap = image.dispBitmap;
+    const BITMAPINFOHEADER2 header = Record().picture().header;
+    const pf::Bitmap bitmap = CurrentDisplayBitmap().bitmap;
     EXPECT_FALSE(CommitDisplayPicture(0, Picture{}));  // an empty picture
-    EXPECT_EQ(*image.dispHeader, header);
-    EXPECT_EQ(image.dispBitmap, bitmap);
-    EXPECT_EQ(image.imageBits.size(), RowSize(4, 24) * 2);
+    EXPECT_EQ(Record().picture().header, header);
+    EXPECT_EQ(CurrentDisplayBitmap().bitmap, bitmap);
+    EXPECT_EQ(Record().picture().bits.size(), RowSize(4, 24) * 2);
 }
 
 }  // namespace
 
-// AsDisplayed makes a loaded picture what the record's image side holds once
-// the display side was made from it and copied back before a save: the
-// converter writes the same bytes as the viewer without the record.
-TEST_F(ImageRecordTest, AsDisplayedMatchesTheSyncedImageSide)
+// AsDisplayed makes a decoded picture what the record holds once it is
+// loaded, so the converter writes the same bytes as the viewer's Save As.
+TEST_F(ImageRecordTest, AsDisplayedMatchesTheLoadedPicture)
 {
     const struct {
         std::uint16_t bitCount;
@@ -222,15 +205,13 @@ TEST_F(ImageRecordTest, AsDisplayedMatchesTheSyncedImageSide)
         Picture copy;
         ASSERT_TRUE(CopyPicture(picture.View(), &copy));
         ASSERT_TRUE(InstallPicture(std::move(copy), "Windows BMP"));
-        image.imageLoaded = 1;
         CreateDisplayBitmap(0);
-        ASSERT_TRUE(SyncImageFromDisplay());
 
         ASSERT_TRUE(AsDisplayed(&picture));
-        EXPECT_EQ(picture.header, *image.imageHeader);
-        EXPECT_EQ(picture.colors, image.imageInfo->colors);
-        ASSERT_EQ(picture.bits.size(), image.imageBits.size());
-        EXPECT_EQ(std::memcmp(picture.bits.data(), image.imageBits.data(), picture.bits.size()), 0);
+        EXPECT_EQ(picture.header, Record().picture().header);
+        EXPECT_EQ(picture.colors, Record().picture().colors);
+        ASSERT_EQ(picture.bits.size(), Record().picture().bits.size());
+        EXPECT_EQ(std::memcmp(picture.bits.data(), Record().picture().bits.data(), picture.bits.size()), 0);
         test::ResetProgramState();
     }
 }

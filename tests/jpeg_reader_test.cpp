@@ -561,7 +561,7 @@ TEST_F(JpegReaderTest, LoadImageFileInstallsThePicture)
     test::ResetProgramState();
     const Bytes jpeg = Cjpeg("-progressive", "picture.jpg");
     ASSERT_TRUE(test::LoadLikeViewer(dir_.File("picture.jpg").string()));
-    EXPECT_EQ(image.formatName, "JPEG");
+    EXPECT_EQ(Record().formatName(), "JPEG");
     int width = 0;
     int height = 0;
     EXPECT_EQ(test::DisplayRgb(), Djpeg(jpeg, &width, &height));

@@ -129,8 +129,8 @@ TEST(LoadImageFile, FifoIsRefusedUnread)
     const auto fifo = dir.File("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(LoadImageFile(fifo.string()), -1);
-    EXPECT_FALSE(image.imageHeader);
-    EXPECT_TRUE(image.formatName.empty());
+    EXPECT_FALSE(Record().picture());
+    EXPECT_TRUE(Record().formatName().empty());
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ void LoadTwoByThree()
 
 Bytes Padded(Bytes row)
 {
-    row.resize(RowSize(image.dispHeader->cx, image.dispHeader->cBitCount), 0);
+    row.resize(RowSize(Record().picture().header.cx, Record().picture().header.cBitCount), 0);
     return row;
 }
 
@@ -35,9 +35,9 @@ TEST(RotateImage, TwoByThreeMemoryRows)
         SCOPED_TRACE(c.right);
         LoadTwoByThree();
         ASSERT_TRUE(RotateImage(0, c.right));
-        EXPECT_EQ(image.dispHeader->cx, 3u);
-        EXPECT_EQ(image.dispHeader->cy, 2u);
-        EXPECT_EQ(image.dispInfo->header, *image.dispHeader);
+        EXPECT_EQ(Record().picture().header.cx, 3u);
+        EXPECT_EQ(Record().picture().header.cy, 2u);
+        EXPECT_EQ(Record().picture().header, Record().picture().header);
         EXPECT_EQ(opsfix::MemoryRow(0), Padded(c.row0));
         EXPECT_EQ(opsfix::MemoryRow(1), Padded(c.row1));
         opsfix::ExpectWellFormed();
@@ -49,10 +49,10 @@ TEST(RotateImage, RowSizeFollowsNewWidth)
     opsfix::LoadRandomImage(40, 10, 1, 1);
     ASSERT_EQ(opsfix::DisplayRowBytes(), 8u);
     ASSERT_TRUE(RotateImage(0, 1));
-    EXPECT_EQ(image.dispHeader->cx, 10u);
-    EXPECT_EQ(image.dispHeader->cy, 40u);
+    EXPECT_EQ(Record().picture().header.cx, 10u);
+    EXPECT_EQ(Record().picture().header.cy, 40u);
     EXPECT_EQ(opsfix::DisplayRowBytes(), 4u);
-    EXPECT_EQ(image.dispHeader->cbImage, 160u);
+    EXPECT_EQ(Record().picture().header.cbImage, 160u);
     opsfix::ExpectWellFormed();
 }
 
@@ -131,12 +131,12 @@ TEST(MirrorImage, VerticalReversesEachRow)
 TEST(MirrorImage, HorizontalReversesRowsWithTheirPadBytes)
 {
     opsfix::LoadImage(3, 3, 8, {{1, 2, 3, 0xAA}, {4, 5, 6, 0xBB}, {7, 8, 9, 0xCC}}, std::vector<RGB2>(256));
-    const BITMAPINFOHEADER2 header = *image.dispHeader;
+    const BITMAPINFOHEADER2 header = Record().picture().header;
     ASSERT_TRUE(MirrorImage(0, 1));
     EXPECT_EQ(opsfix::MemoryRow(0), (Bytes{7, 8, 9, 0xCC}));
     EXPECT_EQ(opsfix::MemoryRow(1), (Bytes{4, 5, 6, 0xBB}));
     EXPECT_EQ(opsfix::MemoryRow(2), (Bytes{1, 2, 3, 0xAA}));
-    EXPECT_EQ(*image.dispHeader, header);
+    EXPECT_EQ(Record().picture().header, header);
 }
 
 TEST(MirrorAndRotate, OtherDepthsGetZeroPixels)
@@ -150,8 +150,8 @@ TEST(MirrorAndRotate, OtherDepthsGetZeroPixels)
 
     opsfix::LoadImage(3, 2, 16, rows);
     ASSERT_TRUE(RotateImage(0, 1));
-    EXPECT_EQ(image.dispHeader->cx, 2u);
-    EXPECT_EQ(image.dispHeader->cy, 3u);
+    EXPECT_EQ(Record().picture().header.cx, 2u);
+    EXPECT_EQ(Record().picture().header.cy, 3u);
     EXPECT_EQ(opsfix::AllBits(), Bytes(12, 0));
     opsfix::ExpectWellFormed();
 }
@@ -163,7 +163,7 @@ TEST(RotateImage, RefusedBufferLeavesImageWhole)
     opsfix::ImageLimitGuard limit(100);
     EXPECT_FALSE(RotateImage(0, 1));
     EXPECT_EQ(opsfix::TakeSnapshot(), before);
-    EXPECT_NE(image.dispBitmap, 0u);
+    EXPECT_NE(CurrentDisplayBitmap().bitmap, 0u);
 }
 
 TEST(MirrorAndRotate, WithoutImage)

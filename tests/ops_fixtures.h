@@ -10,6 +10,7 @@
 
 #include "app/file_open.h"
 #include "app/image_record.h"
+#include "shell/display_bitmap.h"
 #include "image/image_limits.h"
 #include "tests/record_fixtures.h"
 #include "tests/test_support.h"
@@ -33,35 +34,34 @@ inline void LoadImage(std::uint32_t width, std::uint32_t height, std::uint16_t b
     }
     test::SetImageSide(width, height, bitCount, bits, colors, static_cast<std::uint32_t>(rowSize * height));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    image.imageLoaded = 1;
     CreateDisplayBitmap(0);
-    ASSERT_EQ(image.imageLoaded, 1u);
+    ASSERT_TRUE(Record().loaded());
 }
 
 inline std::uint64_t DisplayRowBytes()
 {
-    return RowSize(image.dispHeader->cx, image.dispHeader->cBitCount);
+    return RowSize(Record().picture().header.cx, Record().picture().header.cBitCount);
 }
 
 // Memory row y of the display image, pad bytes included.
 inline Bytes MemoryRow(std::uint32_t y)
 {
     const std::uint64_t rowSize = DisplayRowBytes();
-    const std::uint8_t* row = image.imageBits.data() + y * rowSize;
+    const std::uint8_t* row = Record().picture().bits.data() + y * rowSize;
     return Bytes(row, row + rowSize);
 }
 
 inline Bytes AllBits()
 {
-    return Bytes(image.imageBits.data(), image.imageBits.data() + image.imageBits.size());
+    return Bytes(Record().picture().bits.data(), Record().picture().bits.data() + Record().picture().bits.size());
 }
 
 // Pixel value x of memory row y at depths 1, 4 and 8; the blue-green-red
 // bytes packed into one number at 24.
 inline std::uint32_t Pixel(std::uint32_t x, std::uint32_t y)
 {
-    const std::uint8_t* row = image.imageBits.data() + y * DisplayRowBytes();
-    switch (image.dispHeader->cBitCount) {
+    const std::uint8_t* row = Record().picture().bits.data() + y * DisplayRowBytes();
+    switch (Record().picture().header.cBitCount) {
     case 1:
         return (row[x / 8] >> (7 - x % 8)) & 1;
     case 4:
@@ -116,11 +116,11 @@ inline void LoadRandomImage(std::uint32_t width, std::uint32_t height, std::uint
 // that large, and no bit beyond the last pixel of a row set.
 inline void ExpectWellFormed()
 {
-    const BITMAPINFOHEADER2& header = *image.dispHeader;
+    const BITMAPINFOHEADER2& header = Record().picture().header;
     const std::uint64_t rowSize = DisplayRowBytes();
     EXPECT_EQ(header.cbImage, rowSize * header.cy);
-    EXPECT_EQ(image.imageBits.size(), rowSize * header.cy);
-    EXPECT_EQ(image.dispInfo->colors.size(), header.cclrUsed);
+    EXPECT_EQ(Record().picture().bits.size(), rowSize * header.cy);
+    EXPECT_EQ(Record().picture().colors.size(), header.cclrUsed);
     const std::uint64_t usedBits = std::uint64_t{header.cx} * header.cBitCount;
     for (std::uint32_t y = 0; y < header.cy; ++y) {
         const Bytes row = MemoryRow(y);
@@ -140,7 +140,7 @@ struct Snapshot {
 
 inline Snapshot TakeSnapshot()
 {
-    return Snapshot{*image.dispHeader, image.dispInfo->header, image.dispInfo->colors, AllBits()};
+    return Snapshot{Record().picture().header, Record().picture().header, Record().picture().colors, AllBits()};
 }
 
 // Lowers the image size limit for one test.

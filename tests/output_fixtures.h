@@ -38,10 +38,10 @@ protected:
         ASSERT_EQ(bits.size(), RowSize(width, bitCount) * height);
         SetImageSide(width, height, bitCount, bits, colors);
         ASSERT_FALSE(HasFatalFailure());
-        image.imageFileName = "/pictures/loaded.bmp";
+        RenameImage("/pictures/loaded.bmp");
         FinishLoad(client, 1);
         RestorePointer();
-        ASSERT_EQ(image.imageLoaded, 1u);
+        ASSERT_TRUE(Record().loaded());
     }
 };
 
@@ -67,7 +67,7 @@ inline std::vector<RGB2> PatternColors(std::size_t count)
 
 inline std::vector<std::uint8_t> RecordBits()
 {
-    return {image.imageBits.data(), image.imageBits.data() + image.imageBits.size()};
+    return {Record().picture().bits.data(), Record().picture().bits.data() + Record().picture().bits.size()};
 }
 
 }  // namespace test

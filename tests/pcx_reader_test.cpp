@@ -85,8 +85,8 @@ Bytes Concat(std::initializer_list<Bytes> parts)
 
 const std::uint8_t* Row(std::uint32_t y)  // y = 0 at the top
 {
-    const BITMAPINFOHEADER2& h = *image.imageHeader;
-    return image.imageBits.data() + (h.cy - 1 - y) * RowSize(h.cx, h.cBitCount);
+    const BITMAPINFOHEADER2& h = Record().picture().header;
+    return Record().picture().bits.data() + (h.cy - 1 - y) * RowSize(h.cx, h.cBitCount);
 }
 
 class PcxReaderTest : public ::testing::Test {
@@ -150,14 +150,14 @@ TEST_F(PcxReaderTest, PeerFilesMatchThePeersDecode)
         ASSERT_EQ(file[65], c.planes) << "the peer wrote another form";
 
         ASSERT_TRUE(test::LoadLikeViewer(pcx.string()));
-        EXPECT_EQ(image.formatName, "PCX");
-        EXPECT_EQ(image.imageHeader->cBitCount, c.bits);
+        EXPECT_EQ(Record().formatName(), "PCX");
+        EXPECT_EQ(Record().picture().header.cBitCount, c.bits);
         // The source picture is what the file holds; the peer's own decode
         // of the PCX must agree with it where the peer reads the form.
         int width = 0, height = 0;
         const Bytes expected = test::PeerRgb(source, &width, &height);
-        ASSERT_EQ(image.imageHeader->cx, static_cast<std::uint32_t>(width));
-        ASSERT_EQ(image.imageHeader->cy, static_cast<std::uint32_t>(height));
+        ASSERT_EQ(Record().picture().header.cx, static_cast<std::uint32_t>(width));
+        ASSERT_EQ(Record().picture().header.cy, static_cast<std::uint32_t>(height));
         EXPECT_EQ(test::DisplayRgb(), expected);
         // netpbm's decode of the PCX itself (ImageMagick misreads 1-bit files).
         const auto decoded = dir_.File(std::string(c.name) + " decoded.ppm");
@@ -224,13 +224,13 @@ TEST_F(PcxReaderTest, TrueColourFilesMatchThePeersDecode)
         ASSERT_EQ(file[65], 3) << "planes";
 
         ASSERT_TRUE(test::LoadLikeViewer(pcx.string()));
-        EXPECT_EQ(image.formatName, "PCX");
-        EXPECT_EQ(image.imageHeader->cBitCount, 24);
-        EXPECT_EQ(image.imageHeader->cclrUsed, 0u);
+        EXPECT_EQ(Record().formatName(), "PCX");
+        EXPECT_EQ(Record().picture().header.cBitCount, 24);
+        EXPECT_EQ(Record().picture().header.cclrUsed, 0u);
         int width = 0, height = 0;
         const Bytes expected = test::PeerRgb(source, &width, &height);
-        ASSERT_EQ(image.imageHeader->cx, static_cast<std::uint32_t>(width));
-        ASSERT_EQ(image.imageHeader->cy, static_cast<std::uint32_t>(height));
+        ASSERT_EQ(Record().picture().header.cx, static_cast<std::uint32_t>(width));
+        ASSERT_EQ(Record().picture().header.cy, static_cast<std::uint32_t>(height));
         EXPECT_EQ(test::DisplayRgb(), expected);
         EXPECT_EQ(test::DisplayRgb(), test::PeerRgb(pcx, &width, &height));
         if (haveNetpbm) {
@@ -267,9 +267,9 @@ TEST_F(PcxReaderTest, PillowTrueColourFileMatchesItsPixels)
     ASSERT_EQ(file[65], 3) << "planes";
 
     ASSERT_TRUE(test::LoadLikeViewer(pcx.string()));
-    EXPECT_EQ(image.imageHeader->cBitCount, 24);
-    EXPECT_EQ(image.imageHeader->cx, 41u);
-    EXPECT_EQ(image.imageHeader->cy, 17u);
+    EXPECT_EQ(Record().picture().header.cBitCount, 24);
+    EXPECT_EQ(Record().picture().header.cx, 41u);
+    EXPECT_EQ(Record().picture().header.cy, 17u);
     EXPECT_EQ(test::DisplayRgb(), test::ReadFile(raw));
 }
 
@@ -281,18 +281,18 @@ TEST_F(PcxReaderTest, EightBitImageTakesThePaletteBehindTheData)
     f.xMin = 10, f.xMax = 19, f.yMax = 1, f.bytesPerLine = 12;  // width 10, two spare bytes a line
     const Bytes data = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 0xEE, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 1, 1};
     ASSERT_EQ(ReadPcx(Write("eight.pcx", Concat({Header(f), Literal(data), GreyPalette()}))), 0);
-    const BITMAPINFOHEADER2& h = *image.imageHeader;
+    const BITMAPINFOHEADER2& h = Record().picture().header;
     EXPECT_EQ(h.cx, 10u);
     EXPECT_EQ(h.cy, 2u);
     EXPECT_EQ(h.cBitCount, 8);
     EXPECT_EQ(h.cbImage, 24u);
     EXPECT_EQ(h.cclrUsed, 256u);
-    EXPECT_EQ(image.imageInfo->header, h);
-    ASSERT_EQ(image.imageInfo->colors.size(), 256u);
-    EXPECT_EQ(image.imageInfo->colors[200], (RGB2{7, 55, 200, 0}));
+    EXPECT_EQ(Record().picture().header, h);
+    ASSERT_EQ(Record().picture().colors.size(), 256u);
+    EXPECT_EQ(Record().picture().colors[200], (RGB2{7, 55, 200, 0}));
     EXPECT_EQ(Bytes(Row(0), Row(0) + 10), Bytes(data.begin(), data.begin() + 10));
     EXPECT_EQ(Bytes(Row(1), Row(1) + 10), Bytes(data.begin() + 12, data.begin() + 22));
-    EXPECT_EQ(image.formatName, "PCX");
+    EXPECT_EQ(Record().formatName(), "PCX");
 }
 
 TEST_F(PcxReaderTest, RunsCrossLinesAndCountZeroWritesNothing)
@@ -343,7 +343,7 @@ TEST_F(PcxReaderTest, OneBitImagesFollowTheHeadersTwoColours)
         Bytes header = Header(f);
         std::copy(c.colours.begin(), c.colours.end(), header.begin() + 16);
         ASSERT_TRUE(test::LoadLikeViewer(Write("mono.pcx", Concat({header, Literal({0xA0, 0xC0})}))));
-        EXPECT_EQ(image.imageHeader->cBitCount, c.depth);
+        EXPECT_EQ(Record().picture().header.cBitCount, c.depth);
         Bytes want;
         for (int bit : bits)
             want.insert(want.end(), c.shown.begin() + 3 * bit, c.shown.begin() + 3 * bit + 3);
@@ -352,9 +352,9 @@ TEST_F(PcxReaderTest, OneBitImagesFollowTheHeadersTwoColours)
             EXPECT_EQ(Bytes(Row(0), Row(0) + 5), (Bytes{0x10, 0x10, 0x00, 0x00, 0x11}));
             continue;
         }
-        ASSERT_EQ(image.imageInfo->colors.size(), 2u);
-        EXPECT_EQ(image.imageInfo->colors[0], (RGB2{255, 255, 255, 0}));
-        EXPECT_EQ(image.imageInfo->colors[1], (RGB2{0, 0, 0, 0}));
+        ASSERT_EQ(Record().picture().colors.size(), 2u);
+        EXPECT_EQ(Record().picture().colors[0], (RGB2{255, 255, 255, 0}));
+        EXPECT_EQ(Record().picture().colors[1], (RGB2{0, 0, 0, 0}));
         EXPECT_EQ(Row(0)[0], c.firstByte);
         EXPECT_EQ(Row(0)[1] & 0xC0, c.firstByte == 0xA0 ? 0xC0 : 0x00);
         EXPECT_EQ(Row(0)[1] & 0x3F, 0x3F);  // past the width the preset set bits stay
@@ -435,10 +435,10 @@ TEST_F(PcxReaderTest, PlanesAndPackedFieldsGiveFourBitIndices)
         f.bitsPerPixel = c.bits, f.planes = c.planes, f.xMax = 7;
         f.bytesPerLine = static_cast<unsigned>(c.data.size()) / static_cast<unsigned>(c.planes);
         ASSERT_EQ(ReadPcx(Write("four.pcx", Concat({Header(f), Literal(c.data)}))), 0);
-        EXPECT_EQ(image.imageHeader->cBitCount, 4);
-        EXPECT_EQ(image.imageHeader->cclrUsed, c.colors);
-        ASSERT_EQ(image.imageInfo->colors.size(), c.colors);
-        EXPECT_EQ(image.imageInfo->colors[c.colors - 1],
+        EXPECT_EQ(Record().picture().header.cBitCount, 4);
+        EXPECT_EQ(Record().picture().header.cclrUsed, c.colors);
+        ASSERT_EQ(Record().picture().colors.size(), c.colors);
+        EXPECT_EQ(Record().picture().colors[c.colors - 1],
                   (RGB2{static_cast<std::uint8_t>(16 * (c.colors - 1) + 2),
                         static_cast<std::uint8_t>(16 * (c.colors - 1) + 1),
                         static_cast<std::uint8_t>(16 * (c.colors - 1)), 0}));
@@ -460,15 +460,15 @@ TEST_F(PcxReaderTest, FourBitsInOnePlane)
     };
     const std::string path = Write("packed4.pcx", Concat({Header(f), data}));
     ASSERT_TRUE(test::LoadLikeViewer(path));
-    EXPECT_EQ(image.formatName, "PCX");
-    const BITMAPINFOHEADER2& h = *image.imageHeader;
+    EXPECT_EQ(Record().formatName(), "PCX");
+    const BITMAPINFOHEADER2& h = Record().picture().header;
     EXPECT_EQ(h.cx, 5u);
     EXPECT_EQ(h.cy, 3u);
     EXPECT_EQ(h.cBitCount, 4);
     EXPECT_EQ(h.cclrUsed, 16u);
-    ASSERT_EQ(image.imageInfo->colors.size(), 16u);
+    ASSERT_EQ(Record().picture().colors.size(), 16u);
     for (std::uint8_t i = 0; i < 16; ++i) {
-        EXPECT_EQ(image.imageInfo->colors[i],
+        EXPECT_EQ(Record().picture().colors[i],
                   (RGB2{static_cast<std::uint8_t>(16 * i + 2), static_cast<std::uint8_t>(16 * i + 1),
                         static_cast<std::uint8_t>(16 * i), 0}));
     }
@@ -600,9 +600,8 @@ TEST_F(PcxReaderTest, RefusedFilesFailWithoutAnImage)
         SCOPED_TRACE(c.name);
         test::ResetProgramState();
         EXPECT_EQ(ReadPcx(Write("refused.pcx", c.file)), -1);
-        EXPECT_FALSE(image.imageHeader);
-        EXPECT_FALSE(image.imageInfo);
-        EXPECT_FALSE(image.imageBits);
+        EXPECT_FALSE(Record().picture());
+        EXPECT_FALSE(Record().picture().bits);
     }
     EXPECT_EQ(ReadPcx(dir_.File("missing.pcx").string()), -1);
     // The same file in one piece loads.

@@ -44,7 +44,7 @@ TEST(PcxRunLength, Examples)
 TEST_F(PcxWriterTest, OneWhitePixelIs129Bytes)
 {
     test::SetImage(1, 1, 24, {}, [](auto, auto) { return 0xFFFFFFu; });
-    ASSERT_EQ(WritePcx(ImageSideView(), dir.File("w.pcx")), 0);
+    ASSERT_EQ(WritePcx(Record().View(), dir.File("w.pcx")), 0);
     std::vector<std::uint8_t> expected(128, 0);
     const std::uint8_t start[] = {10, 5, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0};
     std::copy(std::begin(start), std::end(start), expected.begin());
@@ -86,7 +86,7 @@ TEST_F(PcxWriterTest, PlanesFollowTheColourCountAfterBlackIsPutFirst)
         const auto table = test::DistinctColors(c.colors, c.withBlack);
         // 9 pixels a row: 1-bit lines of 2 bytes with 7 spare bits, 8-bit lines of 9.
         test::SetImage(9, 30, 8, table, [&](std::uint32_t x, std::uint32_t y) { return (x + 9 * y) % c.colors; });
-        ASSERT_EQ(WritePcx(ImageSideView(), dir.File("c.pcx")), 0);
+        ASSERT_EQ(WritePcx(Record().View(), dir.File("c.pcx")), 0);
         const auto f = test::ReadFile(dir.File("c.pcx"));
         const Layout l = ReadLayout(f);
         EXPECT_EQ(l.bits, c.layout.bits);
@@ -111,7 +111,7 @@ TEST_F(PcxWriterTest, PlanesFollowTheColourCountAfterBlackIsPutFirst)
 TEST_F(PcxWriterTest, PaletteEntriesPastTheColourCountAreWhite)
 {
     test::SetImage(3, 1, 8, test::DistinctColors(20, false), [](std::uint32_t x, std::uint32_t) { return x * 7; });
-    ASSERT_EQ(WritePcx(ImageSideView(), dir.File("p.pcx")), 0);
+    ASSERT_EQ(WritePcx(Record().View(), dir.File("p.pcx")), 0);
     const auto f = test::ReadFile(dir.File("p.pcx"));
     // 3 colours and black: 4 colours, 2 planes; header entries 4 to 15 white.
     EXPECT_EQ(f[65], 2);
@@ -121,7 +121,7 @@ TEST_F(PcxWriterTest, PaletteEntriesPastTheColourCountAreWhite)
 
     // 20 colours and black at 8 bits: a line of 20 bytes, the 256-entry palette padded with white.
     test::SetImage(20, 1, 8, test::DistinctColors(20, false), [](std::uint32_t x, std::uint32_t) { return x; });
-    ASSERT_EQ(WritePcx(ImageSideView(), dir.File("q.pcx")), 0);
+    ASSERT_EQ(WritePcx(Record().View(), dir.File("q.pcx")), 0);
     const auto g = test::ReadFile(dir.File("q.pcx"));
     ASSERT_EQ(g[3], 8);
     EXPECT_EQ(GetU16Le(&g[66]), 20);
@@ -159,9 +159,11 @@ TEST_F(PcxWriterTest, OneBitLinesOfNinePixelsHaveTheirSevenPadBitsClear)
         SCOPED_TRACE(bits);
         test::SetImage(9, 4, bits, test::DistinctColors(2, true), stripes);
         if (bits == 1)  // whatever the rows hold beyond the ninth pixel is not written
-            for (std::uint32_t y = 0; y < 4; ++y)
-                image.imageBits.data()[y * 4 + 1] |= 0x7F;
-        ASSERT_EQ(WritePcx(ImageSideView(), dir.File("nine.pcx")), 0);
+            test::ChangePicture([](Picture& picture) {
+                for (std::uint32_t y = 0; y < 4; ++y)
+                    picture.bits.data()[y * 4 + 1] |= 0x7F;
+            });
+        ASSERT_EQ(WritePcx(Record().View(), dir.File("nine.pcx")), 0);
         const auto f = test::ReadFile(dir.File("nine.pcx"));
         const Layout l = ReadLayout(f);
         ASSERT_EQ(l.bits, 1);
@@ -196,8 +198,8 @@ TEST_F(PcxWriterTest, OneBitImagesAndOtherDepthsReadBack)
                            return i;
                        });
         if (c.bits == 1)  // a 1-bit table is not consulted: 0 white, 1 black
-            image.imageInfo->colors[0] = RGB2{0, 0, 255, 0};
-        ASSERT_EQ(WritePcx(ImageSideView(), dir.File("r.pcx")), 0);
+            test::ChangePicture([](Picture& picture) { picture.colors[0] = RGB2{0, 0, 255, 0}; });
+        ASSERT_EQ(WritePcx(Record().View(), dir.File("r.pcx")), 0);
         int w = 0, h = 0;
         EXPECT_EQ(test::NetpbmRgb("pcxtoppm", dir.File("r.pcx"), &w, &h), test::ImageSideRgb());
     }
@@ -206,9 +208,9 @@ TEST_F(PcxWriterTest, OneBitImagesAndOtherDepthsReadBack)
 TEST_F(PcxWriterTest, RefusalsCreateNoFile)
 {
     test::SetImage(257, 1, 24, {}, [](std::uint32_t x, std::uint32_t) { return x << 8; });
-    EXPECT_EQ(WritePcx(ImageSideView(), dir.File("many.pcx")), -1);
+    EXPECT_EQ(WritePcx(Record().View(), dir.File("many.pcx")), -1);
     test::SetImage(3, 1, 32, {}, [](auto, auto) { return 0u; });
-    EXPECT_EQ(WritePcx(ImageSideView(), dir.File("deep.pcx")), -3);
+    EXPECT_EQ(WritePcx(Record().View(), dir.File("deep.pcx")), -3);
     EXPECT_TRUE(test::DirectoryNames(dir.path()).empty());
 }
 

@@ -335,7 +335,7 @@ TEST_F(PngReaderTest, LoadImageFileInstallsThePicture)
                         path.string() + "'"),
               0);
     ASSERT_TRUE(test::LoadLikeViewer(path.string()));
-    EXPECT_EQ(image.formatName, "PNG");
+    EXPECT_EQ(Record().formatName(), "PNG");
     int width = 0;
     int height = 0;
     EXPECT_EQ(test::DisplayRgb(), pngjpeg::PeerRgbOverWhite(path, &width, &height));
@@ -346,7 +346,7 @@ TEST_F(PngReaderTest, LoadImageFileInstallsThePicture)
     cut.resize(cut.size() / 2);
     test::WriteFile(path, cut);
     EXPECT_EQ(LoadImageFile(path.string()), -1);
-    EXPECT_FALSE(image.imageHeader);
+    EXPECT_FALSE(Record().picture());
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(PrintJobTest, PrintsTheImageInTheTopLeftCornerOfThePage)
     EXPECT_TRUE(job.ended);
     EXPECT_TRUE(job.closed);
     ASSERT_EQ(job.draws.size(), 1u);
-    EXPECT_EQ(job.draws[0].format, *image.dispHeader);
+    EXPECT_EQ(job.draws[0].format, Record().picture().header);
     const pf::Rect to = job.draws[0].to;
     EXPECT_EQ(to.left, 0);
     EXPECT_EQ(to.bottom, 2920);

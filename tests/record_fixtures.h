@@ -1,6 +1,6 @@
-// The one way the tests put a picture built in memory into the record's image
-// side, as a reader leaves it; the fixtures of each group add what follows a
-// load there (a display side made, FinishLoad, or both sides set by hand).
+// The one way the tests put a picture built in memory into the record, as a
+// reader leaves it (installed, not loaded yet); the fixtures of each group add
+// what follows a load there (CreateDisplayBitmap, FinishLoad).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 
 namespace test {
 
-// The image side becomes width × height pixels of bitCount bits with the
+// The record's picture becomes width × height pixels of bitCount bits with the
 // colour table (cclrUsed = its size) and cbImage as given. `bits` holds
 // padded rows, bottom row first; a shorter buffer leaves the rest zero.
 inline void SetImageSide(std::uint32_t width, std::uint32_t height, std::uint16_t bitCount,
@@ -24,21 +24,28 @@ inline void SetImageSide(std::uint32_t width, std::uint32_t height, std::uint16_
                          std::uint32_t cbImage = 0)
 {
     ReleaseImage();
-    BITMAPINFOHEADER2 header;
-    header.cx = width;
-    header.cy = height;
-    header.cBitCount = bitCount;
-    header.cbImage = cbImage;
-    header.cclrUsed = static_cast<std::uint32_t>(colors.size());
-    image.imageHeader = NewHeader2(header);
-    image.imageInfo = NewInfo2(header, colors.size());
-    ASSERT_TRUE(image.imageHeader && image.imageInfo);
-    std::copy(colors.begin(), colors.end(), image.imageInfo->colors.begin());
-    const std::uint64_t totalBytes = RowSize(width, bitCount) * height;
-    ASSERT_LE(bits.size(), totalBytes);
-    ASSERT_TRUE(image.imageBits.Allocate(totalBytes));
+    Picture picture;
+    ASSERT_TRUE(MakePicture(width, height, bitCount, colors.size(), &picture));
+    picture.header.cbImage = cbImage;
+    std::copy(colors.begin(), colors.end(), picture.colors.begin());
+    ASSERT_LE(bits.size(), picture.bits.size());
     if (!bits.empty())
-        std::memcpy(image.imageBits.data(), bits.data(), bits.size());
+        std::memcpy(picture.bits.data(), bits.data(), bits.size());
+    ASSERT_TRUE(InstallPicture(std::move(picture), Record().formatName()));
+}
+
+// Changes the record's picture through a copy: committed as an edit when it
+// is loaded (as the operations do), installed again otherwise.
+template <class Change>
+void ChangePicture(Change change)
+{
+    Picture copy;
+    ASSERT_TRUE(CopyPicture(Record().View(), &copy));
+    change(copy);
+    if (Record().loaded())
+        ASSERT_TRUE(CommitDisplayPicture(0, std::move(copy)));
+    else
+        ASSERT_TRUE(InstallPicture(std::move(copy), Record().formatName()));
 }
 
 }  // namespace test

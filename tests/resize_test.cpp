@@ -35,7 +35,7 @@ TEST(ResizeImage, RowsDoubledAndHalved)
         opsfix::LoadImage(static_cast<std::uint32_t>(c.row.size()), 2, 8, {c.row, c.row}, std::vector<RGB2>(256));
         const std::uint32_t height = static_cast<std::uint32_t>(2 * c.factor);
         ASSERT_TRUE(ResizeDisplayImage(0, ByFactor(c.factor)));
-        EXPECT_EQ(image.dispHeader->cy, height);
+        EXPECT_EQ(Record().picture().header.cy, height);
         for (std::uint32_t y = 0; y < height; ++y)
             EXPECT_EQ(opsfix::MemoryRow(y), c.resized);
         opsfix::ExpectWellFormed();
@@ -68,7 +68,7 @@ TEST(ResizeImage, EveryDepthCopiesPixels)
         SCOPED_TRACE(c.name);
         opsfix::LoadImage(c.width, 1, c.bitCount, {c.row});
         ASSERT_TRUE(ResizeDisplayImage(0, ByFactor(2.0f)));
-        EXPECT_EQ(image.dispHeader->cx, 2 * c.width);
+        EXPECT_EQ(Record().picture().header.cx, 2 * c.width);
         EXPECT_EQ(opsfix::MemoryRow(0), c.doubled);
         EXPECT_EQ(opsfix::MemoryRow(1), c.doubled);
         opsfix::ExpectWellFormed();
@@ -79,16 +79,16 @@ TEST(ResizeImage, HeaderAndTable)
 {
     std::vector<RGB2> colors(16, RGB2{1, 2, 3, 0});
     opsfix::LoadImage(3, 5, 4, {}, colors);
-    const BITMAPINFOHEADER2 before = *image.dispHeader;
+    const BITMAPINFOHEADER2 before = Record().picture().header;
     ASSERT_TRUE(ResizeDisplayImage(0, ByFactor(2.0f)));
     BITMAPINFOHEADER2 expected = before;
     expected.cx = 6;
     expected.cy = 10;
     expected.cbImage = 4 * 10;  // kept equal to the size of the rows
-    EXPECT_EQ(*image.dispHeader, expected);
-    EXPECT_EQ(image.dispInfo->header.cx, 6u);
-    EXPECT_EQ(image.dispInfo->header.cy, 10u);
-    EXPECT_EQ(image.dispInfo->colors, colors);
+    EXPECT_EQ(Record().picture().header, expected);
+    EXPECT_EQ(Record().picture().header.cx, 6u);
+    EXPECT_EQ(Record().picture().header.cy, 10u);
+    EXPECT_EQ(Record().picture().colors, colors);
 }
 
 TEST(ResizeTargetSize, ChoicesAndKeepAspect)
@@ -148,7 +148,7 @@ TEST(ResizeImage, RefusalsLeaveImageWhole)
         const opsfix::Snapshot before = opsfix::TakeSnapshot();
         EXPECT_FALSE(ResizeDisplayImage(0, request));
         EXPECT_EQ(opsfix::TakeSnapshot(), before);
-        EXPECT_NE(image.dispBitmap, 0u);
+        EXPECT_NE(CurrentDisplayBitmap().bitmap, 0u);
     }
 }
 

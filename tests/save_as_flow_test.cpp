@@ -43,22 +43,21 @@ TEST_F(WiringTest, EachCommandAsksWithItsPatternAndACancelWritesNothing)
     }
     EXPECT_TRUE(hl().messageBoxes.empty());
     // A cancelled Sun PM save leaves the colours alone.
-    EXPECT_EQ(image.dispHeader->cBitCount, 24);
+    EXPECT_EQ(Record().picture().header.cBitCount, 24);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cwd.dir().path()), {}), 1);  // start.bmp only
 }
 
-TEST_F(WiringTest, ImageSideIsBroughtInLineBeforeTheDialog)
+TEST_F(WiringTest, ACancelledSaveKeepsTheEditedPicture)
 {
     OpenColourful(5, 3);
-    Command(IDM_ROTATE_RIGHT);  // only the display side knows
+    Command(IDM_ROTATE_RIGHT);
     Command(IDM_GRAY);
-    ASSERT_EQ(image.imageHeader->cx, 5u);
     Command(IDM_SAVE_WIN_BMP);  // cancelled
-    EXPECT_EQ(image.imageHeader->cx, 3u);
-    EXPECT_EQ(image.imageHeader->cy, 5u);
-    EXPECT_EQ(image.imageHeader->cBitCount, 8);
-    ASSERT_EQ(image.imageInfo->colors.size(), 256u);
-    EXPECT_EQ(image.imageInfo->colors[200].bRed, 200);
+    EXPECT_EQ(Record().picture().header.cx, 3u);
+    EXPECT_EQ(Record().picture().header.cy, 5u);
+    EXPECT_EQ(Record().picture().header.cBitCount, 8);
+    ASSERT_EQ(Record().picture().colors.size(), 256u);
+    EXPECT_EQ(Record().picture().colors[200].bRed, 200);
 }
 
 TEST_F(WiringTest, AWrittenFileLoadsBackAsTheDisplayShowsIt)
@@ -70,9 +69,9 @@ TEST_F(WiringTest, AWrittenFileLoadsBackAsTheDisplayShowsIt)
     AnswerFileDialog(path);
     Command(IDM_SAVE_WIN_BMP);
     EXPECT_TRUE(hl().messageBoxes.empty());
-    EXPECT_EQ(image.imageFileName, path);
+    EXPECT_EQ(Record().fileName(), path);
     ASSERT_TRUE(test::LoadLikeViewer(path));
-    EXPECT_EQ(image.dispHeader->cx, 3u);
+    EXPECT_EQ(Record().picture().header.cx, 3u);
     EXPECT_EQ(test::DisplayRgb(), shown);
 }
 
@@ -90,16 +89,16 @@ TEST_F(WiringTest, PngKeepsWhatTheDisplayShowsAndJpegIsWrittenAtQuality90)
     Command(IDM_SAVE_JPEG);
     EXPECT_TRUE(hl().messageBoxes.empty());
     const std::string ninety = cwd.dir().File("ninety.jpg").string();
-    ASSERT_EQ(WriteJpeg(ImageSideView(), ninety, 90), kSaveOk);
+    ASSERT_EQ(WriteJpeg(Record().View(), ninety, 90), kSaveOk);
     EXPECT_EQ(test::ReadFile(jpeg), test::ReadFile(ninety));
 
     ASSERT_TRUE(test::LoadLikeViewer(png));
-    EXPECT_EQ(image.formatName, "PNG");
-    EXPECT_EQ(image.dispHeader->cx, 3u);
+    EXPECT_EQ(Record().formatName(), "PNG");
+    EXPECT_EQ(Record().picture().header.cx, 3u);
     EXPECT_EQ(test::DisplayRgb(), shown);
     ASSERT_TRUE(test::LoadLikeViewer(jpeg));
-    EXPECT_EQ(image.formatName, "JPEG");
-    EXPECT_EQ(image.dispHeader->cx, 3u);
+    EXPECT_EQ(Record().formatName(), "JPEG");
+    EXPECT_EQ(Record().picture().header.cx, 3u);
 }
 
 TEST_F(WiringTest, WebpAvifAndJpegXlSavesLoadBackWithTheirNamesAndSize)
@@ -118,15 +117,15 @@ TEST_F(WiringTest, WebpAvifAndJpegXlSavesLoadBackWithTheirNamesAndSize)
         AnswerFileDialog(path);
         Command(c.command);
         EXPECT_TRUE(hl().messageBoxes.empty());
-        EXPECT_EQ(image.imageFileName, path);
+        EXPECT_EQ(Record().fileName(), path);
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_TRUE(test::LoadLikeViewer(cwd.dir().File(c.file).string()));
-        EXPECT_EQ(image.formatName, c.formatName);
-        EXPECT_EQ(image.dispHeader->cx, 4u);
-        EXPECT_EQ(image.dispHeader->cy, 6u);
-        EXPECT_EQ(image.dispHeader->cBitCount, 24);
+        EXPECT_EQ(Record().formatName(), c.formatName);
+        EXPECT_EQ(Record().picture().header.cx, 4u);
+        EXPECT_EQ(Record().picture().header.cy, 6u);
+        EXPECT_EQ(Record().picture().header.cBitCount, 24);
     }
 }
 
@@ -201,14 +200,14 @@ TEST_F(WiringTest, SunPmMakesTheImageGrayAndWritesThoseLevels)
     Command(IDM_SAVE_SUN_PM);
     EXPECT_TRUE(hl().messageBoxes.empty());
     // The image itself is gray now, and the title still names the opened file.
-    EXPECT_EQ(image.dispHeader->cBitCount, 8);
-    EXPECT_EQ(image.dispHeader->cclrUsed, 256u);
-    EXPECT_EQ(image.imageHeader->cBitCount, 8);
+    EXPECT_EQ(Record().picture().header.cBitCount, 8);
+    EXPECT_EQ(Record().picture().header.cclrUsed, 256u);
+    EXPECT_EQ(Record().picture().header.cBitCount, 8);
     EXPECT_EQ(hl().title, std::string(titleText) + " - start.bmp");
     const std::vector<std::uint8_t> shown = test::DisplayRgb();
     ASSERT_TRUE(test::LoadLikeViewer(path));
-    EXPECT_EQ(image.dispHeader->cx, 4u);
-    EXPECT_EQ(image.dispHeader->cy, 6u);
+    EXPECT_EQ(Record().picture().header.cx, 4u);
+    EXPECT_EQ(Record().picture().header.cy, 6u);
     EXPECT_EQ(test::DisplayRgb(), shown);
 }
 
@@ -219,7 +218,7 @@ TEST_F(WiringTest, SunPmStaysGrayWhenTheWriteFails)
     Command(IDM_SAVE_SUN_PM);
     ASSERT_EQ(hl().messageBoxes.size(), 1u);
     EXPECT_EQ(hl().messageBoxes[0].text, SAVE_FAILED_TEXT);
-    EXPECT_EQ(image.dispHeader->cBitCount, 8);
+    EXPECT_EQ(Record().picture().header.cBitCount, 8);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ protected:
 TEST_F(SaveMetadataTest, SaveAsKeepsMetadataAndDropsTheThumbnailAfterAnEdit)
 {
     OpenThroughDialog(camera);
-    ASSERT_EQ(image.imageLoaded, 1u);
+    ASSERT_TRUE(Record().loaded());
     const std::string unedited = cwd.dir().File("unedited.png").string();
     ASSERT_EQ(SaveImageFile(unedited, FORMAT_PNG), 0);
     EXPECT_EQ(Tag(unedited, "Make"), "ViewerCam\n");
@@ -80,7 +80,7 @@ TEST_F(SaveMetadataTest, SaveAsJpegTurnsLosslesslyWhileThePixelsAreATurnOfTheFil
     const std::string source = cwd.dir().File("photo.jpg").string();
     ASSERT_EQ(test::Run(test::ImageMagick() + " -size 48x32 plasma:fractal -seed 5 -quality 85 " + source), 0);
     OpenThroughDialog(source);
-    ASSERT_EQ(image.imageLoaded, 1u);
+    ASSERT_TRUE(Record().loaded());
     const std::string expected = cwd.dir().File("expected.jpg").string();
     const std::string saved = cwd.dir().File("saved.jpg").string();
 

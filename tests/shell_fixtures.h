@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tests/shell_reset.h"
 #include "tests/test_support.h"
 
 namespace test {
@@ -31,6 +32,7 @@ private:
 #include "image/endian.h"
 #include "resources/ids.h"
 #include "shell/commands.h"
+#include "shell/display_bitmap.h"
 #include "shell/shell.h"
 #include "tests/headless/headless.h"
 
@@ -63,11 +65,11 @@ protected:
     void SetUp() override
     {
         ResetProgramState();
-        ResetShellState();
+        test::ResetShellState();
     }
     void TearDown() override
     {
-        ResetShellState();
+        test::ResetShellState();
         ResetProgramState();
     }
 

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "app/dither_job.h"
 #include "app/help.h"
 #include "app/idle_sem.h"
+#include "formats/format_table.h"
+#include "ops/gray_invert.h"
+#include "ops/mirror_rotate.h"
 #include "resources/ids.h"
 #include "shell/display.h"
 #include "tests/headless/headless_output.h"
@@ -87,9 +92,9 @@ TEST_F(ShellTest, OpenOfALoadableFileSetsTitleDirectoryAndMenus)
     CreateWindow();
     OpenThroughDialog(path);
 
-    EXPECT_EQ(image.imageLoaded, 1u);
+    EXPECT_TRUE(Record().loaded());
     EXPECT_EQ(hl().title, "Lumy 1.7 - cat.bmp");
-    EXPECT_EQ(image.imageFileName, path);
+    EXPECT_EQ(Record().fileName(), path);
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(cwd.dir().File("pics")));
     for (std::uint16_t item : IMAGE_ITEMS)
         EXPECT_FALSE(Disabled(item)) << item;
@@ -113,11 +118,11 @@ TEST_F(ShellTest, OpenOfAFileThatFailsDropsTheImageAndTellsOnce)
     test::WriteFile(bad, std::vector<std::uint8_t>(100, 'x'));
     CreateWindow();
     OpenThroughDialog(good);
-    ASSERT_EQ(image.imageLoaded, 1u);
+    ASSERT_TRUE(Record().loaded());
 
     OpenThroughDialog(bad);
-    EXPECT_EQ(image.imageLoaded, 0u);
-    EXPECT_FALSE(image.imageHeader);
+    EXPECT_FALSE(Record().loaded());
+    EXPECT_FALSE(Record().picture());
     EXPECT_EQ(hl().title, "Lumy 1.7");
     ASSERT_EQ(hl().messageBoxes.size(), 1u);
     const headless::MessageBoxRecord& box = hl().messageBoxes[0];
@@ -138,7 +143,7 @@ TEST_F(ShellTest, OpenCancelledKeepsImageAndTitle)
     OpenThroughDialog(good);
     const auto titles = hl().titles.size();
     Command(IDM_OPEN);  // no scripted answer: the user cancels
-    EXPECT_EQ(image.imageLoaded, 1u);
+    EXPECT_TRUE(Record().loaded());
     EXPECT_EQ(hl().title, "Lumy 1.7 - good.bmp");
     EXPECT_EQ(hl().titles.size(), titles);
     EXPECT_TRUE(hl().messageBoxes.empty());
@@ -151,7 +156,7 @@ TEST_F(ShellTest, CommandLineFileOpensAtCreationAndSizesAtFirstPaint)
     startFileName = path;
     startFilePending = true;
     CreateWindow();
-    EXPECT_EQ(image.imageLoaded, 1u);
+    EXPECT_TRUE(Record().loaded());
     EXPECT_EQ(hl().title, "Lumy 1.7 - start.bmp");
     EXPECT_TRUE(startFilePending);
     pf::SendMessage(client, pf::WM_PAINT, 0, 0);
@@ -229,7 +234,7 @@ TEST_F(ShellTest, ZoomCommandsSizeTheClientToTheImage)
 TEST_F(ShellTest, EditMenuOpeningAsksTheClipboard)
 {
     CreateWindow();
-    commandHooks.clipboardHasBitmap = [] { return 1; };
+    headless::PutClipboardBitmap(BITMAPINFOHEADER2{64, 2, 2, 1, 24}, std::vector<std::uint8_t>(16), {});
     pf::SendMessage(client, pf::WM_INITMENU, IDM_WINDOW, 0);
     EXPECT_TRUE(Disabled(IDM_PASTE));  // another menu: left alone
     pf::SendMessage(client, pf::WM_INITMENU, IDM_EDIT, 0);
@@ -248,7 +253,7 @@ TEST_F(ShellTest, PasteFollowsTheClipboardWithoutOpeningTheMenu)
     Command(IDM_COPY);
     EXPECT_FALSE(Disabled(IDM_PASTE));
     Command(IDM_PASTE);
-    EXPECT_EQ(image.imageFileName, "Clipboard");
+    EXPECT_EQ(Record().fileName(), "Clipboard");
 
     // Another program changes the clipboard; the window system tells the client.
     headless::PutClipboardText();
@@ -259,131 +264,159 @@ TEST_F(ShellTest, PasteFollowsTheClipboardWithoutOpeningTheMenu)
     EXPECT_FALSE(Disabled(IDM_PASTE));
 }
 
-// What each command reaches, recorded by the test's hooks.
-std::vector<std::string> calls;
+// What the user and the platform can see of the program after a command.
+struct Observed {
+    std::uint32_t cx = 0;
+    std::uint32_t cy = 0;
+    std::uint16_t bitCount = 0;
+    std::vector<std::uint8_t> rows;
+    std::string fileName;
+    std::size_t fileDialogs = 0;
+    std::string fileDialogName;  // the last file dialog's initial name
+    std::size_t printJobs = 0;
+    int clipboardOpens = 0;
+};
 
-void RecordCall(const std::string& what)
+Observed Observe()
 {
-    calls.push_back(what);
+    Observed seen;
+    const PictureView view = Record().View();
+    if (view.bits) {
+        seen.cx = view.cx;
+        seen.cy = view.cy;
+        seen.bitCount = static_cast<std::uint16_t>(view.bitCount);
+        seen.rows.assign(view.bits, view.bits + view.totalBytes);
+    }
+    seen.fileName = Record().fileName();
+    std::lock_guard lock(headless::Mutex());
+    seen.fileDialogs = headless::Current().fileDialogRequests.size();
+    if (seen.fileDialogs)
+        seen.fileDialogName = headless::Current().fileDialogRequests.back().initialName;
+    seen.printJobs = headless::Output().jobs.size();
+    seen.clipboardOpens = headless::Output().clipboardOpens;
+    return seen;
 }
 
-void InstallRecordingHooks()
+// The rows a kernel makes of the record's picture as it is now.
+std::vector<std::uint8_t> KernelRows(const std::function<bool(const PictureView&, Picture*)>& kernel)
 {
-    calls.clear();
-    commandHooks.saveImageAs = [](pf::Window, int id) { RecordCall("save " + std::to_string(id)); };
-    commandHooks.printImage = [] {
-        RecordCall("print");
-        return true;
-    };
-    commandHooks.convertToGray = [](pf::Window) {
-        RecordCall("gray");
-        return true;
-    };
-    commandHooks.invertImage = [](pf::Window) {
-        RecordCall("invert");
-        return true;
-    };
-    commandHooks.mirrorImage = [](pf::Window, int h) {
-        RecordCall("mirror " + std::to_string(h));
-        return true;
-    };
-    commandHooks.rotateImage = [](pf::Window, int r) {
-        RecordCall("rotate " + std::to_string(r));
-        return true;
-    };
-    commandHooks.resizeImage = [](pf::Window, std::int16_t choice, float f) {
-        RecordCall("resize " + std::to_string(choice) + " " + std::to_string(f));
-    };
-    commandHooks.copyToClipboard = [](pf::Window) {
-        RecordCall("copy");
-        return 1;
-    };
-    commandHooks.pasteFromClipboard = [](pf::Window) {
-        RecordCall("paste");
-        return 0;
-    };
-    commandHooks.ditherThread = [](void* params) {
-        const auto* p = static_cast<DitherParams*>(params);
-        RecordCall("dither " + std::to_string(p->algorithm));
-        idleSem.Post();
-    };
+    Picture result;
+    EXPECT_TRUE(kernel(Record().View(), &result));
+    return {result.bits.data(), result.bits.data() + result.bits.size()};
 }
+
+// What a command reached.
+enum class Reach {
+    Nothing,     // the picture, the files, the printer and the clipboard as they were
+    SaveDialog,  // the Save As dialog with the format's pattern (cancelled here)
+    Print,       // one print job
+    Picture,     // the picture edited
+    Copy,        // the clipboard taken
+    Paste,       // the clipboard's picture under the name "Clipboard"
+};
 
 TEST_F(ShellTest, CommandTableWaitsAndEffects)
 {
     const std::string path = cwd.dir().File("t.bmp").string();
     test::WriteFile(path, test::WindowsBmp24(8, 8));
+    hl().keepBitmapPixels = true;  // Paste takes back the rows Copy gave
+    headless::ResetOutput();
+    headless::InstallPrinter("PDF", "cups-pdf:/;CUPS.Generic PDF;PDF;", "copies=1\n");
     CreateWindow();
     OpenThroughDialog(path);
-    InstallRecordingHooks();
     viewerOptions.resizeChoice = IDC_RESIZE_1024_768;
     viewerOptions.resizeFactor = 1.5f;
 
+    using Kernel = std::function<bool(const PictureView&, Picture*)>;
+    auto mirror = [](int horizontal) -> Kernel {
+        return [horizontal](const PictureView& v, Picture* out) { return MirrorPicture(v, horizontal, out); };
+    };
+    auto rotate = [](int right) -> Kernel {
+        return [right](const PictureView& v, Picture* out) { return RotatePicture(v, right, out); };
+    };
     struct Case {
         std::uint16_t id;
-        bool waits;                  // with an image and every dialog answered OK
-        std::uint16_t dialog;        // dialog run, 0 for none
-        const char* call;            // hook reached, "" for none
+        bool waits;            // with an image and every dialog answered OK
+        std::uint16_t dialog;  // dialog run, 0 for none
+        Reach reach;
+        Kernel kernel;                      // Reach::Picture: the rows it makes, when given
+        std::array<std::uint32_t, 3> size;  // Reach::Picture: cx, cy and depth after
     };
     const Case cases[] = {
-        {IDM_SAVE_OS2_BMP, true, 0, "save 103"},
-        {IDM_SAVE_SUN_PM, true, 0, "save 104"},
-        {IDM_SAVE_WIN_BMP, true, 0, "save 105"},
-        {IDM_SAVE_PCX, true, 0, "save 106"},
-        {IDM_SAVE_GIF, true, 0, "save 107"},
-        {IDM_SAVE_JPEG, true, 0, "save 108"},
-        {IDM_SAVE_PNG, true, 0, "save 110"},
-        {IDM_PRINT, true, DLG_PRINT, "print"},
-        {IDM_GRAY, true, 0, "gray"},
-        {IDM_IMAGE_INFO, false, DLG_IMAGE_INFO, ""},
-        {IDM_MIRROR_HORIZONTAL, true, 0, "mirror 1"},
-        {IDM_MIRROR_VERTICAL, true, 0, "mirror 0"},
-        {IDM_ROTATE_LEFT, true, 0, "rotate 0"},
-        {IDM_ROTATE_RIGHT, true, 0, "rotate 1"},
-        {IDM_INVERT, true, 0, "invert"},
-        {IDM_RESIZE_CUSTOM, true, DLG_RESIZE, "resize 325 1.500000"},
-        {IDM_RESIZE_HALF, true, 0, "resize 329 0.500000"},
-        {IDM_RESIZE_DOUBLE, true, 0, "resize 329 2.000000"},
-        {IDM_DITHER, true, DLG_DITHER, "dither 3"},
-        {IDM_COPY, true, 0, "copy"},
-        {IDM_PASTE, true, 0, "paste"},
-        {IDM_ORIGINAL_SIZE, false, 0, ""},
-        {IDM_WINDOW_50, false, 0, ""},
-        {IDM_WINDOW_200, false, 0, ""},
-        {IDM_WINDOW_300, false, 0, ""},
-        {IDM_WINDOW_100, false, 0, ""},
-        {IDM_ADJUST_WINDOW_SIZE, false, 0, ""},
-        {IDM_ASPECT_RATIO, false, 0, ""},
-        {IDM_SAVE_OPTIONS, false, 0, ""},
-        {IDM_PALETTE_MANAGER, true, 0, ""},
-        {IDM_USING_HELP, false, 0, ""},
-        {IDM_GENERAL_HELP, false, 0, ""},
-        {IDM_HELP_INDEX, false, 0, ""},
-        {IDM_PRODUCT_INFO, false, DLG_PRODUCT_INFO, ""},
-        {IDM_FILE, false, 0, ""},
-        {IDM_SAVE_AS, false, 0, ""},
-        {1234, false, 0, ""},
+        {IDM_SAVE_OS2_BMP, true, 0, Reach::SaveDialog, {}, {}},
+        {IDM_SAVE_SUN_PM, true, 0, Reach::SaveDialog, {}, {}},
+        {IDM_SAVE_WIN_BMP, true, 0, Reach::SaveDialog, {}, {}},
+        {IDM_SAVE_PCX, true, 0, Reach::SaveDialog, {}, {}},
+        {IDM_SAVE_GIF, true, 0, Reach::SaveDialog, {}, {}},
+        {IDM_SAVE_JPEG, true, 0, Reach::SaveDialog, {}, {}},
+        {IDM_SAVE_PNG, true, 0, Reach::SaveDialog, {}, {}},
+        {IDM_PRINT, true, DLG_PRINT, Reach::Print, {}, {}},
+        {IDM_MIRROR_HORIZONTAL, true, 0, Reach::Picture, mirror(1), {8, 8, 24}},
+        {IDM_MIRROR_VERTICAL, true, 0, Reach::Picture, mirror(0), {8, 8, 24}},
+        {IDM_ROTATE_LEFT, true, 0, Reach::Picture, rotate(0), {8, 8, 24}},
+        {IDM_ROTATE_RIGHT, true, 0, Reach::Picture, rotate(1), {8, 8, 24}},
+        {IDM_INVERT, true, 0, Reach::Picture, InvertPicture, {8, 8, 24}},
+        {IDM_GRAY, true, 0, Reach::Picture, GrayPicture, {8, 8, 8}},
+        {IDM_IMAGE_INFO, false, DLG_IMAGE_INFO, Reach::Nothing, {}, {}},
+        {IDM_RESIZE_CUSTOM, true, DLG_RESIZE, Reach::Picture, {}, {1024, 768, 8}},
+        {IDM_RESIZE_HALF, true, 0, Reach::Picture, {}, {512, 384, 8}},
+        {IDM_RESIZE_DOUBLE, true, 0, Reach::Picture, {}, {1024, 768, 8}},
+        {IDM_DITHER, true, DLG_DITHER, Reach::Picture, {}, {1024, 768, 1}},
+        {IDM_COPY, true, 0, Reach::Copy, {}, {}},
+        {IDM_PASTE, true, 0, Reach::Paste, {}, {}},
+        {IDM_ORIGINAL_SIZE, false, 0, Reach::Nothing, {}, {}},
+        {IDM_WINDOW_50, false, 0, Reach::Nothing, {}, {}},
+        {IDM_WINDOW_200, false, 0, Reach::Nothing, {}, {}},
+        {IDM_WINDOW_300, false, 0, Reach::Nothing, {}, {}},
+        {IDM_WINDOW_100, false, 0, Reach::Nothing, {}, {}},
+        {IDM_ADJUST_WINDOW_SIZE, false, 0, Reach::Nothing, {}, {}},
+        {IDM_ASPECT_RATIO, false, 0, Reach::Nothing, {}, {}},
+        {IDM_SAVE_OPTIONS, false, 0, Reach::Nothing, {}, {}},
+        {IDM_PALETTE_MANAGER, true, 0, Reach::Nothing, {}, {}},
+        {IDM_USING_HELP, false, 0, Reach::Nothing, {}, {}},
+        {IDM_GENERAL_HELP, false, 0, Reach::Nothing, {}, {}},
+        {IDM_HELP_INDEX, false, 0, Reach::Nothing, {}, {}},
+        {IDM_PRODUCT_INFO, false, DLG_PRODUCT_INFO, Reach::Nothing, {}, {}},
+        {IDM_FILE, false, 0, Reach::Nothing, {}, {}},
+        {IDM_SAVE_AS, false, 0, Reach::Nothing, {}, {}},
+        {1234, false, 0, Reach::Nothing, {}, {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
         for (std::uint16_t dialog : {DLG_PRINT, DLG_IMAGE_INFO, DLG_DITHER, DLG_RESIZE, DLG_PRODUCT_INFO})
             hl().dialogScripts.push_back({dialog, {{headless::DialogAction::Click, IDC_OK, {}}}});
-        calls.clear();
+        const Observed before = Observe();
+        const std::vector<std::uint8_t> expectedRows = c.kernel ? KernelRows(c.kernel) : std::vector<std::uint8_t>{};
         const int waits = idleSem.waitsEntered();
         const std::size_t dialogs = hl().dialogsRun.size();
         Command(c.id);
         idleSem.Wait();  // a started dither job has ended
-        EXPECT_EQ(idleSem.waitsEntered() - waits > 1, c.waits) << c.id;
+        idleSem.Post();
+        EXPECT_EQ(idleSem.waitsEntered() - waits > 1, c.waits);
         if (c.dialog) {
-            ASSERT_EQ(hl().dialogsRun.size(), dialogs + 1) << c.id;
-            EXPECT_EQ(hl().dialogsRun.back(), c.dialog) << c.id;
+            ASSERT_EQ(hl().dialogsRun.size(), dialogs + 1);
+            EXPECT_EQ(hl().dialogsRun.back(), c.dialog);
         } else {
-            EXPECT_EQ(hl().dialogsRun.size(), dialogs) << c.id;
+            EXPECT_EQ(hl().dialogsRun.size(), dialogs);
         }
-        if (*c.call) {
-            ASSERT_EQ(calls.size(), 1u) << c.id;
-            EXPECT_EQ(calls[0], c.call) << c.id;
+        const Observed after = Observe();
+        EXPECT_EQ(after.fileDialogs, before.fileDialogs + (c.reach == Reach::SaveDialog ? 1 : 0));
+        if (c.reach == Reach::SaveDialog) {
+            EXPECT_EQ(after.fileDialogName, FindFormatBySaveCommand(c.id)->savePattern);
+        }
+        EXPECT_EQ(after.printJobs, before.printJobs + (c.reach == Reach::Print ? 1 : 0));
+        EXPECT_EQ(after.clipboardOpens > before.clipboardOpens, c.reach == Reach::Copy || c.reach == Reach::Paste);
+        EXPECT_EQ(after.fileName, c.reach == Reach::Paste ? "Clipboard" : before.fileName);
+        if (c.reach == Reach::Picture) {
+            EXPECT_EQ((std::array<std::uint32_t, 3>{after.cx, after.cy, after.bitCount}), c.size);
+            if (c.kernel) {
+                EXPECT_EQ(after.rows, expectedRows);
+            } else {
+                EXPECT_NE(after.rows, before.rows);
+            }
         } else {
-            EXPECT_TRUE(calls.empty()) << c.id;
+            EXPECT_EQ(after.rows, before.rows);
+            EXPECT_EQ(after.cx, before.cx);
         }
         hl().dialogScripts.clear();
     }
@@ -395,19 +428,19 @@ TEST_F(ShellTest, DialogCommandsCancelledDoNotWaitOrRun)
     test::WriteFile(path, test::WindowsBmp24(8, 8));
     CreateWindow();
     OpenThroughDialog(path);
-    InstallRecordingHooks();
+    const Observed before = Observe();
     for (std::uint16_t id : {IDM_PRINT, IDM_RESIZE_CUSTOM, IDM_DITHER}) {
         const int waits = idleSem.waitsEntered();
         Command(id);  // no script: the dialog ends with Cancel
         EXPECT_EQ(idleSem.waitsEntered(), waits) << id;
     }
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(Observe().rows, before.rows);
+    EXPECT_EQ(Observe().printJobs, before.printJobs);
 }
 
 TEST_F(ShellTest, PrintAndDitherNeedAnImage)
 {
     CreateWindow();
-    InstallRecordingHooks();
     Command(IDM_PRINT);
     Command(IDM_DITHER);
     EXPECT_TRUE(hl().dialogsRun.empty());
@@ -419,7 +452,6 @@ TEST_F(ShellTest, DitherHandsItsThreadTheOptionsAndTheJobPostsAgain)
     test::WriteFile(path, test::WindowsBmp24(8, 8));
     CreateWindow();
     OpenThroughDialog(path);
-    InstallRecordingHooks();
     viewerOptions.ditherAlgorithm = 5;
     viewerOptions.ditherThreshold = 99.0f;
     viewerOptions.ditherRandomFactor = 2.5f;
@@ -430,11 +462,11 @@ TEST_F(ShellTest, DitherHandsItsThreadTheOptionsAndTheJobPostsAgain)
     EXPECT_EQ(ditherParams.algorithm, 5);
     EXPECT_EQ(ditherParams.threshold, 99.0f);
     EXPECT_EQ(ditherParams.randomFactor, 2.5f);
+    EXPECT_EQ(Record().picture().bitCount(), 1u);  // the job dithered
+    idleSem.Post();
     // idleSem is posted again: a waiting command goes through.
     Command(IDM_GRAY);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0], "dither 5");
-    EXPECT_EQ(calls[1], "gray");
+    EXPECT_EQ(Record().picture().bitCount(), 8u);
 }
 
 // Waits, without a clock, until some thread has entered WaitEventSem `count` times in all.
@@ -450,7 +482,6 @@ TEST_F(ShellTest, CommandsWaitForARunningJobAndOthersDoNot)
     test::WriteFile(path, test::WindowsBmp24(8, 8));
     CreateWindow();
     OpenThroughDialog(path);
-    InstallRecordingHooks();
     idleSem.Reset();  // a job is running
 
     // A command that does not wait runs at once.
@@ -460,11 +491,10 @@ TEST_F(ShellTest, CommandsWaitForARunningJobAndOthersDoNot)
     const int waits = idleSem.waitsEntered();
     std::thread pm([&] { Command(IDM_GRAY); });
     UntilWaitsReach(waits + 1);
-    EXPECT_TRUE(calls.empty());  // blocked on idleSem
+    EXPECT_EQ(Record().picture().bitCount(), 24u);  // blocked on idleSem
     idleSem.Post();   // the job ends
     pm.join();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], "gray");
+    EXPECT_EQ(Record().picture().bitCount(), 8u);
 }
 
 TEST_F(ShellTest, DitherWhileDitheringOpensTheDialogThenWaits)
@@ -473,7 +503,6 @@ TEST_F(ShellTest, DitherWhileDitheringOpensTheDialogThenWaits)
     test::WriteFile(path, test::WindowsBmp24(8, 8));
     CreateWindow();
     OpenThroughDialog(path);
-    InstallRecordingHooks();
     idleSem.Reset();
     hl().dialogScripts.push_back({DLG_DITHER, {{headless::DialogAction::Click, IDC_OK, {}}}});
 
@@ -483,13 +512,13 @@ TEST_F(ShellTest, DitherWhileDitheringOpensTheDialogThenWaits)
     {
         std::lock_guard lock(headless::Mutex());
         EXPECT_EQ(hl().dialogsRun.size(), 1u);  // the dialog ran before the wait
-        EXPECT_TRUE(calls.empty());             // and no job started
+        EXPECT_EQ(Record().picture().bitCount(), 24u);  // and no job started
     }
     idleSem.Post();
     pm.join();
     idleSem.Wait();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], "dither 3");
+    EXPECT_EQ(Record().picture().bitCount(), 1u);  // the job dithered
+    idleSem.Post();
 }
 
 TEST_F(ShellTest, ExitWaitsForTheJobBeforeFreeingTheImage)
@@ -503,11 +532,11 @@ TEST_F(ShellTest, ExitWaitsForTheJobBeforeFreeingTheImage)
     const int waits = idleSem.waitsEntered();
     std::thread pm([&] { pf::DestroyWindow(frame); });
     UntilWaitsReach(waits + 1);
-    EXPECT_EQ(image.imageLoaded, 1u);
-    EXPECT_TRUE(image.imageHeader);  // still there while the job runs
+    EXPECT_TRUE(Record().loaded());
+    EXPECT_TRUE(Record().picture());  // still there while the job runs
     idleSem.Post();
     pm.join();
-    EXPECT_FALSE(image.imageHeader);
+    EXPECT_FALSE(Record().picture());
     EXPECT_TRUE(hl().bitmaps.empty());
 }
 

@@ -57,21 +57,21 @@ TEST_F(SunPmReader, OddWidthFileWithCommentLoadsItsGrayLevels)
     const Bytes file = SunPm(2, 3, {10, 20, 30, 40, 50, 60});
     ASSERT_EQ(file.size(), 61u);
     ASSERT_TRUE(test::LoadLikeViewer(Write(file)));
-    EXPECT_EQ(image.formatName, "Sun PM");
-    const BITMAPINFOHEADER2& h = *image.imageHeader;
+    EXPECT_EQ(Record().formatName(), "Sun PM");
+    const BITMAPINFOHEADER2& h = Record().picture().header;
     EXPECT_EQ(h.cx, 3u);
     EXPECT_EQ(h.cy, 2u);
     EXPECT_EQ(h.cBitCount, 8);
     EXPECT_EQ(h.cbImage, 8u);
     EXPECT_EQ(h.cclrUsed, 256u);
     EXPECT_EQ(h.cclrImportant, 64u);
-    ASSERT_EQ(image.imageInfo->colors.size(), 256u);
+    ASSERT_EQ(Record().picture().colors.size(), 256u);
     for (unsigned i = 0; i < 256; ++i) {
         const auto v = static_cast<std::uint8_t>(i);
-        EXPECT_EQ(image.imageInfo->colors[i], (RGB2{v, v, v, 0}));
+        EXPECT_EQ(Record().picture().colors[i], (RGB2{v, v, v, 0}));
     }
     // Memory rows are bottom first and padded to 4 bytes.
-    const std::uint8_t* bits = image.imageBits.data();
+    const std::uint8_t* bits = Record().picture().bits.data();
     EXPECT_EQ(Bytes(bits, bits + 3), (Bytes{40, 50, 60}));
     EXPECT_EQ(Bytes(bits + 4, bits + 7), (Bytes{10, 20, 30}));
     EXPECT_EQ(test::DisplayRgb(), (Bytes{10, 10, 10, 20, 20, 20, 30, 30, 30, 40, 40, 40, 50, 50, 50, 60, 60, 60}));
@@ -100,10 +100,10 @@ TEST_F(SunPmReader, UnusedNumbersAndCommentsHaveNoEffect)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(ReadSunPm(Write(c.file)), 0);
-        ASSERT_EQ(image.imageHeader->cx, 7u);
-        ASSERT_EQ(image.imageHeader->cy, 5u);
+        ASSERT_EQ(Record().picture().header.cx, 7u);
+        ASSERT_EQ(Record().picture().header.cy, 5u);
         for (std::uint32_t y = 0; y < 5; ++y) {
-            const std::uint8_t* row = image.imageBits.data() + (4 - y) * 8;
+            const std::uint8_t* row = Record().picture().bits.data() + (4 - y) * 8;
             EXPECT_EQ(Bytes(row, row + 7), Bytes(pixels.begin() + 7 * y, pixels.begin() + 7 * y + 7));
         }
         ReleaseImage();
@@ -133,7 +133,7 @@ TEST_F(SunPmReader, RefusedFiles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ReadSunPm(Write(c.file)), -1);
-        EXPECT_FALSE(image.imageBits) << "the pixel rows were allocated";
+        EXPECT_FALSE(Record().picture().bits) << "the pixel rows were allocated";
         ReleaseImage();
     }
     EXPECT_EQ(ReadSunPm(dir.File("missing.pm").string()), -1);

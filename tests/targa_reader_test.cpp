@@ -72,15 +72,13 @@ protected:
         const auto file = dir.File("fixture.tga");
         test::WriteFile(file, bytes);
         ReleaseImage();
-        image.imageLoaded = 0;
         if (ReadTarga(file.string()) != 0) {
             ReleaseImage();
             return false;
         }
-        image.imageLoaded = 1;
         CreateDisplayBitmap(0);
         RestorePointer();
-        return image.imageLoaded == 1;
+        return Record().loaded();
     }
 
     test::TempDir dir;
@@ -172,13 +170,13 @@ TEST_F(TargaReader, PeerFilesLoadWithThePeersPixels)
         ASSERT_EQ((bytes[17] & 0x20) != 0, c.topOrigin);
 
         ASSERT_TRUE(test::LoadLikeViewer(file.string()));
-        EXPECT_EQ(image.formatName, "Targa");
-        EXPECT_EQ(image.dispHeader->cBitCount, c.depth);
+        EXPECT_EQ(Record().formatName(), "Targa");
+        EXPECT_EQ(Record().picture().header.cBitCount, c.depth);
         int width = 0;
         int height = 0;
         const Bytes peer = OrientedPeerRgb(file, &width, &height);
-        EXPECT_EQ(image.dispHeader->cx, static_cast<std::uint32_t>(width));
-        EXPECT_EQ(image.dispHeader->cy, static_cast<std::uint32_t>(height));
+        EXPECT_EQ(Record().picture().header.cx, static_cast<std::uint32_t>(width));
+        EXPECT_EQ(Record().picture().header.cy, static_cast<std::uint32_t>(height));
         EXPECT_LE(MaxDifference(test::DisplayRgb(), peer), c.tolerance);
 
         std::string info;
@@ -197,13 +195,13 @@ TEST_F(TargaReader, RunAndRawPacketsCrossRowEnds)
                        Bytes{0x83, 1, 2, 3,                   // run of 4: blue 1, green 2, red 3
                              0x01, 10, 20, 30, 40, 50, 60};  // raw 2
     ASSERT_TRUE(Load(file));
-    EXPECT_EQ(image.imageHeader->cBitCount, 24);
+    EXPECT_EQ(Record().picture().header.cBitCount, 24);
     // File row 0 is the bottom row, memory row 0: three run pixels, then the
     // fourth run pixel starts memory row 1, followed by the raw pair.
-    const std::uint8_t* bits = image.imageBits.data();
+    const std::uint8_t* bits = Record().picture().bits.data();
     EXPECT_EQ(Bytes(bits, bits + 9), (Bytes{1, 2, 3, 1, 2, 3, 1, 2, 3}));
     EXPECT_EQ(Bytes(bits + 12, bits + 21), (Bytes{1, 2, 3, 10, 20, 30, 40, 50, 60}));
-    EXPECT_EQ(image.formatName, "Targa");
+    EXPECT_EQ(Record().formatName(), "Targa");
 }
 
 TEST_F(TargaReader, OriginAndInterleavePlaceTheFileRows)
@@ -249,14 +247,14 @@ TEST_F(TargaReader, ColorMapStartingAtIndexSixteen)
         Header({.mapType = 1, .type = 1, .mapFirst = 16, .mapLength = 16, .mapBits = 24, .width = 4, .pixelBits = 8}) +
         map + Bytes{16, 20, 31, 0};
     ASSERT_TRUE(Load(file));
-    EXPECT_EQ(image.imageHeader->cBitCount, 8);
-    ASSERT_EQ(image.imageInfo->colors.size(), 256u);
+    EXPECT_EQ(Record().picture().header.cBitCount, 8);
+    ASSERT_EQ(Record().picture().colors.size(), 256u);
     for (unsigned i = 0; i < 256; ++i) {
         SCOPED_TRACE(i);
         const RGB2 expected = i >= 16 && i < 32 ? RGB2{static_cast<std::uint8_t>(i - 16),
                                                         static_cast<std::uint8_t>(100 + i - 16), 200, 0}
                                                  : RGB2{};
-        EXPECT_EQ(image.imageInfo->colors[i], expected);
+        EXPECT_EQ(Record().picture().colors[i], expected);
     }
     EXPECT_EQ(test::DisplayRgb(), (Bytes{200, 100, 0, 200, 104, 4, 200, 115, 15, 0, 0, 0}));
 }
@@ -266,7 +264,7 @@ TEST_F(TargaReader, FifteenAndSixteenBitValuesAreWidened)
     // 16-bit true colour: 0xFF,0x7F is white; 0x1F,0x00 pure blue; 0x00,0x7C pure red; 0x21,0x04 = 1,1,1.
     ASSERT_TRUE(Load(Header({.type = 2, .width = 4, .pixelBits = 16}) +
                      Bytes{0xFF, 0x7F, 0x1F, 0x00, 0x00, 0x7C, 0x21, 0x04}));
-    EXPECT_EQ(image.imageHeader->cBitCount, 24);
+    EXPECT_EQ(Record().picture().header.cBitCount, 24);
     EXPECT_EQ(test::DisplayRgb(), (Bytes{255, 255, 255, 0, 0, 255, 255, 0, 0, 8, 8, 8}));
 
     // 16-bit map entries in an 8-bit colour-mapped image.
@@ -288,14 +286,14 @@ TEST_F(TargaReader, SixteenBitIndicesLookUpTheMap)
                        Bytes{0x81, 0x02, 0x00,                    // run of 2 of index 2
                              0x01, 0x00, 0x40, 0x00, 0x00};       // raw: index 0x4000, index 0
     ASSERT_TRUE(Load(file));
-    EXPECT_EQ(image.imageHeader->cBitCount, 24);
+    EXPECT_EQ(Record().picture().header.cBitCount, 24);
     EXPECT_EQ(test::DisplayRgb(), (Bytes{10, 20, 30, 10, 20, 30, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(TargaReader, TrueColourBytesAndDroppedAlpha)
 {
     ASSERT_TRUE(Load(Header({.type = 2, .width = 2, .pixelBits = 32}) + Bytes{10, 20, 30, 99, 40, 50, 60, 98}));
-    EXPECT_EQ(Bytes(image.imageBits.data(), image.imageBits.data() + 6), (Bytes{10, 20, 30, 40, 50, 60}));
+    EXPECT_EQ(Bytes(Record().picture().bits.data(), Record().picture().bits.data() + 6), (Bytes{10, 20, 30, 40, 50, 60}));
 }
 
 TEST_F(TargaReader, RunStateStartsEmptyForEveryFile)
@@ -304,7 +302,7 @@ TEST_F(TargaReader, RunStateStartsEmptyForEveryFile)
     EXPECT_FALSE(Load(Header({.type = 10, .width = 200, .height = 1, .pixelBits = 24}) + Bytes{0x7F, 1, 2, 3}));
     // ...and the next file decodes from its own first packet header.
     ASSERT_TRUE(Load(Header({.type = 10, .width = 2, .height = 1, .pixelBits = 24}) + Bytes{0x81, 7, 8, 9}));
-    EXPECT_EQ(Bytes(image.imageBits.data(), image.imageBits.data() + 6), (Bytes{7, 8, 9, 7, 8, 9}));
+    EXPECT_EQ(Bytes(Record().picture().bits.data(), Record().picture().bits.data() + 6), (Bytes{7, 8, 9, 7, 8, 9}));
 }
 
 TEST_F(TargaReader, RefusedFiles)
@@ -352,7 +350,7 @@ TEST_F(TargaReader, RefusedFiles)
         ReleaseImage();
         EXPECT_EQ(ReadTarga(file.string()), -1);
         if (!c.allocates) {
-            EXPECT_FALSE(image.imageBits) << "allocated an image the file cannot hold";
+            EXPECT_FALSE(Record().picture().bits) << "allocated an image the file cannot hold";
         }
     }
     EXPECT_EQ(ReadTarga(dir.File("missing.tga").string()), -1);

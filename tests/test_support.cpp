@@ -13,6 +13,7 @@
 
 #include "app/edit_history.h"
 #include "app/image_record.h"
+#include "shell/display_bitmap.h"
 #include "app/pointer.h"
 #include "app/readers.h"
 #include "image/image_limits.h"
@@ -133,13 +134,13 @@ std::vector<std::uint8_t> PeerRgb(const std::filesystem::path& file, int* width,
 
 std::vector<std::uint8_t> DisplayRgb()
 {
-    const BITMAPINFOHEADER2& header = *image.dispHeader;
-    const auto& colors = image.dispInfo->colors;
+    const BITMAPINFOHEADER2& header = Record().picture().header;
+    const auto& colors = Record().picture().colors;
     const std::uint64_t rowSize = RowSize(header.cx, header.cBitCount);
     std::vector<std::uint8_t> rgb;
     rgb.reserve(std::size_t{3} * header.cx * header.cy);
     for (std::uint32_t y = 0; y < header.cy; ++y) {
-        const std::uint8_t* row = image.imageBits.data() + (header.cy - 1 - y) * rowSize;
+        const std::uint8_t* row = Record().picture().bits.data() + (header.cy - 1 - y) * rowSize;
         for (std::uint32_t x = 0; x < header.cx; ++x) {
             switch (header.cBitCount) {
             case 1: {
@@ -170,25 +171,24 @@ std::vector<std::uint8_t> DisplayRgb()
 void ResetProgramState()
 {
     ReleaseImage();
-    image = ImageRecord{};
+    DropDisplayBitmap();
+    RenameImage("");
+    NoteFormatName("");
     ClearEditHistory(0);
-    SetEditHistoryLimits(EditHistoryLimits{});
     headless::Reset();
 }
 
 bool LoadLikeViewer(const std::string& path)
 {
     ReleaseImage();
-    image.imageLoaded = 0;
-    image.imageFileName = path;
+    RenameImage(path);
     if (LoadImageFile(path) != 0) {
         ReleaseImage();
         return false;
     }
-    image.imageLoaded = 1;
     CreateDisplayBitmap(0);
     RestorePointer();
-    return image.imageLoaded == 1;
+    return Record().loaded();
 }
 
 std::vector<std::uint8_t> WindowsBmpSkeleton(std::uint32_t width, std::uint32_t height, std::uint16_t bits,

@@ -112,13 +112,13 @@ TEST_F(TiffReader, PeerFilesLoadWithThePeersPixels)
             continue;
         }
         ASSERT_TRUE(test::LoadLikeViewer(file.string()));
-        EXPECT_EQ(image.formatName, "TIFF");
-        EXPECT_EQ(image.dispHeader->cBitCount, c.depth);
+        EXPECT_EQ(Record().formatName(), "TIFF");
+        EXPECT_EQ(Record().picture().header.cBitCount, c.depth);
         int width = 0;
         int height = 0;
         const Bytes peer = test::PeerRgb(file, &width, &height);
-        EXPECT_EQ(image.dispHeader->cx, static_cast<std::uint32_t>(width));
-        EXPECT_EQ(image.dispHeader->cy, static_cast<std::uint32_t>(height));
+        EXPECT_EQ(Record().picture().header.cx, static_cast<std::uint32_t>(width));
+        EXPECT_EQ(Record().picture().header.cy, static_cast<std::uint32_t>(height));
         EXPECT_LE(MaxDifference(test::DisplayRgb(), peer), c.tolerance);
 
         std::string info;
@@ -197,13 +197,13 @@ TEST_F(TiffFixture, BilevelImagesBecomeOneBitWithSetBitsBlack)
     for (int photometric : {PHOTOMETRIC_MINISWHITE, PHOTOMETRIC_MINISBLACK}) {
         SCOPED_TRACE(photometric);
         ASSERT_TRUE(Load({.width = 4, .height = 2, .bps = 1, .photometric = photometric, .rows = {0xA0, 0x50}}));
-        EXPECT_EQ(image.imageHeader->cBitCount, 1);
-        ASSERT_EQ(image.imageInfo->colors.size(), 2u);
-        EXPECT_EQ(image.imageInfo->colors[0], (RGB2{255, 255, 255, 0}));
-        EXPECT_EQ(image.imageInfo->colors[1], (RGB2{0, 0, 0, 0}));
+        EXPECT_EQ(Record().picture().header.cBitCount, 1);
+        ASSERT_EQ(Record().picture().colors.size(), 2u);
+        EXPECT_EQ(Record().picture().colors[0], (RGB2{255, 255, 255, 0}));
+        EXPECT_EQ(Record().picture().colors[1], (RGB2{0, 0, 0, 0}));
         // Memory row 0 is the bottom file row.
-        const std::uint8_t top = image.imageBits.data()[4] & 0xF0;
-        const std::uint8_t bottom = image.imageBits.data()[0] & 0xF0;
+        const std::uint8_t top = Record().picture().bits.data()[4] & 0xF0;
+        const std::uint8_t bottom = Record().picture().bits.data()[0] & 0xF0;
         if (photometric == PHOTOMETRIC_MINISWHITE) {
             EXPECT_EQ(top, 0xA0);
             EXPECT_EQ(bottom, 0x50);
@@ -217,7 +217,7 @@ TEST_F(TiffFixture, BilevelImagesBecomeOneBitWithSetBitsBlack)
 TEST_F(TiffFixture, OneBitPaletteBecomesEightBitWithItsTwoColours)
 {
     ASSERT_TRUE(Load({.width = 3, .bps = 1, .photometric = PHOTOMETRIC_PALETTE, .colorMap = true, .rows = {0x40}}));
-    EXPECT_EQ(image.imageHeader->cBitCount, 8);
+    EXPECT_EQ(Record().picture().header.cBitCount, 8);
     // Entry 0: red 0, green 255, blue 0; entry 1: red 255, green 0, blue 255.
     EXPECT_EQ(test::DisplayRgb(), (Bytes{0, 255, 0, 255, 0, 255, 0, 255, 0}));
 }
@@ -226,14 +226,14 @@ TEST_F(TiffFixture, SamplesAcrossByteBoundariesAreWidened)
 {
     // 3-bit grey: samples 0..7 packed as 000 001 010 011 100 101 110 111.
     ASSERT_TRUE(Load({.width = 8, .bps = 3, .rows = {0x05, 0x39, 0x77}}));
-    EXPECT_EQ(image.imageHeader->cBitCount, 8);
-    const std::uint8_t* row = image.imageBits.data();
+    EXPECT_EQ(Record().picture().header.cBitCount, 8);
+    const std::uint8_t* row = Record().picture().bits.data();
     for (unsigned s = 0; s < 8; ++s)
         EXPECT_EQ(row[s], s * 255 / 7) << s;
     // 5-bit RGB: one pixel 31, 0, 16 packed as 11111 00000 10000 and a pad bit.
     ASSERT_TRUE(Load({.width = 1, .bps = 5, .spp = 3, .photometric = PHOTOMETRIC_RGB, .rows = {0xF8, 0x20}}));
-    EXPECT_EQ(image.imageHeader->cBitCount, 24);
-    EXPECT_EQ(Bytes(image.imageBits.data(), image.imageBits.data() + 3), (Bytes{16 * 255 / 31, 0, 255}));
+    EXPECT_EQ(Record().picture().header.cBitCount, 24);
+    EXPECT_EQ(Bytes(Record().picture().bits.data(), Record().picture().bits.data() + 3), (Bytes{16 * 255 / 31, 0, 255}));
 }
 
 TEST_F(TiffFixture, DeepPalettesLookEachIndexUp)
@@ -250,7 +250,7 @@ TEST_F(TiffFixture, DeepPalettesLookEachIndexUp)
         for (unsigned i = bytes; i-- > 0;)
             row.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
         ASSERT_TRUE(Load({.width = 3, .bps = bps, .photometric = PHOTOMETRIC_PALETTE, .colorMap = true, .rows = row}));
-        EXPECT_EQ(image.imageHeader->cBitCount, 24);
+        EXPECT_EQ(Record().picture().header.cBitCount, 24);
         // Entry 1 of the map: red 65535 / last, green the rest, blue full.
         const unsigned red = 65535u / last;
         const auto red1 = static_cast<std::uint8_t>(red * 255u / 65535u);
@@ -263,14 +263,14 @@ TEST_F(TiffFixture, PaletteColoursAreScaledAndTheRestBlack)
 {
     // 4-bit palette: two pixels in one byte, the high nibble first.
     ASSERT_TRUE(Load({.width = 2, .bps = 4, .photometric = PHOTOMETRIC_PALETTE, .colorMap = true, .rows = {0x0F}}));
-    EXPECT_EQ(image.imageHeader->cBitCount, 8);
-    const auto& colors = image.imageInfo->colors;
+    EXPECT_EQ(Record().picture().header.cBitCount, 8);
+    const auto& colors = Record().picture().colors;
     ASSERT_EQ(colors.size(), 256u);
     EXPECT_EQ(colors[15], (RGB2{255, 0, 255, 0}));
     EXPECT_EQ(colors[1], (RGB2{255, 238, 17, 0}));  // red 4369 and green 61166 scaled down
     for (unsigned i = 16; i < 256; ++i)
         EXPECT_EQ(colors[i], RGB2{}) << i;
-    EXPECT_EQ(Bytes(image.imageBits.data(), image.imageBits.data() + 2), (Bytes{0, 15}));
+    EXPECT_EQ(Bytes(Record().picture().bits.data(), Record().picture().bits.data() + 2), (Bytes{0, 15}));
 }
 
 TEST_F(TiffFixture, RefusedFiles)
@@ -295,7 +295,7 @@ TEST_F(TiffFixture, RefusedFiles)
         WriteTiff(file, c.spec);
         ReleaseImage();
         EXPECT_EQ(ReadTiff(file.string()), -1);
-        EXPECT_FALSE(image.imageBits);
+        EXPECT_FALSE(Record().picture().bits);
     }
     ReleaseImage();
     EXPECT_EQ(ReadTiff(dir.File("missing.tif").string()), -1);
@@ -309,17 +309,17 @@ TEST_F(TiffFixture, SixteenBitAndOtherColourModelsLoad)
     const std::uint16_t levels[3] = {0, 0x8080, 0xFFFF};
     std::memcpy(grey16.data(), levels, sizeof levels);
     ASSERT_TRUE(Load({.width = 3, .bps = 16, .rows = grey16}));
-    EXPECT_EQ(image.imageHeader->cBitCount, 8);
-    EXPECT_EQ(Bytes(image.imageBits.data(), image.imageBits.data() + 3), (Bytes{0, 128, 255}));
+    EXPECT_EQ(Record().picture().header.cBitCount, 8);
+    EXPECT_EQ(Bytes(Record().picture().bits.data(), Record().picture().bits.data() + 3), (Bytes{0, 128, 255}));
 
     // CMYK: cyan 255 on no black is red 0, green and blue 255.
     ASSERT_TRUE(Load({.bps = 8, .spp = 4, .photometric = PHOTOMETRIC_SEPARATED, .rows = {255, 0, 0, 0}}));
-    EXPECT_EQ(image.imageHeader->cBitCount, 24);
+    EXPECT_EQ(Record().picture().header.cBitCount, 24);
     EXPECT_EQ(test::DisplayRgb(), (Bytes{0, 255, 255}));
 
     // CIELab: L* full is a light colour; libtiff's display model decides which.
     ASSERT_TRUE(Load({.bps = 8, .spp = 3, .photometric = PHOTOMETRIC_CIELAB, .rows = {255, 0, 0}}));
-    EXPECT_EQ(image.imageHeader->cBitCount, 24);
+    EXPECT_EQ(Record().picture().header.cBitCount, 24);
     const Bytes lab = test::DisplayRgb();
     ASSERT_EQ(lab.size(), 3u);
     EXPECT_GE(lab[0], 200);
@@ -367,16 +367,16 @@ TEST_F(TiffFixture, SixteenBitGreyWithAlphaIsCompositedOverWhite)
         }
         ASSERT_TRUE(Load({.width = width, .bps = 8, .spp = 2, .rows = narrow, .extraSample = c.extraSample,
                           .separatePlanes = c.separatePlanes}));
-        EXPECT_EQ(image.imageHeader->cBitCount, 8);
-        const Bytes fromNarrow(image.imageBits.data(), image.imageBits.data() + width);
+        EXPECT_EQ(Record().picture().header.cBitCount, 8);
+        const Bytes fromNarrow(Record().picture().bits.data(), Record().picture().bits.data() + width);
         ASSERT_TRUE(Load({.width = width, .bps = 16, .spp = 2, .rows = wide, .extraSample = c.extraSample,
                           .separatePlanes = c.separatePlanes}));
-        EXPECT_EQ(image.imageHeader->cBitCount, 8);
-        const Bytes fromWide(image.imageBits.data(), image.imageBits.data() + width);
+        EXPECT_EQ(Record().picture().header.cBitCount, 8);
+        const Bytes fromWide(Record().picture().bits.data(), Record().picture().bits.data() + width);
         EXPECT_EQ(fromWide, c.expected);
         EXPECT_EQ(fromWide, fromNarrow);
         // A grey ramp: the stored levels are the shown ones.
-        EXPECT_EQ(image.imageInfo->colors[227], (RGB2{227, 227, 227, 0}));
+        EXPECT_EQ(Record().picture().colors[227], (RGB2{227, 227, 227, 0}));
     }
 }
 
@@ -411,8 +411,8 @@ TEST_F(TiffReader, PeerFilesBeyondGreyPaletteAndRgbLoadOverWhite)
             continue;
         }
         ASSERT_TRUE(test::LoadLikeViewer(file.string()));
-        EXPECT_EQ(image.formatName, "TIFF");
-        EXPECT_EQ(image.dispHeader->cBitCount, c.depth);
+        EXPECT_EQ(Record().formatName(), "TIFF");
+        EXPECT_EQ(Record().picture().header.cBitCount, c.depth);
         std::string size;
         test::Run(im + " '" + file.string() + "' -format '%w %h' info:", &size);
         const auto raw = dir.File("peer.rgb");
@@ -500,7 +500,7 @@ TEST_F(TiffFixture, CutFilesAreRefusedOnEveryPath)
         test::WriteFile(cut, Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() * 5 / 8)));
         ReleaseImage();
         EXPECT_EQ(ReadTiff(cut.string()), -1);
-        EXPECT_FALSE(image.imageBits);
+        EXPECT_FALSE(Record().picture().bits);
         const DecodeResult result = DecodeTiff(test::ReadFile(cut));
         EXPECT_FALSE(result.ok());
         EXPECT_NE(result.reason, "");

@@ -16,7 +16,7 @@ protected:
         test::WriteFile(path, test::WindowsBmp24(8, 6));
         CreateWindow();
         OpenThroughDialog(path);
-        ASSERT_TRUE(image.imageLoaded);
+        ASSERT_TRUE(Record().loaded());
     }
     void Ok(std::uint16_t dialog) { hl().dialogScripts.push_back({dialog, {{headless::DialogAction::Click, 1, {}}}}); }
     pf::PointerShape Pointer()
@@ -47,13 +47,13 @@ TEST_F(WaitPointerTest, DialogCommandsEndWithTheArrow)
     viewerOptions.resizeFactor = 0.5f;
     Ok(DLG_RESIZE);
     Command(IDM_RESIZE_CUSTOM);
-    EXPECT_EQ(image.dispHeader->cx, 4u);
+    EXPECT_EQ(Record().picture().header.cx, 4u);
     EXPECT_EQ(Pointer(), pf::PointerShape::Arrow);
 
     Ok(DLG_DITHER);
     Command(IDM_DITHER);  // Dither: the job converts to gray on its own thread
     idleSem.Wait();
-    EXPECT_EQ(image.dispHeader->cBitCount, 1);
+    EXPECT_EQ(Record().picture().header.cBitCount, 1);
     EXPECT_EQ(Pointer(), pf::PointerShape::Arrow);
 
     // Cancelled dialogs after an edit.
@@ -84,12 +84,12 @@ TEST_F(WaitPointerTest, AFailedOpenAndACompletedSaveEndWithTheArrow)
     test::WriteFile(bad, {'B', 'M', 1, 2, 3});
     Command(IDM_MIRROR_VERTICAL);
     OpenThroughDialog(bad);
-    EXPECT_FALSE(image.imageLoaded);
+    EXPECT_FALSE(Record().loaded());
     EXPECT_EQ(hl().messageBoxes.size(), 1u);
     EXPECT_EQ(Pointer(), pf::PointerShape::Arrow);
 
     OpenThroughDialog(cwd.dir().File("t.bmp").string());
-    ASSERT_TRUE(image.imageLoaded);
+    ASSERT_TRUE(Record().loaded());
     Command(IDM_ROTATE_LEFT);
     hl().fileDialogAnswers.push_back({true, true, cwd.dir().File("out.pm").string()});
     Command(IDM_SAVE_SUN_PM);  // Sun PM: the save converts to gray first

@@ -35,7 +35,7 @@ protected:
         const std::string path = cwd.dir().File("start.bmp").string();
         test::WriteFile(path, ColourfulBmp24(width, height));
         OpenThroughDialog(path);
-        ASSERT_EQ(image.imageLoaded, 1u);
+        ASSERT_TRUE(Record().loaded());
     }
     void AnswerFileDialog(const std::string& path) { hl().fileDialogAnswers.push_back({true, true, path}); }
     void Script(std::uint16_t dialog, std::vector<headless::DialogAction> actions)

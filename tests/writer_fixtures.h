@@ -63,12 +63,12 @@ inline void SetImage(std::uint32_t cx, std::uint32_t cy, std::uint16_t bitCount,
 // 1-bit image is white for 0 and black for 1.
 inline std::vector<std::uint8_t> ImageSideRgb()
 {
-    const BITMAPINFOHEADER2& h = *image.imageHeader;
-    const auto& colors = image.imageInfo->colors;
+    const BITMAPINFOHEADER2& h = Record().picture().header;
+    const auto& colors = Record().picture().colors;
     const std::uint64_t rowSize = RowSize(h.cx, h.cBitCount);
     std::vector<std::uint8_t> rgb;
     for (std::uint32_t y = 0; y < h.cy; ++y) {
-        const std::uint8_t* row = image.imageBits.data() + (h.cy - 1 - y) * rowSize;
+        const std::uint8_t* row = Record().picture().bits.data() + (h.cy - 1 - y) * rowSize;
         for (std::uint32_t x = 0; x < h.cx; ++x) {
             if (h.cBitCount == 24) {
                 rgb.insert(rgb.end(), {row[3 * x + 2], row[3 * x + 1], row[3 * x]});

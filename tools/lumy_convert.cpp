@@ -126,7 +126,7 @@ const FormatRow* FormatByExtension(const std::string& path)
 }
 
 // Loads the file as the viewer's Open does and makes the picture what its
-// display side would hold (the colour count of the depth). The refusal's
+// record would hold (the colour count of the depth). The refusal's
 // reason is left in loaded->reason.
 bool Load(const std::string& path, DecodeResult* loaded)
 {

@@ -30,7 +30,7 @@ protected:
         pf::CloseClipboard();
         return result;
     }
-    static std::vector<std::uint8_t> Bits() { return {image.imageBits.data(), image.imageBits.data() + image.imageBits.size()}; }
+    static std::vector<std::uint8_t> Bits() { return {Record().picture().bits.data(), Record().picture().bits.data() + Record().picture().bits.size()}; }
 };
 
 std::vector<std::uint8_t> Pattern(std::size_t size, std::uint8_t seed)
@@ -73,7 +73,7 @@ TEST_F(ClipboardQt, CopyThenPasteKeepsSizeDepthAndPixels)
         const auto colors = bitCount == 1 ? std::vector<RGB2>{{255, 255, 255, 0}, {0, 0, 0, 0}}
                                           : Table(bitCount == 24 ? 0 : std::size_t{1} << bitCount);
         qtfix::SetRecord(13, 5, bitCount, bits, colors);
-        const QImage shown = ImageFromBitmap(*image.dispHeader, image.imageBits.data(), *image.dispInfo);
+        const QImage shown = ImageFromBitmap(Record().picture().header, Record().picture().bits.data(), InfoOf(Record().View()));
         ASSERT_NE(CopyToClipboard(0), 0);
 
         // Other programs see the same picture.
@@ -87,12 +87,12 @@ TEST_F(ClipboardQt, CopyThenPasteKeepsSizeDepthAndPixels)
 
         qtfix::ClearRecord();
         ASSERT_EQ(TakeClipboardBitmap(), 1);
-        EXPECT_EQ(image.imageHeader->cx, 13u);
-        EXPECT_EQ(image.imageHeader->cy, 5u);
-        EXPECT_EQ(image.imageHeader->cBitCount, bitCount);
-        EXPECT_EQ(image.imageHeader->cclrUsed, colors.size());
+        EXPECT_EQ(Record().picture().header.cx, 13u);
+        EXPECT_EQ(Record().picture().header.cy, 5u);
+        EXPECT_EQ(Record().picture().header.cBitCount, bitCount);
+        EXPECT_EQ(Record().picture().header.cclrUsed, colors.size());
         EXPECT_EQ(Bits(), bits);
-        EXPECT_EQ(image.imageInfo->colors, colors);
+        EXPECT_EQ(Record().picture().colors, colors);
         qtfix::ClearRecord();
     }
 }
@@ -111,11 +111,11 @@ TEST_F(ClipboardQt, SixteenColourPicturesOfOtherProgramsComeAtEightBits)
             indexed.setPixel(x, y, static_cast<uint>((x + 5 * y) % 16));
     QGuiApplication::clipboard()->setImage(indexed);
     ASSERT_EQ(TakeClipboardBitmap(), 1);
-    ASSERT_EQ(image.imageHeader->cBitCount, 8);
-    ASSERT_EQ(image.imageInfo->colors.size(), 256u);
+    ASSERT_EQ(Record().picture().header.cBitCount, 8);
+    ASSERT_EQ(Record().picture().colors.size(), 256u);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(image.imageInfo->colors[image.imageBits.data()[(1 - y) * 8 + x]], Table(16)[(x + 5 * y) % 16]);
+            EXPECT_EQ(Record().picture().colors[Record().picture().bits.data()[(1 - y) * 8 + x]], Table(16)[(x + 5 * y) % 16]);
 }
 
 TEST_F(ClipboardQt, PrivateRowsThatDoNotHoldUpAreNotTaken)
@@ -144,7 +144,7 @@ TEST_F(ClipboardQt, PrivateRowsThatDoNotHoldUpAreNotTaken)
         data->setData(rowsFormat, broken);
         QGuiApplication::clipboard()->setMimeData(data);
         EXPECT_EQ(TakeClipboardBitmap(), 0) << broken.size();
-        EXPECT_FALSE(image.imageLoaded);
+        EXPECT_FALSE(Record().loaded());
     }
     // The whole payload alone is enough.
     auto* data = new QMimeData;
@@ -152,7 +152,7 @@ TEST_F(ClipboardQt, PrivateRowsThatDoNotHoldUpAreNotTaken)
     QGuiApplication::clipboard()->setMimeData(data);
     EXPECT_TRUE(pf::ClipboardHoldsBitmap());
     ASSERT_EQ(TakeClipboardBitmap(), 1);
-    EXPECT_EQ(image.imageHeader->cBitCount, 4);
+    EXPECT_EQ(Record().picture().header.cBitCount, 4);
     EXPECT_EQ(Bits(), bits);
 }
 
@@ -165,10 +165,10 @@ TEST_F(ClipboardQt, PicturesOfOtherProgramsArePastedAtTheirDepth)
     argb.setPixel(1, 0, qRgba(0, 0, 0, 0));
     QGuiApplication::clipboard()->setImage(argb);
     ASSERT_EQ(TakeClipboardBitmap(), 1);
-    ASSERT_EQ(image.imageHeader->cBitCount, 24);
-    EXPECT_TRUE(image.imageInfo->colors.empty());
-    const std::uint8_t* top = image.imageBits.data() + 12;  // the top row is stored last
-    const std::uint8_t* bottom = image.imageBits.data();
+    ASSERT_EQ(Record().picture().header.cBitCount, 24);
+    EXPECT_TRUE(Record().picture().colors.empty());
+    const std::uint8_t* top = Record().picture().bits.data() + 12;  // the top row is stored last
+    const std::uint8_t* bottom = Record().picture().bits.data();
     EXPECT_EQ(std::vector<std::uint8_t>(top, top + 9),
               (std::vector<std::uint8_t>{255, 0, 0, 255, 255, 255, 127, 127, 255}));
     EXPECT_EQ(std::vector<std::uint8_t>(bottom, bottom + 3), (std::vector<std::uint8_t>{127, 127, 255}));
@@ -180,10 +180,10 @@ TEST_F(ClipboardQt, PicturesOfOtherProgramsArePastedAtTheirDepth)
     mono.setPixel(1, 0, 1);  // one white pixel
     QGuiApplication::clipboard()->setImage(mono);
     ASSERT_EQ(TakeClipboardBitmap(), 1);
-    ASSERT_EQ(image.imageHeader->cBitCount, 1);
-    EXPECT_EQ(image.imageInfo->colors, (std::vector<RGB2>{{255, 255, 255, 0}, {0, 0, 0, 0}}));
-    EXPECT_EQ(image.imageBits.data()[0], 0xBF);
-    EXPECT_EQ(image.imageBits.data()[1], 0x80);  // pad bits clear
+    ASSERT_EQ(Record().picture().header.cBitCount, 1);
+    EXPECT_EQ(Record().picture().colors, (std::vector<RGB2>{{255, 255, 255, 0}, {0, 0, 0, 0}}));
+    EXPECT_EQ(Record().picture().bits.data()[0], 0xBF);
+    EXPECT_EQ(Record().picture().bits.data()[1], 0x80);  // pad bits clear
 
     // A palette picture with a transparent entry.
     QImage indexed(2, 1, QImage::Format_Indexed8);
@@ -192,19 +192,19 @@ TEST_F(ClipboardQt, PicturesOfOtherProgramsArePastedAtTheirDepth)
     indexed.setPixel(1, 0, 1);
     QGuiApplication::clipboard()->setImage(indexed);
     ASSERT_EQ(TakeClipboardBitmap(), 1);
-    ASSERT_EQ(image.imageHeader->cBitCount, 8);
-    EXPECT_EQ(image.imageHeader->cclrUsed, 256u);
-    EXPECT_EQ(image.imageInfo->colors[0], (RGB2{255, 255, 255, 0}));
-    EXPECT_EQ(image.imageInfo->colors[1], (RGB2{30, 20, 10, 0}));
-    EXPECT_EQ(image.imageBits.data()[1], 1);
+    ASSERT_EQ(Record().picture().header.cBitCount, 8);
+    EXPECT_EQ(Record().picture().header.cclrUsed, 256u);
+    EXPECT_EQ(Record().picture().colors[0], (RGB2{255, 255, 255, 0}));
+    EXPECT_EQ(Record().picture().colors[1], (RGB2{30, 20, 10, 0}));
+    EXPECT_EQ(Record().picture().bits.data()[1], 1);
 
     // Gray pictures are palette pictures.
     QImage gray(1, 1, QImage::Format_Grayscale8);
     gray.fill(77);
     QGuiApplication::clipboard()->setImage(gray);
     ASSERT_EQ(TakeClipboardBitmap(), 1);
-    ASSERT_EQ(image.imageHeader->cBitCount, 8);
-    EXPECT_EQ(image.imageInfo->colors[image.imageBits.data()[0]], (RGB2{77, 77, 77, 0}));
+    ASSERT_EQ(Record().picture().header.cBitCount, 8);
+    EXPECT_EQ(Record().picture().colors[Record().picture().bits.data()[0]], (RGB2{77, 77, 77, 0}));
 }
 
 TEST_F(ClipboardQt, TextIsNoBitmap)
@@ -212,7 +212,7 @@ TEST_F(ClipboardQt, TextIsNoBitmap)
     QGuiApplication::clipboard()->setText("words");
     EXPECT_FALSE(pf::ClipboardHoldsBitmap());
     EXPECT_EQ(TakeClipboardBitmap(), 0);
-    EXPECT_FALSE(image.imageLoaded);
+    EXPECT_FALSE(Record().loaded());
     // No image: nothing is copied and the text stays.
     EXPECT_EQ(CopyToClipboard(0), 0);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "words");

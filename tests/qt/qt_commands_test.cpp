@@ -19,6 +19,7 @@
 #include "resources/ids.h"
 #include "shell/shell.h"
 #include "tests/qt/qt_fixtures.h"
+#include "tests/shell_reset.h"
 
 namespace {
 
@@ -64,9 +65,8 @@ protected:
     void TearDown() override
     {
         pf::DestroyWindow(frame);
-        ResetShellState();
+        test::ResetShellState();
         ReleaseImage();
-        image.imageLoaded = 0;
         QDir::setCurrent(previous);
         // Whatever a failed test left, the next one starts without a busy pointer.
         while (QApplication::overrideCursor())
@@ -82,7 +82,7 @@ protected:
     }
     void Open(const std::string& path)
     {
-        image.imageFileName = path;
+        RenameImage(path);
         OpenCurrentFile(client);
     }
     void Command(std::uint16_t id) { pf::SendMessage(client, pf::WM_COMMAND, id, 0); }
@@ -97,7 +97,7 @@ protected:
 TEST_F(QtCommands, NoBusyPointerOutlivesACommand)
 {
     Open(Write("ramp.bmp", RampBmp()));
-    ASSERT_TRUE(image.imageLoaded);
+    ASSERT_TRUE(Record().loaded());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // Convert to Gray, mirrors, rotations, Invert, Resize 50 % and 200 %.
     for (std::uint16_t id : {IDM_GRAY, IDM_MIRROR_HORIZONTAL, IDM_MIRROR_VERTICAL, IDM_ROTATE_LEFT, IDM_ROTATE_RIGHT,
@@ -105,7 +105,7 @@ TEST_F(QtCommands, NoBusyPointerOutlivesACommand)
         Command(id);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << id;
     }
-    EXPECT_EQ(image.dispHeader->cBitCount, 8);  // the edits ran
+    EXPECT_EQ(Record().picture().header.cBitCount, 8);  // the edits ran
 
     // A cancelled Save As after an edit.
     Command(IDM_GRAY);
@@ -134,7 +134,7 @@ TEST_F(QtCommands, MessageBoxOfAFailedOpenShowsTheArrow)
     Open(bad);  // the load shows the wait pointer, then the unsupported-format box
     EXPECT_TRUE(shown);
     EXPECT_EQ(shape, Qt::ArrowCursor);
-    EXPECT_FALSE(image.imageLoaded);
+    EXPECT_FALSE(Record().loaded());
 }
 
 TEST_F(QtCommands, PasteFollowsTheClipboardWithoutOpeningTheMenu)
@@ -156,9 +156,9 @@ TEST_F(QtCommands, PasteFollowsTheClipboardWithoutOpeningTheMenu)
 
     // Paste takes the 2 × 2 picture.
     Command(IDM_PASTE);
-    ASSERT_TRUE(image.imageLoaded);
-    EXPECT_EQ(image.dispHeader->cx, 2u);
-    EXPECT_EQ(image.imageFileName, "Clipboard");
+    ASSERT_TRUE(Record().loaded());
+    EXPECT_EQ(Record().picture().header.cx, 2u);
+    EXPECT_EQ(Record().fileName(), "Clipboard");
 }
 
 }  // namespace

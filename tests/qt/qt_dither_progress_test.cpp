@@ -24,6 +24,7 @@
 #include "shell/display.h"
 #include "shell/shell.h"
 #include "tests/qt/qt_fixtures.h"
+#include "tests/shell_reset.h"
 
 namespace {
 
@@ -78,9 +79,8 @@ protected:
     void TearDown() override
     {
         pf::DestroyWindow(frame);
-        ResetShellState();
+        test::ResetShellState();
         ReleaseImage();
-        image.imageLoaded = 0;
         QDir::setCurrent(previous);
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
@@ -101,12 +101,12 @@ TEST_F(QtDitherProgress, BarShowsWhileTheJobRunsAndEscCancelsIt)
     const std::string path = (dir.path() + "/ramp.bmp").toStdString();
     const std::vector<std::uint8_t> bytes = RampBmp();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    image.imageFileName = path;
+    RenameImage(path);
     OpenCurrentFile(client);
-    ASSERT_TRUE(image.imageLoaded);
-    const BITMAPINFOHEADER2 header = *image.dispHeader;
+    ASSERT_TRUE(Record().loaded());
+    const BITMAPINFOHEADER2 header = Record().picture().header;
     const auto displayBits = [] {
-        return std::vector<std::uint8_t>(image.imageBits.data(), image.imageBits.data() + image.dispHeader->cbImage);
+        return std::vector<std::uint8_t>(Record().picture().bits.data(), Record().picture().bits.data() + Record().picture().header.cbImage);
     };
     const std::vector<std::uint8_t> bits = displayBits();
 
@@ -143,7 +143,7 @@ TEST_F(QtDitherProgress, BarShowsWhileTheJobRunsAndEscCancelsIt)
     job.join();
     idleSem.Wait();
     EXPECT_FALSE(ditherRunning.load());
-    EXPECT_EQ(0, std::memcmp(image.dispHeader.get(), &header, sizeof header));
+    EXPECT_EQ(0, std::memcmp(&Record().picture().header, &header, sizeof header));
     EXPECT_EQ(displayBits(), bits);
 
     // The bar is gone with the job.

@@ -10,6 +10,7 @@
 
 #include "image/image_limits.h"
 #include "app/image_record.h"
+#include "shell/display_bitmap.h"
 #include "tests/record_fixtures.h"
 
 namespace qtfix {
@@ -24,26 +25,22 @@ inline void EnsureApplication()
     new QApplication(argc, argv);
 }
 
-// Puts an image into both sides of the record; `bits` holds the padded
-// rows, bottom row first.
+// Puts a picture into the record and loads it; `bits` holds the padded rows,
+// bottom row first.
 inline void SetRecord(std::uint32_t width, std::uint32_t height, std::uint16_t bitCount,
                       const std::vector<std::uint8_t>& bits, const std::vector<RGB2>& colors)
 {
     ASSERT_EQ(bits.size(), RowSize(width, bitCount) * height);
     test::SetImageSide(width, height, bitCount, bits, colors);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    image.dispHeader = NewHeader2(*image.imageHeader);
-    image.dispInfo = NewInfo2(*image.imageHeader, colors.size());
-    std::copy(colors.begin(), colors.end(), image.dispInfo->colors.begin());
-    image.imageLoaded = 1;
+    CreateDisplayBitmap(0);
+    ASSERT_TRUE(Record().loaded());
 }
 
 inline void ClearRecord()
 {
     ReleaseImage();
-    image.dispHeader.reset();
-    image.dispInfo.reset();
-    image.imageLoaded = 0;
+    DropDisplayBitmap();
 }
 
 }  // namespace qtfix

@@ -15,6 +15,7 @@
 #include "resources/ids.h"
 #include "shell/shell.h"
 #include "tests/qt/qt_fixtures.h"
+#include "tests/shell_reset.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST(QtViewer, StartsWithAFileShowsItAndEndsOnExit)
     // A failed start would show a box: answer it so the test ends regardless.
     qtest::WhenModalShows([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
     EXPECT_EQ(LumyMain(2, argv), 0);
-    ResetShellState();
+    test::ResetShellState();
     QDir::setCurrent(previous);
 
     EXPECT_EQ(title, QString("Lumy 1.7 - TWO.BMP"));

@@ -26,6 +26,8 @@
 #include "resources/ids.h"
 #include "shell/shell.h"
 #include "tests/qt/qt_fixtures.h"
+#include "tests/shell_reset.h"
+#include "tests/record_fixtures.h"
 
 namespace {
 
@@ -110,38 +112,30 @@ private:
 void LoadRecord(std::uint32_t width, std::uint32_t height, std::uint16_t bitCount,
                 const std::vector<std::uint8_t>& bits, const std::vector<RGB2>& colors)
 {
-    BITMAPINFOHEADER2 header;
-    header.cx = width;
-    header.cy = height;
-    header.cBitCount = bitCount;
-    header.cclrUsed = static_cast<std::uint32_t>(colors.size());
-    image.imageHeader = NewHeader2(header);
-    image.imageInfo = NewInfo2(header, colors.size());
-    std::copy(colors.begin(), colors.end(), image.imageInfo->colors.begin());
     ASSERT_EQ(bits.size(), RowSize(width, bitCount) * height);
-    ASSERT_TRUE(image.imageBits.Allocate(bits.size()));
-    std::memcpy(image.imageBits.data(), bits.data(), bits.size());
-    image.imageFileName = "/pictures/loaded.bmp";
+    test::SetImageSide(width, height, bitCount, bits, colors);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    RenameImage("/pictures/loaded.bmp");
     FinishLoad(hwndClient, 1);
     RestorePointer();
-    ASSERT_EQ(image.imageLoaded, 1u);
+    ASSERT_TRUE(Record().loaded());
 }
 
 std::vector<std::uint8_t> RecordBits()
 {
-    return {image.imageBits.data(), image.imageBits.data() + image.imageBits.size()};
+    return {Record().picture().bits.data(), Record().picture().bits.data() + Record().picture().bits.size()};
 }
 
 // The colour of the record's pixel (x, y), y counted from the top.
 QRgb RecordPixel(int x, int y)
 {
-    const BITMAPINFOHEADER2& header = *image.imageHeader;
+    const BITMAPINFOHEADER2& header = Record().picture().header;
     const std::uint8_t* row =
-        image.imageBits.data() + RowSize(header.cx, header.cBitCount) * (header.cy - 1 - static_cast<std::uint32_t>(y));
+        Record().picture().bits.data() + RowSize(header.cx, header.cBitCount) * (header.cy - 1 - static_cast<std::uint32_t>(y));
     if (header.cBitCount == 24)
         return qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     const int index = header.cBitCount == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : row[x];
-    const RGB2 color = image.imageInfo->colors.at(static_cast<std::size_t>(index));
+    const RGB2 color = Record().picture().colors.at(static_cast<std::size_t>(index));
     return qRgb(color.bRed, color.bGreen, color.bBlue);
 }
 
@@ -208,7 +202,7 @@ protected:
         char name[] = "lumy";
         char* argv[] = {name, nullptr};
         EXPECT_EQ(LumyMain(1, argv), 0);
-        ResetShellState();
+        test::ResetShellState();
     }
 
     QString FilePath(const char* name) const { return dir.filePath(name); }
@@ -283,15 +277,15 @@ TEST_F(XClipboard, ImagePutThereByXclipIsPastedAtItsDepth)
             EXPECT_TRUE(PasteEnabledOnOpeningEdit());
             Command(IDM_PASTE);
 
-            ASSERT_EQ(image.imageLoaded, 1u);
-            EXPECT_EQ(image.imageFileName, "Clipboard");
+            ASSERT_TRUE(Record().loaded());
+            EXPECT_EQ(Record().fileName(), "Clipboard");
             EXPECT_EQ(QtWindowWidget(hwndFrame)->windowTitle(), "Lumy 1.7 - Clipboard");
-            ASSERT_TRUE(image.imageHeader && image.imageInfo);
-            ASSERT_EQ(image.imageHeader->cx, std::uint32_t(c.picture->width()));
-            ASSERT_EQ(image.imageHeader->cy, std::uint32_t(c.picture->height()));
-            ASSERT_EQ(image.imageHeader->cBitCount, c.bitCount);
+            ASSERT_TRUE(Record().picture());
+            ASSERT_EQ(Record().picture().header.cx, std::uint32_t(c.picture->width()));
+            ASSERT_EQ(Record().picture().header.cy, std::uint32_t(c.picture->height()));
+            ASSERT_EQ(Record().picture().header.cBitCount, c.bitCount);
             if (c.bitCount == 1) {
-                EXPECT_EQ(image.imageInfo->colors, TWO_COLOURS);
+                EXPECT_EQ(Record().picture().colors, TWO_COLOURS);
             }
             for (int y = 0; y < c.picture->height(); ++y)
                 for (int x = 0; x < c.picture->width(); ++x) {
@@ -320,15 +314,15 @@ TEST_F(XClipboard, CopyThenPasteGivesTheSameImageUnderTheNameClipboard)
             EXPECT_TRUE(PasteEnabledOnOpeningEdit());
             Command(IDM_PASTE);
 
-            ASSERT_EQ(image.imageLoaded, 1u);
-            EXPECT_EQ(image.imageFileName, "Clipboard");
+            ASSERT_TRUE(Record().loaded());
+            EXPECT_EQ(Record().fileName(), "Clipboard");
             EXPECT_EQ(QtWindowWidget(hwndFrame)->windowTitle(), "Lumy 1.7 - Clipboard");
-            ASSERT_TRUE(image.imageHeader && image.imageInfo);
-            EXPECT_EQ(image.imageHeader->cx, 13u);
-            EXPECT_EQ(image.imageHeader->cy, 5u);
-            EXPECT_EQ(image.imageHeader->cBitCount, bitCount);
+            ASSERT_TRUE(Record().picture());
+            EXPECT_EQ(Record().picture().header.cx, 13u);
+            EXPECT_EQ(Record().picture().header.cy, 5u);
+            EXPECT_EQ(Record().picture().header.cBitCount, bitCount);
             EXPECT_EQ(RecordBits(), bits);
-            EXPECT_EQ(image.imageInfo->colors, colors);
+            EXPECT_EQ(Record().picture().colors, colors);
         }
     });
 }

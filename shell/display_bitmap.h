@@ -1,0 +1,28 @@
+// The display's device bitmap of the record's picture. The window's thread
+// paints from it while the dithering job may replace it from its own thread,
+// so both go through DisplayBitmapLock.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "platform/platform.h"
+
+struct DisplayBitmap {
+    pf::Bitmap bitmap = 0;  // 0 while no picture is shown
+    std::uint32_t cx = 0;   // the picture's size when the bitmap was made
+    std::uint32_t cy = 0;
+};
+
+// Held while the bitmap is read or replaced.
+std::mutex& DisplayBitmapMutex();
+
+// The bitmap as it is; read it under DisplayBitmapMutex.
+const DisplayBitmap& CurrentDisplayBitmap();
+
+// Makes the bitmap anew from the record's picture (after the palette option
+// changed, or the picture did). Drops it when nothing is loaded.
+void RebuildDisplayBitmap(pf::Window client);
+
+// Deletes the bitmap (the window is going, or tests start again).
+void DropDisplayBitmap();

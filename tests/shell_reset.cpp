@@ -1,0 +1,31 @@
+#include "tests/shell_reset.h"
+
+#include "app/dither_job.h"
+#include "app/help.h"
+#include "app/idle_sem.h"
+#include "app/main_window_state.h"
+#include "app/options.h"
+#include "shell/display.h"
+#include "shell/shell.h"
+
+namespace test {
+
+void ResetShellState()
+{
+    idleSem.Post();
+    hwndFrame = 0;
+    hwndClient = 0;
+    startFileName.clear();
+    startFilePending = false;
+    ditherParams = DitherParams{};
+    ditherProgress.percent = 0;
+    ditherProgress.cancel = false;
+    ditherRunning = false;
+    hwndHelp = 0;
+    helpEnabled = 0;
+    imagePalette = 0;
+    ForgetSmallPicture();
+    viewerOptions = ViewerOptions{};
+}
+
+}  // namespace test
