@@ -145,6 +145,8 @@ bool CopyDisplayState(EditState* state)
     PictureView view;
     if (!DisplayPictureView(&view) || !CopyPicture(view, &state->picture))
         return false;
+    state->picture.metadata = Record().picture().metadata;
+    state->picture.pixelsEdited = Record().picture().pixelsEdited;
     state->fileName = Record().fileName();
     return true;
 }

@@ -110,6 +110,12 @@ void CreateDisplayBitmap(pf::Window client)
 
 bool CommitDisplayPicture(pf::Window client, Picture picture)
 {
+    // The file's metadata stays with the edited picture, which is no longer
+    // the pixels the file stored (undo brings those back, marked as they were).
+    if (picture) {
+        picture.metadata = record.picture().metadata;
+        picture.pixelsEdited = true;
+    }
     if (!ExchangeDisplayPicture(client, &picture))
         return false;
     // The replaced picture is moved into the history, not copied.

@@ -29,6 +29,9 @@ void SaveImageAs(pf::Window owner, int commandId)
 {
     if (!Record().loaded())
         return;
+    // The file name is the target's once it is chosen; a lossless JPEG turn
+    // reads the file the picture came from.
+    const std::string source = Record().fileName();
     const FormatRow* target = FindFormatBySaveCommand(static_cast<std::uint16_t>(commandId));
     if (!target)
         return;
@@ -43,7 +46,7 @@ void SaveImageAs(pf::Window owner, int commandId)
     // The image itself becomes gray, and stays so whatever the write does.
     if (target->savesGrayOnly)
         ConvertToGray(owner);
-    const int result = SaveImageFile(path, target->code);
+    const int result = SaveImageFile(path, target->code, source);
     if (result != kSaveOk)
         pf::MessageBox(owner, SAVE_FAILED_TEXT, path, 0, pf::MB_OK | pf::MB_ICONEXCLAMATION);
     RestorePointer();

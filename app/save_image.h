@@ -7,5 +7,7 @@
 #include "formats/format_code.h"
 
 // Writes the record's picture with the writer of the format code
-// (WritePicture's results).
-int SaveImageFile(const std::string& path, FormatCode format);
+// (WritePicture's results). sourcePath names the file the picture was loaded
+// from when the record already goes by the new name (Save As renames it
+// first); empty means the record's own name.
+int SaveImageFile(const std::string& path, FormatCode format, const std::string& sourcePath = "");

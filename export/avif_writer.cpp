@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "export/picture_pixels.h"
+#include "export/output_metadata.h"
 #include "export/safe_output.h"
 #include "export/writable_picture.h"
 #include "export/writers.h"
@@ -103,6 +104,12 @@ bool Encode(const PictureView& picture, int quality, bool lossless, OutputData* 
     image->matrixCoefficients = lossless && !grey ? AVIF_MATRIX_COEFFICIENTS_IDENTITY : AVIF_MATRIX_COEFFICIENTS_BT601;
     if (!(grey ? FillGrey(picture, image.get()) : FillColour(picture, image.get())))
         return false;
+    const OutputMetadata metadata = MetadataToWrite(picture);
+    if (!metadata.exif.empty())
+        avifImageSetMetadataExif(image.get(), metadata.exif.data(), metadata.exif.size());
+    if (!metadata.xmp.empty())
+        avifImageSetMetadataXMP(image.get(), reinterpret_cast<const std::uint8_t*>(metadata.xmp.data()),
+                                metadata.xmp.size());
 
     std::unique_ptr<avifEncoder, EncoderDeleter> encoder(avifEncoderCreate());
     if (!encoder)

@@ -10,6 +10,7 @@
 
 #include <jpeglib.h>
 
+#include "export/jpeg_segments.h"
 #include "export/picture_pixels.h"
 #include "export/safe_output.h"
 #include "export/writable_picture.h"
@@ -79,7 +80,7 @@ JSAMPROW InputRow(const PictureView& picture, bool grey, std::uint32_t y, std::u
 }
 
 bool WriteJpegRows(jpeg_compress_struct* compress, JpegWriteContext* context, const PictureView& picture,
-                   bool grey, int quality, std::uint8_t* expanded)
+                   bool grey, int quality, const std::vector<JpegSegment>& segments, std::uint8_t* expanded)
 {
     if (setjmp(context->jump))
         return false;
@@ -92,6 +93,9 @@ bool WriteJpegRows(jpeg_compress_struct* compress, JpegWriteContext* context, co
     jpeg_set_defaults(compress);
     jpeg_set_quality(compress, quality, TRUE);
     jpeg_start_compress(compress, TRUE);
+    for (const JpegSegment& segment : segments)
+        jpeg_write_marker(compress, segment.marker, segment.contents.data(),
+                          static_cast<unsigned>(segment.contents.size()));
     while (compress->next_scanline < compress->image_height) {
         JSAMPROW row = InputRow(picture, grey, compress->next_scanline, expanded);
         jpeg_write_scanlines(compress, &row, 1);
@@ -112,6 +116,8 @@ int WriteJpeg(const PictureView& picture, const std::string& path, int quality)
     std::vector<std::uint8_t> expanded;
     if (!grey && picture.bitCount != 24)
         expanded.resize(std::size_t{picture.cx} * 3);
+    const std::vector<JpegSegment> segments =
+        MetadataSegments(picture.metadata, picture.cx, picture.cy, picture.pixelsEdited);
     SafeOutput output;
     if (!output.Open(path))
         return kSaveCannotCreate;
@@ -126,7 +132,7 @@ int WriteJpeg(const PictureView& picture, const std::string& path, int quality)
     context->destination.term_destination = FinishDestination;
     context->output = &output;
     const bool written =
-        WriteJpegRows(&compress, context.get(), picture, grey, std::clamp(quality, 1, 100), expanded.data());
+        WriteJpegRows(&compress, context.get(), picture, grey, std::clamp(quality, 1, 100), segments, expanded.data());
     jpeg_destroy_compress(&compress);
     if (!written || !output.Commit())
         return kSaveBadImageOrWrite;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "export/output_metadata.h"
 #include "export/picture_pixels.h"
 #include "export/safe_output.h"
 #include "export/writable_picture.h"
@@ -57,6 +58,27 @@ std::vector<std::uint8_t> TopFirstSamples(const PictureView& picture, bool grey)
     return samples;
 }
 
+// Exif and XMP as the container's "Exif" and "xml " boxes. An Exif box
+// starts with the offset of the TIFF header in what follows: here 0.
+bool AddMetadataBoxes(JxlEncoder* encoder, const OutputMetadata& metadata)
+{
+    if (metadata.exif.empty() && metadata.xmp.empty())
+        return true;
+    if (JxlEncoderUseBoxes(encoder) != JXL_ENC_SUCCESS)
+        return false;
+    if (!metadata.exif.empty()) {
+        std::vector<std::uint8_t> exif(4, 0);
+        exif.insert(exif.end(), metadata.exif.begin(), metadata.exif.end());
+        if (JxlEncoderAddBox(encoder, "Exif", exif.data(), exif.size(), JXL_FALSE) != JXL_ENC_SUCCESS)
+            return false;
+    }
+    if (!metadata.xmp.empty() &&
+        JxlEncoderAddBox(encoder, "xml ", reinterpret_cast<const std::uint8_t*>(metadata.xmp.data()),
+                         metadata.xmp.size(), JXL_FALSE) != JXL_ENC_SUCCESS)
+        return false;
+    return true;
+}
+
 // Everything one encode owns, released together.
 struct JxlEncodeSession {
     JxlEncoder* encoder = JxlEncoderCreate(nullptr);
@@ -88,7 +110,8 @@ bool Encode(const PictureView& picture, int quality, bool lossless, SafeOutput* 
     JxlColorEncoding colour;
     JxlColorEncodingSetToSRGB(&colour, grey ? JXL_TRUE : JXL_FALSE);
     if (JxlEncoderSetBasicInfo(encoder, &info) != JXL_ENC_SUCCESS ||
-        JxlEncoderSetColorEncoding(encoder, &colour) != JXL_ENC_SUCCESS)
+        JxlEncoderSetColorEncoding(encoder, &colour) != JXL_ENC_SUCCESS ||
+        !AddMetadataBoxes(encoder, MetadataToWrite(picture)))
         return false;
 
     JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder, nullptr);

@@ -6,6 +6,7 @@
 
 #include <csetjmp>
 
+#include "export/output_metadata.h"
 #include "export/safe_output.h"
 #include "export/writable_picture.h"
 #include "export/writers.h"
@@ -14,7 +15,25 @@ namespace {
 
 struct PngWriteContext {
     SafeOutput* output = nullptr;
+    OutputMetadata* metadata = nullptr;
 };
+
+// Exif as an eXIf chunk, XMP as the iTXt chunk XMP readers look for.
+void SetMetadata(png_structp png, png_infop info, OutputMetadata* metadata)
+{
+    if (!metadata->exif.empty())
+        png_set_eXIf_1(png, info, static_cast<png_uint_32>(metadata->exif.size()), metadata->exif.data());
+    if (!metadata->xmp.empty()) {
+        png_text text{};
+        text.compression = PNG_ITXT_COMPRESSION_NONE;
+        text.key = const_cast<png_charp>("XML:com.adobe.xmp");
+        text.text = metadata->xmp.data();
+        text.itxt_length = metadata->xmp.size();
+        text.lang = const_cast<png_charp>("");
+        text.lang_key = const_cast<png_charp>("");
+        png_set_text(png, info, &text, 1);
+    }
+}
 
 [[noreturn]] void OnPngError(png_structp png, png_const_charp)
 {
@@ -59,6 +78,7 @@ bool WritePngRows(png_structp png, png_infop info, PngWriteContext* context, con
     }
     // Every picture is sRGB once loaded: the file says so.
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    SetMetadata(png, info, context->metadata);
     png_write_info(png, info);
     if (picture.bitCount == 24)
         png_set_bgr(png);
@@ -75,10 +95,11 @@ int WritePng(const PictureView& picture, const std::string& path)
     if (!HasPicture(picture) || !IsWritableDepth(picture.bitCount) || picture.cx > PNG_UINT_31_MAX ||
         picture.cy > PNG_UINT_31_MAX)
         return kSaveBadImageOrWrite;
+    OutputMetadata metadata = MetadataToWrite(picture);
     SafeOutput output;
     if (!output.Open(path))
         return kSaveCannotCreate;
-    PngWriteContext context{&output};
+    PngWriteContext context{&output, &metadata};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     const bool written = info && WritePngRows(png, info, &context, picture);

@@ -4,11 +4,13 @@
 // colour first. Method 4 is cwebp's default: a good file at a moderate cost.
 // No ICCP chunk is written: a WebP without one is sRGB, as every picture is once loaded.
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "export/output_metadata.h"
 #include "export/picture_pixels.h"
 #include "export/safe_output.h"
 #include "export/writable_picture.h"
@@ -45,8 +47,35 @@ std::vector<std::uint8_t> ExpandToColour(const PictureView& picture)
     return bgr;
 }
 
+// Writes the encoded bytes with EXIF and XMP chunks added (libwebpmux turns
+// the simple file into the extended one that holds them).
+bool WriteWithMetadata(const WebPMemoryWriter& encoded, const OutputMetadata& metadata, SafeOutput* output)
+{
+    WebPData image{encoded.mem, encoded.size};
+    WebPMux* mux = WebPMuxCreate(&image, 0);
+    if (!mux)
+        return false;
+    bool ok = true;
+    if (!metadata.exif.empty()) {
+        WebPData exif{metadata.exif.data(), metadata.exif.size()};
+        ok = WebPMuxSetChunk(mux, "EXIF", &exif, 1) == WEBP_MUX_OK;
+    }
+    if (ok && !metadata.xmp.empty()) {
+        WebPData xmp{reinterpret_cast<const std::uint8_t*>(metadata.xmp.data()), metadata.xmp.size()};
+        ok = WebPMuxSetChunk(mux, "XMP ", &xmp, 1) == WEBP_MUX_OK;
+    }
+    WebPData assembled{};
+    ok = ok && WebPMuxAssemble(mux, &assembled) == WEBP_MUX_OK;
+    WebPMuxDelete(mux);
+    if (ok)
+        output->Write(assembled.bytes, assembled.size);
+    WebPDataClear(&assembled);
+    return ok && output->ok();
+}
+
 bool Encode(const PictureView& picture, const WebPConfig& config, SafeOutput* output)
 {
+    const OutputMetadata metadata = MetadataToWrite(picture);
     std::vector<std::uint8_t> expanded;
     const std::uint8_t* top = picture.TopRow(0);
     auto stride = -static_cast<std::int64_t>(picture.rowSize);
@@ -61,10 +90,22 @@ bool Encode(const PictureView& picture, const WebPConfig& config, SafeOutput* ou
     input.width = static_cast<int>(picture.cx);
     input.height = static_cast<int>(picture.cy);
     input.use_argb = config.lossless;  // lossless works on ARGB, lossy on YUV
-    input.writer = WriteToOutput;
-    input.custom_ptr = output;
-    const bool ok = WebPPictureImportBGR(&input, top, static_cast<int>(stride)) && WebPEncode(&config, &input);
+    // Without metadata the encoder writes straight to the file; with it, to
+    // memory first, for the chunks to be added.
+    WebPMemoryWriter memory;
+    WebPMemoryWriterInit(&memory);
+    if (metadata.empty()) {
+        input.writer = WriteToOutput;
+        input.custom_ptr = output;
+    } else {
+        input.writer = WebPMemoryWrite;
+        input.custom_ptr = &memory;
+    }
+    bool ok = WebPPictureImportBGR(&input, top, static_cast<int>(stride)) && WebPEncode(&config, &input);
     WebPPictureFree(&input);
+    if (ok && !metadata.empty())
+        ok = WriteWithMetadata(memory, metadata, output);
+    WebPMemoryWriterClear(&memory);
     return ok && output->ok();
 }
 

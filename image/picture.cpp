@@ -24,6 +24,8 @@ PictureView Picture::View() const
     PictureView view;
     if (!MakePictureView(header, colors, bits.data(), bits.size(), &view))
         return PictureView{};
+    view.metadata = metadata.get();
+    view.pixelsEdited = pixelsEdited;
     return view;
 }
 

@@ -9,6 +9,7 @@
 
 #include "image/bitmap_types.h"
 #include "image/image_limits.h"
+#include "image/metadata.h"
 #include "image/pixel_buffer.h"
 
 // A picture seen without owning it: the record's picture, a Picture, or
@@ -22,6 +23,11 @@ struct PictureView {
     std::uint32_t bitCount = 0;
     std::uint64_t rowSize = 0;
     std::uint64_t totalBytes = 0;
+    // The source file's metadata, when the picture came from one that had it.
+    const Metadata* metadata = nullptr;
+    // True once an edit changed the pixels from what the source file stored
+    // (after which the source's Exif thumbnail no longer shows them).
+    bool pixelsEdited = false;
 
     // Row y counted from the bottom (the order the buffer holds them).
     const std::uint8_t* Row(std::uint32_t y) const { return bits + y * rowSize; }
@@ -48,6 +54,10 @@ public:
     BITMAPINFOHEADER2 header;
     std::vector<RGB2> colors;
     PixelBuffer bits;
+    // The file's metadata and whether the pixels were edited since (see
+    // PictureView); operations leave both for their callers to carry over.
+    SharedMetadata metadata;
+    bool pixelsEdited = false;
 
     std::uint32_t width() const { return header.cx; }
     std::uint32_t height() const { return header.cy; }

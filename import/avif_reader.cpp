@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "import/colour_profile.h"
+#include "import/file_metadata.h"
 #include "import/decoders.h"
 #include "import/pixel_rows.h"
 
@@ -200,9 +201,8 @@ void ApplyColourBox(const avifImage& image, DecodeResult* result)
                            &result->warnings);
 }
 
-}  // namespace
-
-DecodeResult DecodeAvif(ByteSpan bytes)
+// One decode; withMetadata asks libavif for the Exif and XMP items too.
+DecodeResult DecodeAvifOnce(ByteSpan bytes, bool withMetadata)
 {
     DecoderPtr decoder(avifDecoderCreate());
     if (!decoder)
@@ -211,8 +211,8 @@ DecodeResult DecodeAvif(ByteSpan bytes)
     decoder->imageSizeLimit = std::max<std::uint32_t>(PixelLimit(), 1);
     decoder->imageDimensionLimit = AVIF_DEFAULT_IMAGE_DIMENSION_LIMIT;
     decoder->imageCountLimit = kMaxFrameCount;
-    decoder->ignoreExif = AVIF_TRUE;
-    decoder->ignoreXMP = AVIF_TRUE;
+    decoder->ignoreExif = withMetadata ? AVIF_FALSE : AVIF_TRUE;
+    decoder->ignoreXMP = withMetadata ? AVIF_FALSE : AVIF_TRUE;
 
     avifResult result = avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size());
     if (result == AVIF_RESULT_OK)
@@ -238,5 +238,19 @@ DecodeResult DecodeAvif(ByteSpan bytes)
     rows = RgbRows();
     DecodeResult decoded = Decoded(std::move(picture), "AVIF");
     ApplyColourBox(image, &decoded);
+    decoded.picture.metadata =
+        MetadataFromBlocks(ByteSpan(image.exif.data, image.exif.size), ByteSpan(image.xmp.data, image.xmp.size));
+    return decoded;
+}
+
+}  // namespace
+
+DecodeResult DecodeAvif(ByteSpan bytes)
+{
+    // libavif refuses the whole file for a damaged Exif item: the pixels
+    // alone are read then, without it.
+    DecodeResult decoded = DecodeAvifOnce(bytes, true);
+    if (!decoded.ok())
+        decoded = DecodeAvifOnce(bytes, false);
     return decoded;
 }

@@ -15,7 +15,12 @@ int ExifOrientation(ByteSpan app1)
     // "Exif\0\0", then a TIFF header whose offsets count from its first byte.
     if (app1.size() < 6 || std::memcmp(app1.data(), "Exif\0\0", 6) != 0)
         return 1;
-    ByteSource tiff(app1.subspan(6));
+    return ExifBlockOrientation(app1.subspan(6));
+}
+
+int ExifBlockOrientation(ByteSpan tiffBlock)
+{
+    ByteSource tiff(tiffBlock);
     const std::uint8_t* order = tiff.Take(2);
     if (!order || order[0] != order[1] || (order[0] != 'I' && order[0] != 'M'))
         return 1;

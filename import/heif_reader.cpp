@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "import/colour_profile.h"
+#include "import/file_metadata.h"
 #include "import/decoders.h"
 #include "import/heif_canvas.h"
 #include "import/iso_bmff_head.h"
@@ -184,6 +185,33 @@ void ApplyColourBox(const heif_image_handle* handle, bool grey, DecodeResult* re
     ConvertDescribedToSrgb(chromaticities, transfer, colours, &result->picture, &result->warnings);
 }
 
+// The bytes of the first metadata block of a type ("Exif", or "mime" with
+// the content type given); empty when there is none or it is too large.
+std::vector<std::uint8_t> MetadataBlock(const heif_image_handle* handle, const char* type, const char* contentType)
+{
+    heif_item_id ids[8] = {};
+    const int count = heif_image_handle_get_list_of_metadata_block_IDs(handle, type, ids, 8);
+    for (int i = 0; i < count && i < 8; ++i) {
+        const char* content = heif_image_handle_get_metadata_content_type(handle, ids[i]);
+        if (contentType && (!content || std::strcmp(content, contentType) != 0))
+            continue;
+        const std::size_t size = heif_image_handle_get_metadata_size(handle, ids[i]);
+        if (size == 0 || size > kMostMetadataBytes)
+            continue;
+        std::vector<std::uint8_t> block(size);
+        if (heif_image_handle_get_metadata(handle, ids[i], block.data()).code == heif_error_Ok)
+            return block;
+    }
+    return {};
+}
+
+SharedMetadata ReadMetadataBlocks(const heif_image_handle* handle)
+{
+    const std::vector<std::uint8_t> exif = MetadataBlock(handle, "Exif", nullptr);
+    const std::vector<std::uint8_t> xmp = MetadataBlock(handle, "mime", "application/rdf+xml");
+    return MetadataFromBlocks(exif, xmp);
+}
+
 }  // namespace
 
 DecodeResult DecodeHeif(ByteSpan bytes)
@@ -247,5 +275,6 @@ DecodeResult DecodeHeif(ByteSpan bytes)
     image.reset();
     DecodeResult decoded = Decoded(std::move(picture), "HEIF");
     ApplyColourBox(handle.get(), grey, &decoded);
+    decoded.picture.metadata = ReadMetadataBlocks(handle.get());
     return decoded;
 }

@@ -13,6 +13,7 @@
 #include <jerror.h>
 
 #include "import/colour_profile.h"
+#include "import/jpeg_metadata.h"
 #include "import/decoders.h"
 #include "import/exif_orientation.h"
 #include "import/jpeg_scan_work.h"
@@ -343,6 +344,7 @@ DecodeResult DecodeJpeg(ByteSpan bytes)
     stored = Picture();
     DecodeResult result = Decoded(std::move(picture), "JPEG");
     result.warnings = std::move(colours.warnings);
+    result.picture.metadata = ReadJpegMetadata(bytes);
     // An RGB or grey picture's profile; a CMYK one was applied to the inks above.
     if (!colours.profile.empty()) {
         const PixelColours kind = result.picture.bitCount() == 8 ? PixelColours::Grey : PixelColours::Colour;

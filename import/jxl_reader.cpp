@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "import/colour_profile.h"
+#include "import/file_metadata.h"
 #include "import/decoders.h"
 #include "import/pixel_rows.h"
 
@@ -227,7 +228,11 @@ DecodeResult DecodeJxl(ByteSpan bytes)
                 CompositeRows(raw, layout.channels, &picture);
             else
                 ToPictureOrder(&picture);
-            return Finish(std::move(picture), profile, std::move(warnings));
+        {
+            DecodeResult result = Finish(std::move(picture), profile, std::move(warnings));
+            result.picture.metadata = ReadJxlMetadata(bytes);
+            return result;
+        }
         case JXL_DEC_NEED_MORE_INPUT:
             return Refuse("file is truncated");
         case JXL_DEC_SUCCESS:

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "import/colour_profile.h"
+#include "import/file_metadata.h"
 #include "import/decoders.h"
 #include "import/pixel_rows.h"
 #include "import/two_colours.h"
@@ -289,6 +290,7 @@ DecodeResult DecodePng(ByteSpan bytes)
         return Refuse(context.message);
     raw = Picture();
     DecodeResult result = Decoded(std::move(picture), "PNG");
+    result.picture.metadata = ReadPngMetadata(bytes);
     if (!profile.empty())
         ConvertToSrgb(profile, grey ? PixelColours::Grey : PixelColours::Colour, &result.picture, &result.warnings);
     return result;

@@ -25,6 +25,7 @@
 
 #include "image/image_limits.h"
 #include "import/colour_profile.h"
+#include "import/file_metadata.h"
 #include "import/decoders.h"
 
 namespace {
@@ -769,5 +770,6 @@ DecodeResult DecodeTiffPage(ByteSpan bytes, std::size_t index)
     result.pageCount = pageCount;
     result.warnings = std::move(status.warnings);
     ApplyProfile(tif.get(), &result);
+    result.picture.metadata = ReadTiffMetadata(bytes);
     return result;
 }

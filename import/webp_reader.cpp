@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "import/colour_profile.h"
+#include "import/file_metadata.h"
 #include "import/decoders.h"
 #include "import/pixel_rows.h"
 
@@ -167,7 +168,9 @@ DecodeResult DecodeWebPFrame(ByteSpan bytes, std::size_t index)
     if (!features.has_animation && index > 0)
         return Refuse(PagePastTheEnd(index, 1));
     DecodeResult result = features.has_animation ? DecodeFrame(bytes, features, index) : DecodeStill(bytes, features);
-    if (result.ok())
+    if (result.ok()) {
         ApplyProfile(bytes, &result);
+        result.picture.metadata = ReadWebPMetadata(bytes);
+    }
     return result;
 }

@@ -38,7 +38,7 @@ for target in "${targets[@]}"; do
   case "$target" in
     fuzz_read_*bmp) dict=(-dict="$root/fuzz/bmp.dict") ;;
     fuzz_read_*) [ -f "$root/fuzz/${target#fuzz_read_}.dict" ] && dict=(-dict="$root/fuzz/${target#fuzz_read_}.dict") ;;
-    fuzz_exif) dict=(-dict="$root/fuzz/exif.dict") ;;
+    fuzz_exif|fuzz_metadata) dict=(-dict="$root/fuzz/exif.dict") ;;
     fuzz_load|fuzz_roundtrip) cat "$root"/fuzz/*.dict >"$work/all.dict"; dict=(-dict="$work/all.dict") ;;
   esac
   seeds=()

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libtiff-dev libnetpbm-dev libgtest-dev libbenchmark-dev
-          libpng-dev libjpeg62-turbo-dev libjpeg-turbo-progs
+          libpng-dev libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs libimage-exiftool-perl
           libwebp-dev libavif-dev libheif-dev libjxl-dev liblcms2-dev libgs-common webp libavif-bin libheif-examples libjxl-tools pkg-config
           imagemagick python3-pil netpbm libtiff-tools xvfb xauth libcups2-dev clang libclang-rt-14-dev
           fonts-dejavu-core time locales

@@ -225,7 +225,25 @@ bool ApplyEdits(Picture* picture)
     Picture edited;
     if (!ApplyEditsFrom(picture->View(), &edited))
         return false;
+    edited.metadata = std::move(picture->metadata);
+    edited.pixelsEdited = true;
     *picture = std::move(edited);
+    return true;
+}
+
+bool EditsAsTurn(Turn* turn)
+{
+    Turn composed;
+    for (const Edit& edit : edits) {
+        switch (edit.kind) {
+        case EditKind::MirrorHorizontal: composed = composed.Then(Turn(Turn::MirrorTopBottom)); break;
+        case EditKind::MirrorVertical: composed = composed.Then(Turn(Turn::MirrorLeftRight)); break;
+        case EditKind::RotateLeft: composed = composed.Then(Turn(Turn::Left)); break;
+        case EditKind::RotateRight: composed = composed.Then(Turn(Turn::Right)); break;
+        default: return false;
+        }
+    }
+    *turn = composed;
     return true;
 }
 

@@ -12,7 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "export/jpeg_turn.h"
 #include "export/writers.h"
+#include "import/exif_orientation.h"
+#include "import/file_bytes.h"
 #include "import/decoders.h"
 #include "resources/message_texts.h"
 #include "tools/convert_batch.h"
@@ -76,6 +79,10 @@ std::string ReadFormatNames()
 
 // Quality and lossless mode of the converter's saves (--quality, --lossless).
 SaveSettings saveSettings;
+// --quality was given: a JPEG is re-encoded even when it could be turned losslessly.
+bool qualityGiven = false;
+// --strip: no Exif, XMP or IPTC in what is written.
+bool stripMetadata = false;
 
 // The picture read from each input, from 0 (--page counts from 1), and the
 // largest page number taken (more than any file can hold).
@@ -100,6 +107,7 @@ void PrintUsage(std::FILE* out)
                  "  --lossless       exact pixels, for the formats that have a lossless mode\n"
                  "  --page N         read page N (from 1) of a TIFF, or frame N of a GIF or\n"
                  "                   animated WebP, instead of the first\n"
+                 "  --strip          write no Exif, XMP or IPTC metadata\n"
                  "  -j N             with -o, convert N files at a time (default: one per core);\n"
                  "                   the output and messages are those of one at a time\n"
                  "  --help           show this text\n"
@@ -169,6 +177,40 @@ int ShowInfo(const std::string& path)
     return kExitOk;
 }
 
+// How a JPEG to JPEG conversion went when tried without decoding.
+enum class TurnOutcome { Done, ReEncode, SaveFailed };
+
+// A JPEG saved as JPEG without --quality, with no edits but mirrors and
+// quarter turns, is turned losslessly, its Exif orientation applied in the
+// same step. When that one turn would move a partial edge block, the caller
+// re-encodes instead, and says so.
+TurnOutcome TurnJpeg(const std::string& input, const DecodeResult& loaded, const std::string& output,
+                     std::string* messages)
+{
+    Turn edits;
+    if (!EditsAsTurn(&edits))
+        return TurnOutcome::ReEncode;
+    FileBytes file;
+    if (!file.Open(input))
+        return TurnOutcome::ReEncode;
+    const Metadata* metadata = loaded.picture.metadata.get();
+    const int orientation = metadata ? ExifBlockOrientation(metadata->exif) : 1;
+    const Turn turn = Turn::FromExifOrientation(orientation).Then(edits);
+    switch (WriteTurnedJpeg(file.bytes(), turn, stripMetadata ? nullptr : metadata, output)) {
+    case JpegTurnResult::Written:
+        return TurnOutcome::Done;
+    case JpegTurnResult::EdgeBlocks:
+        *messages += "lumy-convert: re-encoded (edge blocks)\n";
+        return TurnOutcome::ReEncode;
+    case JpegTurnResult::NotTurnable:
+        return TurnOutcome::ReEncode;
+    case JpegTurnResult::CannotCreate:
+    case JpegTurnResult::WriteFailed:
+        break;
+    }
+    return TurnOutcome::SaveFailed;
+}
+
 // Converts one file; what it has to say goes to *messages (the batch prints
 // each file's messages in input order, whichever finishes first).
 int ConvertOne(const std::string& input, const std::string& output, const FormatRow& format,
@@ -179,7 +221,18 @@ int ConvertOne(const std::string& input, const std::string& output, const Format
         *messages += LoadFailureText(input, loaded.reason);
         return kExitLoadFailed;
     }
+    if (loaded.formatName == "JPEG" && format.code == FORMAT_JPEG && !qualityGiven) {
+        const TurnOutcome turned = TurnJpeg(input, loaded, output, messages);
+        if (turned == TurnOutcome::Done)
+            return kExitOk;
+        if (turned == TurnOutcome::SaveFailed) {
+            *messages += std::string(SAVE_FAILED_TEXT) + "\n" + output + "\n";
+            return kExitSaveFailed;
+        }
+    }
     *messages += WarningText(loaded);
+    if (stripMetadata)
+        loaded.picture.metadata.reset();
     if (!ApplyEdits(&loaded.picture)) {
         *messages += "lumy-convert: an edit could not be applied to " + input + "\n";
         return kExitSaveFailed;
@@ -298,6 +351,11 @@ int main(int argc, char** argv)
             if (value.empty() || *end != '\0' || quality < 1 || quality > 100)
                 return UsageError("--quality takes a number from 1 to 100");
             saveSettings.quality = static_cast<int>(quality);
+            qualityGiven = true;
+            continue;
+        }
+        if (arg == "--strip") {
+            stripMetadata = true;
             continue;
         }
         if (arg == "--page") {
