@@ -5,22 +5,12 @@
 
 #include "image/zeroed_block.h"
 #include "import/animation_schedule.h"
+#include "import/gif_blocks.h"
 #include "import/gif_decoder.h"
 
 namespace {
 
-constexpr int kImageSeparator = 0x2C;
-constexpr int kExtensionIntroducer = 0x21;
-constexpr int kTrailer = 0x3B;
-constexpr int kGraphicControlLabel = 0xF9;
-constexpr int kApplicationLabel = 0xFF;
-constexpr std::size_t kHeaderBytes = 6;
-constexpr std::size_t kScreenBytes = 7;
-constexpr std::size_t kDescriptorBytes = 9;
-constexpr std::uint64_t kMostIndicesPerDataByte = 8 * 4096;
-
-constexpr std::uint32_t kPassStart[4] = {0, 4, 2, 1};
-constexpr std::uint32_t kPassStep[4] = {8, 8, 4, 2};
+using namespace gif;
 
 // count entries of red, green, blue at the source's position into a
 // 256-entry table; entries the file lacks stay black. The source moves past them.

@@ -8,24 +8,12 @@
 #include "image/picture.h"
 #include "image/zeroed_block.h"
 #include "import/decoders.h"
+#include "import/gif_blocks.h"
 #include "import/gif_decoder.h"
 
 namespace {
 
-constexpr int kImageSeparator = 0x2C;
-constexpr int kExtensionIntroducer = 0x21;
-constexpr int kTrailer = 0x3B;
-constexpr std::size_t kHeaderBytes = 6;
-constexpr std::size_t kScreenBytes = 7;
-constexpr std::size_t kDescriptorBytes = 9;
-
-// An LZW code of at most 12 bits yields at most 4096 indices, and a byte of
-// data holds at most 8 codes: an image needing more than that is a lie of the header.
-constexpr std::uint64_t kMostIndicesPerDataByte = 8 * 4096;
-
-// The four passes of an interlaced image: first row and row step.
-constexpr std::uint32_t kPassStart[4] = {0, 4, 2, 1};
-constexpr std::uint32_t kPassStep[4] = {8, 8, 4, 2};
+using namespace gif;
 
 // Colours a file does not give are black.
 struct GifColorMap {
