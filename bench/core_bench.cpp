@@ -289,8 +289,8 @@ void RegisterAll(const std::string& dir)
         return [right](const PictureView& source, Picture* edited) { return RotatePicture(source, right, edited); };
     };
     const std::vector<std::pair<std::string, Operation>> operations = {
-        {"--gray", GrayPicture},
-        {"--invert", InvertPicture},
+        {"--gray", [](const PictureView& source, Picture* edited) { return GrayPicture(source, edited); }},
+        {"--invert", [](const PictureView& source, Picture* edited) { return InvertPicture(source, edited); }},
         {"--mirror-horizontal", mirror(1)},
         {"--mirror-vertical", mirror(0)},
         {"--rotate-left", rotate(0)},

@@ -12,8 +12,6 @@ namespace work {
 
 namespace {
 
-std::atomic<std::uint64_t> threshold{kDefaultThreshold};
-
 // One call of RunTasks: its tasks are handed out under the pool's lock, so
 // a worker never touches a run after its last task is counted done.
 struct Run {
@@ -113,15 +111,9 @@ Pool& ThePool()
 
 }  // namespace
 
-std::uint64_t SetThreshold(std::uint64_t bytes)
+bool WouldShare(std::uint64_t workBytes, Sharing sharing)
 {
-    return threshold.exchange(bytes);
-}
-
-bool WouldShare(std::uint64_t workBytes)
-{
-    const std::uint64_t limit = threshold.load(std::memory_order_relaxed);
-    return limit != UINT64_MAX && workBytes >= limit;
+    return sharing.threshold != UINT64_MAX && workBytes >= sharing.threshold;
 }
 
 std::uint32_t ThreadCount()
@@ -141,11 +133,11 @@ std::uint32_t BandCount(std::uint32_t count, std::uint32_t granule)
 }
 
 void RunTasks(std::uint32_t count, std::uint64_t workBytes, void (*task)(void* context, std::uint32_t index),
-              void* context)
+              void* context, Sharing sharing)
 {
     if (count == 0)
         return;
-    if (!WouldShare(workBytes) || count == 1) {
+    if (!WouldShare(workBytes, sharing) || count == 1) {
         for (std::uint32_t i = 0; i < count; ++i)
             task(context, i);
         return;

@@ -21,26 +21,32 @@ namespace work {
 // worker and sharing the cache lines with it.
 inline constexpr std::uint64_t kDefaultThreshold = std::uint64_t{4} << 20;
 
-// Sets the threshold and returns the previous one. Tests set 0 to send even
-// tiny pictures through the pool, or UINT64_MAX to keep every run on the
-// calling thread.
-std::uint64_t SetThreshold(std::uint64_t bytes);
+// How a run is shared: work of at least `threshold` bytes goes to the pool
+// as well as the caller. The kernels take one, so that a caller can keep a
+// run on its own thread (Alone) or share even a tiny picture (Always).
+struct Sharing {
+    std::uint64_t threshold = kDefaultThreshold;
+
+    static constexpr Sharing Alone() { return Sharing{UINT64_MAX}; }
+    static constexpr Sharing Always() { return Sharing{0}; }
+};
 
 // True when work of this many bytes would be shared with the pool.
-bool WouldShare(std::uint64_t workBytes);
+bool WouldShare(std::uint64_t workBytes, Sharing sharing = {});
 
 // Runs task(context, i) for i in [0, count), in increasing order of start,
 // on the pool and the calling thread when workBytes reaches the threshold,
 // else on the calling thread in order.
 void RunTasks(std::uint32_t count, std::uint64_t workBytes, void (*task)(void* context, std::uint32_t index),
-              void* context);
+              void* context, Sharing sharing = {});
 
 // Splits rows [0, count) into bands and runs band(begin, end) on each, on
 // the pool and the calling thread; a single band(0, count) on the calling
 // thread below the threshold. Bands hold at least `granule` rows and begin
 // at multiples of it (except the last, which ends at count).
 template <typename Band>
-void RunBands(std::uint32_t count, std::uint64_t workBytes, Band&& band, std::uint32_t granule = 1);
+void RunBands(std::uint32_t count, std::uint64_t workBytes, Band&& band, std::uint32_t granule = 1,
+              Sharing sharing = {});
 
 // The threads a shared run may use: the pool's workers and the caller.
 std::uint32_t ThreadCount();
@@ -49,13 +55,13 @@ std::uint32_t ThreadCount();
 std::uint32_t BandCount(std::uint32_t count, std::uint32_t granule);
 
 template <typename Band>
-void RunBands(std::uint32_t count, std::uint64_t workBytes, Band&& band, std::uint32_t granule)
+void RunBands(std::uint32_t count, std::uint64_t workBytes, Band&& band, std::uint32_t granule, Sharing sharing)
 {
     if (count == 0)
         return;
     if (granule == 0)
         granule = 1;
-    if (!WouldShare(workBytes)) {
+    if (!WouldShare(workBytes, sharing)) {
         band(std::uint32_t{0}, count);
         return;
     }
@@ -77,7 +83,7 @@ void RunBands(std::uint32_t count, std::uint64_t workBytes, Band&& band, std::ui
             const std::uint64_t end = std::min<std::uint64_t>(begin + s.perBand, s.count);
             (*s.band)(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end));
         },
-        &split);
+        &split, sharing);
 }
 
 }  // namespace work

@@ -58,6 +58,7 @@ struct DitherJob {
     std::uint32_t width;
     std::uint32_t height;
     DitherProgress* progress;  // may be null
+    work::Sharing sharing;
 };
 
 // Packs the decisions of dots x0 to x1 of a row, most significant bit
@@ -524,12 +525,13 @@ bool RunDither(const DitherJob& job, const DitherSettings& settings)
             }
         }
         work::RunBands(job.height, workBytes,
-                       [&](std::uint32_t begin, std::uint32_t end) { DitherTableRows(*run, begin, end); });
+                       [&](std::uint32_t begin, std::uint32_t end) { DitherTableRows(*run, begin, end); }, 1,
+                       job.sharing);
         break;
     case DITHER_FLOYD_STEINBERG: {
         // One ring place per task in flight and one for the task below.
         const std::uint32_t tasks = (job.height + kPairedRows - 1) / kPairedRows;
-        const std::uint32_t inFlight = work::WouldShare(workBytes) ? work::ThreadCount() : 1;
+        const std::uint32_t inFlight = work::WouldShare(workBytes, job.sharing) ? work::ThreadCount() : 1;
         run->ringTasks = std::min(inFlight + 1, tasks + 1);
         const std::uint64_t ringFloats = std::uint64_t{run->ringTasks} * kPairedRows * job.width;
         std::unique_ptr<float[]> ring(new (std::nothrow) float[ringFloats]());
@@ -544,18 +546,20 @@ bool RunDither(const DitherJob& job, const DitherSettings& settings)
         work::RunTasks(
             tasks, workBytes,
             [](void* context, std::uint32_t task) { DitherErrorRows(*static_cast<DitherRun*>(context), task); },
-            run.get());
+            run.get(), job.sharing);
         break;
     }
     case DITHER_RANDOM:
     case DITHER_MATRIX_RANDOM:
         TableBlackDraws(*run);
         work::RunBands(job.height, workBytes,
-                       [&](std::uint32_t begin, std::uint32_t end) { DitherRandomRows(*run, begin, end); });
+                       [&](std::uint32_t begin, std::uint32_t end) { DitherRandomRows(*run, begin, end); }, 1,
+                       job.sharing);
         break;
     case DITHER_ERROR_1D:
         work::RunBands(job.height, workBytes,
-                       [&](std::uint32_t begin, std::uint32_t end) { DitherErrorLines(*run, begin, end); });
+                       [&](std::uint32_t begin, std::uint32_t end) { DitherErrorLines(*run, begin, end); }, 1,
+                       job.sharing);
         break;
     default:
         break;  // an unknown algorithm leaves every dot white
@@ -567,7 +571,7 @@ bool RunDither(const DitherJob& job, const DitherSettings& settings)
 }  // namespace
 
 bool DitherPicture(const PictureView& source, const DitherSettings& settings, Picture* dithered,
-                   DitherProgress* progress)
+                   DitherProgress* progress, work::Sharing sharing)
 {
     const std::uint32_t width = source.cx;
     const std::uint32_t height = source.cy;
@@ -575,11 +579,11 @@ bool DitherPicture(const PictureView& source, const DitherSettings& settings, Pi
     if (!MakePicture(width, height, 1, 2, &result))
         return false;
     Picture gray;
-    if (!GrayPicture(source, &gray))
+    if (!GrayPicture(source, &gray, sharing))
         return false;
 
     const DitherJob job{gray.bits.data(), gray.rowSize(), result.bits.data(), result.rowSize(),
-                        width,            height,         progress};
+                        width,            height,         progress,           sharing};
     if (!RunDither(job, settings))
         return false;
 

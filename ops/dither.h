@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "image/picture.h"
+#include "image/work_pool.h"
 
 enum DitherAlgorithm : std::uint16_t {
     DITHER_CONSTANT_THRESHOLD = 0,
@@ -72,4 +73,4 @@ struct DitherProgress {
 // refuses the gray or the 1-bit rows or memory is short, or when progress
 // asked to cancel (*dithered is then left as it was).
 bool DitherPicture(const PictureView& source, const DitherSettings& settings, Picture* dithered,
-                   DitherProgress* progress = nullptr);
+                   DitherProgress* progress = nullptr, work::Sharing sharing = {});

@@ -73,7 +73,7 @@ void GrayFromRgb(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t
 
 }  // namespace
 
-bool GrayPicture(const PictureView& source, Picture* gray)
+bool GrayPicture(const PictureView& source, Picture* gray, work::Sharing sharing)
 {
     const std::uint32_t width = source.cx;
     const std::uint32_t height = source.cy;
@@ -129,7 +129,7 @@ bool GrayPicture(const PictureView& source, Picture* gray)
         default:
             break;  // other depths: the rows stay zero
         }
-    });
+    }, 1, sharing);
 
     for (int i = 0; i < 256; ++i) {
         const auto level = static_cast<std::uint8_t>(i);
@@ -139,7 +139,7 @@ bool GrayPicture(const PictureView& source, Picture* gray)
     return true;
 }
 
-bool InvertPicture(const PictureView& source, Picture* inverted)
+bool InvertPicture(const PictureView& source, Picture* inverted, work::Sharing sharing)
 {
     Picture result;
     if (!ops::MakeResultPicture(source, source.cx, source.cy, source.bitCount, &result))
@@ -158,7 +158,7 @@ bool InvertPicture(const PictureView& source, Picture* inverted)
             const std::uint64_t count = (end - begin) * rowSize;
             for (std::uint64_t i = 0; i < count; ++i)
                 to[i] = static_cast<std::uint8_t>(~from[i]);
-        });
+        }, 1, sharing);
     } else {
         std::memcpy(dst, src, bytes);
         auto& colors = result.colors;

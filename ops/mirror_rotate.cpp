@@ -154,7 +154,7 @@ void RotateBits(const std::uint8_t* src, std::uint64_t srcRowSize, std::uint8_t*
 
 }  // namespace
 
-bool MirrorPicture(const PictureView& source, int horizontal, Picture* mirrored)
+bool MirrorPicture(const PictureView& source, int horizontal, Picture* mirrored, work::Sharing sharing)
 {
     Picture result;
     if (!ops::MakeResultPicture(source, source.cx, source.cy, source.bitCount, &result))
@@ -194,14 +194,14 @@ bool MirrorPicture(const PictureView& source, int horizontal, Picture* mirrored)
         default:
             break;  // pixels of other depths are not moved: the rows stay zero
         }
-    });
+    }, 1, sharing);
     if (spareShort)
         return false;
     *mirrored = std::move(result);
     return true;
 }
 
-bool RotatePicture(const PictureView& source, int right, Picture* rotated)
+bool RotatePicture(const PictureView& source, int right, Picture* rotated, work::Sharing sharing)
 {
     const std::uint32_t width = source.cx;
     const std::uint32_t height = source.cy;
@@ -222,7 +222,7 @@ bool RotatePicture(const PictureView& source, int right, Picture* rotated)
         const std::uint32_t srcBytes = static_cast<std::uint32_t>((std::uint64_t{width} + 7) / 8);
         work::RunBands(srcBytes, workBytes, [&](std::uint32_t begin, std::uint32_t end) {
             RotateBits(src, srcRowSize, dst, dstRowSize, width, height, clockwise, begin, end);
-        });
+        }, 1, sharing);
     } else if (source.bitCount == 4 || source.bitCount == 8 || source.bitCount == 24) {
         // Source row y lands in column y (clockwise) or H-1-y of every new
         // row. Bands over the new columns, whole bytes of them at 4 bits,
@@ -240,7 +240,7 @@ bool RotatePicture(const PictureView& source, int right, Picture* rotated)
                 else
                     RotatePixels<24>(src, srcRowSize, dst, dstRowSize, width, height, clockwise, yBegin, yEnd);
             },
-            granule);
+            granule, sharing);
     }
     // other depths: the new rows stay zero
     *rotated = std::move(result);

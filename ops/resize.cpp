@@ -93,7 +93,7 @@ bool ResizeTargetSize(std::uint32_t width, std::uint32_t height, const ResizeReq
     return true;
 }
 
-bool ResizePicture(const PictureView& source, const ResizeRequest& request, Picture* resized)
+bool ResizePicture(const PictureView& source, const ResizeRequest& request, Picture* resized, work::Sharing sharing)
 {
     const std::uint32_t width = source.cx;
     const std::uint32_t height = source.cy;
@@ -135,7 +135,7 @@ bool ResizePicture(const PictureView& source, const ResizeRequest& request, Pict
                 SampleRows<24>(src, srcRowSize, dst, dstRowSize, target.width, begin, end, columns, sy, height);
                 break;
             }
-        });
+        }, 1, sharing);
     }
     *resized = std::move(result);
     return true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "image/picture.h"
+#include "image/work_pool.h"
 
 // The size a resize goes to: one of four fixed sizes, the screen's, a size
 // of its own or the current size times a factor.
@@ -45,7 +46,8 @@ bool ResizeTargetSize(std::uint32_t width, std::uint32_t height, const ResizeReq
 // and cbImage follow the new rows, the rest of the header and the table stay.
 // Depths other than 1, 4, 8 and 24 give zero rows. False when the choice is
 // unknown, the new picture would exceed the size limit or memory is short.
-bool ResizePicture(const PictureView& source, const ResizeRequest& request, Picture* resized);
+bool ResizePicture(const PictureView& source, const ResizeRequest& request, Picture* resized,
+                   work::Sharing sharing = {});
 
 // The factor stored from the dialog's per-cent field: percent / 100 when it
 // lies strictly between 5 and 500, else 1.0.

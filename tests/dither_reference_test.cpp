@@ -134,13 +134,11 @@ TEST(DitherReference, DotsMatchThePlainLoop)
         settings.destination = c.destination;
         settings.whiteLightGrey = c.whiteLightGrey;
         const auto expected = ReferenceDots(source, settings);
-        for (std::uint64_t threshold : {UINT64_MAX, std::uint64_t{0}}) {
+        for (const work::Sharing sharing : {work::Sharing::Alone(), work::Sharing::Always()}) {
             SCOPED_TRACE("algorithm " + std::to_string(c.algorithm) + " threshold " + std::to_string(c.threshold) +
-                         " factor " + std::to_string(c.randomFactor) + (threshold ? " alone" : " shared"));
-            const std::uint64_t previous = work::SetThreshold(threshold);
+                         " factor " + std::to_string(c.randomFactor) + (sharing.threshold ? " alone" : " shared"));
             Picture dithered;
-            const bool ok = DitherPicture(source.View(), settings, &dithered);
-            work::SetThreshold(previous);
+            const bool ok = DitherPicture(source.View(), settings, &dithered, nullptr, sharing);
             ASSERT_TRUE(ok);
             const auto dots = DotsOf(dithered);
             std::size_t wrong = 0;

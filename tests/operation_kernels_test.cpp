@@ -33,8 +33,8 @@ std::vector<NamedKernel> Kernels()
     DitherSettings floyd;
     floyd.algorithm = DITHER_FLOYD_STEINBERG;
     return {
-        {"gray", GrayPicture},
-        {"invert", InvertPicture},
+        {"gray", [](const PictureView& s, Picture* p) { return GrayPicture(s, p); }},
+        {"invert", [](const PictureView& s, Picture* p) { return InvertPicture(s, p); }},
         {"mirror horizontal", [](const PictureView& s, Picture* p) { return MirrorPicture(s, 1, p); }},
         {"mirror vertical", [](const PictureView& s, Picture* p) { return MirrorPicture(s, 0, p); }},
         {"rotate left", [](const PictureView& s, Picture* p) { return RotatePicture(s, 0, p); }},

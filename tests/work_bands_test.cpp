@@ -25,16 +25,6 @@
 
 namespace {
 
-// Sets the pool's threshold for the life of a scope.
-class ThresholdScope {
-public:
-    explicit ThresholdScope(std::uint64_t bytes) : previous_(work::SetThreshold(bytes)) {}
-    ~ThresholdScope() { work::SetThreshold(previous_); }
-
-private:
-    std::uint64_t previous_;
-};
-
 Picture Noise(std::uint32_t width, std::uint32_t height, std::uint32_t bitCount, std::uint32_t seed)
 {
     Picture picture;
@@ -53,7 +43,7 @@ Picture Noise(std::uint32_t width, std::uint32_t height, std::uint32_t bitCount,
     return picture;
 }
 
-using Kernel = std::function<bool(const PictureView&, Picture*)>;
+using Kernel = std::function<bool(const PictureView&, Picture*, work::Sharing)>;
 
 struct NamedKernel {
     std::string name;
@@ -63,31 +53,32 @@ struct NamedKernel {
 std::vector<NamedKernel> Kernels()
 {
     std::vector<NamedKernel> kernels = {
-        {"gray", GrayPicture},
-        {"invert", InvertPicture},
-        {"mirror horizontal", [](const PictureView& s, Picture* p) { return MirrorPicture(s, 1, p); }},
-        {"mirror vertical", [](const PictureView& s, Picture* p) { return MirrorPicture(s, 0, p); }},
-        {"rotate left", [](const PictureView& s, Picture* p) { return RotatePicture(s, 0, p); }},
-        {"rotate right", [](const PictureView& s, Picture* p) { return RotatePicture(s, 1, p); }},
+        {"gray", [](const PictureView& s, Picture* p, work::Sharing w) { return GrayPicture(s, p, w); }},
+        {"invert", [](const PictureView& s, Picture* p, work::Sharing w) { return InvertPicture(s, p, w); }},
+        {"mirror horizontal",
+         [](const PictureView& s, Picture* p, work::Sharing w) { return MirrorPicture(s, 1, p, w); }},
+        {"mirror vertical", [](const PictureView& s, Picture* p, work::Sharing w) { return MirrorPicture(s, 0, p, w); }},
+        {"rotate left", [](const PictureView& s, Picture* p, work::Sharing w) { return RotatePicture(s, 0, p, w); }},
+        {"rotate right", [](const PictureView& s, Picture* p, work::Sharing w) { return RotatePicture(s, 1, p, w); }},
     };
     for (float factor : {0.37f, 1.0f, 2.5f}) {
-        kernels.push_back({"resize " + std::to_string(factor), [factor](const PictureView& s, Picture* p) {
+        kernels.push_back({"resize " + std::to_string(factor), [factor](const PictureView& s, Picture* p, work::Sharing w) {
                                ResizeRequest request;
                                request.choice = ResizeChoice::Factor;
                                request.factor = factor;
-                               return ResizePicture(s, request, p);
+                               return ResizePicture(s, request, p, w);
                            }});
     }
     for (std::uint16_t algorithm = 0; algorithm <= 5; ++algorithm) {
         for (std::int32_t keepWhite : {0, 1}) {
             kernels.push_back({"dither " + std::to_string(algorithm) + " white " + std::to_string(keepWhite),
-                               [algorithm, keepWhite](const PictureView& s, Picture* p) {
+                               [algorithm, keepWhite](const PictureView& s, Picture* p, work::Sharing w) {
                                    DitherSettings settings;
                                    settings.algorithm = algorithm;
                                    settings.whiteLightGrey = keepWhite;
                                    settings.destination =
                                        algorithm & 1 ? DitherDestination::Printer : DitherDestination::Screen;
-                                   return DitherPicture(s, settings, p);
+                                   return DitherPicture(s, settings, p, nullptr, w);
                                }});
         }
     }
@@ -101,11 +92,11 @@ struct Result {
     std::vector<std::uint8_t> bits;
 };
 
-Result Apply(const NamedKernel& kernel, const Picture& source)
+Result Apply(const NamedKernel& kernel, const Picture& source, work::Sharing sharing)
 {
     Picture out;
     Result result;
-    result.ok = kernel.run(source.View(), &out);
+    result.ok = kernel.run(source.View(), &out, sharing);
     if (result.ok) {
         result.header = out.header;
         result.colors = out.colors;
@@ -143,13 +134,8 @@ TEST(WorkBands, SharedRunsGiveTheBytesOfOneThread)
             for (const NamedKernel& kernel : kernels) {
                 SCOPED_TRACE(kernel.name + " on " + std::to_string(size.width) + "x" + std::to_string(size.height) +
                              " at " + std::to_string(bitCount) + " bits");
-                Result alone;
-                {
-                    ThresholdScope one(UINT64_MAX);
-                    alone = Apply(kernel, source);
-                }
-                ThresholdScope shared(0);
-                ExpectSame(Apply(kernel, source), alone);
+                const Result alone = Apply(kernel, source, work::Sharing::Alone());
+                ExpectSame(Apply(kernel, source, work::Sharing::Always()), alone);
             }
         }
     }
@@ -162,12 +148,8 @@ TEST(WorkBands, RunsFromSeveralThreadsAtOnceAgree)
     const Picture source = Noise(517, 389, 24, 7);
     const auto kernels = Kernels();
     std::vector<Result> alone(kernels.size());
-    {
-        ThresholdScope one(UINT64_MAX);
-        for (std::size_t k = 0; k < kernels.size(); ++k)
-            alone[k] = Apply(kernels[k], source);
-    }
-    ThresholdScope shared(0);
+    for (std::size_t k = 0; k < kernels.size(); ++k)
+        alone[k] = Apply(kernels[k], source, work::Sharing::Alone());
     constexpr int kCallers = 4;
     std::vector<std::vector<Result>> results(kCallers, std::vector<Result>(kernels.size()));
     std::vector<std::thread> callers;
@@ -175,7 +157,7 @@ TEST(WorkBands, RunsFromSeveralThreadsAtOnceAgree)
         callers.emplace_back([&, c] {
             for (std::size_t k = 0; k < kernels.size(); ++k) {
                 const std::size_t which = (k + c * 5) % kernels.size();  // different kernels at the same time
-                results[c][which] = Apply(kernels[which], source);
+                results[c][which] = Apply(kernels[which], source, work::Sharing::Always());
             }
         });
     }
@@ -192,7 +174,6 @@ TEST(WorkBands, RunsFromSeveralThreadsAtOnceAgree)
 TEST(WorkBands, SharedDitherReportsProgressAndStops)
 {
     const Picture source = Noise(333, 250, 8, 3);
-    ThresholdScope shared(0);
     for (std::uint16_t algorithm = 0; algorithm <= 5; ++algorithm) {
         SCOPED_TRACE(algorithm);
         DitherSettings settings;
@@ -204,7 +185,7 @@ TEST(WorkBands, SharedDitherReportsProgressAndStops)
             progress.changed = test::CountProgress;
             progress.context = &counter;
             Picture out;
-            ASSERT_TRUE(DitherPicture(source.View(), settings, &out, &progress));
+            ASSERT_TRUE(DitherPicture(source.View(), settings, &out, &progress, work::Sharing::Always()));
             // 250 rows step through every percentage, rising, whoever finishes them.
             EXPECT_EQ(progress.percent.load(), 100);
             EXPECT_EQ(counter.calls, 100);
@@ -218,7 +199,7 @@ TEST(WorkBands, SharedDitherReportsProgressAndStops)
             progress.changed = test::CountProgress;
             progress.context = &counter;
             Picture untouched;
-            EXPECT_FALSE(DitherPicture(source.View(), settings, &untouched, &progress));
+            EXPECT_FALSE(DitherPicture(source.View(), settings, &untouched, &progress, work::Sharing::Always()));
             EXPECT_FALSE(untouched);
             // No percentage rises once the hook asked to stop.
             EXPECT_GE(counter.last, 30);
@@ -229,7 +210,6 @@ TEST(WorkBands, SharedDitherReportsProgressAndStops)
 
 TEST(WorkPool, BandsCoverEveryRowOnceOnWholeGranules)
 {
-    ThresholdScope shared(0);
     for (std::uint32_t count : {1u, 2u, 7u, 64u, 1001u}) {
         for (std::uint32_t granule : {1u, 2u, 8u}) {
             SCOPED_TRACE(std::to_string(count) + " rows, granule " + std::to_string(granule));
@@ -243,7 +223,7 @@ TEST(WorkPool, BandsCoverEveryRowOnceOnWholeGranules)
                     for (std::uint32_t i = begin; i < end; ++i)
                         ++seen[i];
                 },
-                granule);
+                granule, work::Sharing::Always());
             EXPECT_FALSE(misaligned);
             for (std::uint32_t i = 0; i < count; ++i)
                 EXPECT_EQ(seen[i].load(), 1) << "row " << i;
@@ -253,14 +233,16 @@ TEST(WorkPool, BandsCoverEveryRowOnceOnWholeGranules)
 
 TEST(WorkPool, BelowTheThresholdOneBandOnTheCaller)
 {
-    ThresholdScope threshold(1000);
     const std::thread::id caller = std::this_thread::get_id();
     int bands = 0;
     bool elsewhere = false;
-    work::RunBands(500, 999, [&](std::uint32_t begin, std::uint32_t end) {
-        ++bands;
-        elsewhere = elsewhere || std::this_thread::get_id() != caller || begin != 0 || end != 500;
-    });
+    work::RunBands(
+        500, 999,
+        [&](std::uint32_t begin, std::uint32_t end) {
+            ++bands;
+            elsewhere = elsewhere || std::this_thread::get_id() != caller || begin != 0 || end != 500;
+        },
+        1, work::Sharing{1000});
     EXPECT_EQ(bands, 1);
     EXPECT_FALSE(elsewhere);
 }
@@ -269,7 +251,6 @@ TEST(WorkPool, BelowTheThresholdOneBandOnTheCaller)
 // run to the end from several callers at once.
 TEST(WorkPool, TasksMayWaitOnEarlierTasks)
 {
-    ThresholdScope shared(0);
     constexpr std::uint32_t kTasks = 300;
     struct Chain {
         std::atomic<std::uint32_t> done{0};
@@ -286,7 +267,7 @@ TEST(WorkPool, TasksMayWaitOnEarlierTasks)
                     c->inOrder = false;
                 c->done.store(index + 1, std::memory_order_release);
             },
-            chain);
+            chain, work::Sharing::Always());
     };
     std::vector<Chain> chains(3);
     std::vector<std::thread> callers;
