@@ -189,14 +189,12 @@ bool Show(pf::Window client, const Picture& frame)
     return true;
 }
 
-// The times of a JPEG XL or AVIF animation and the source of its frames.
+// The times of a JPEG XL or AVIF animation just read, and the source of its frames.
 template <typename Frames>
-bool TakeTimes(bool read, AnimationTimes times, Shared* shared, std::vector<std::uint32_t>* delays)
+bool TakeTimes(AnimationTimes* times, Shared* shared, std::vector<std::uint32_t>* delays)
 {
-    if (!read)
-        return false;
-    *delays = std::move(times.delaysMs);
-    shared->plays = times.plays;
+    *delays = std::move(times->delaysMs);
+    shared->plays = times->plays;
     shared->source = std::make_unique<LoadedFrameSource<Frames>>(shared->file.bytes());
     return true;
 }
@@ -209,9 +207,9 @@ bool ReadFrames(Shared* shared, std::vector<std::uint32_t>* delays)
     const FormatCode format = DetectFormatFromBytes(bytes.first(std::min(bytes.size(), kFileHeadBytes)));
     AnimationTimes times;
     if (format == FORMAT_JXL)
-        return TakeTimes<JxlFrames>(ReadJxlFrameTimes(bytes, &times, &reason), std::move(times), shared, delays);
+        return ReadJxlFrameTimes(bytes, &times, &reason) && TakeTimes<JxlFrames>(&times, shared, delays);
     if (format == FORMAT_AVIF)
-        return TakeTimes<AvifFrames>(ReadAvifFrameTimes(bytes, &times, &reason), std::move(times), shared, delays);
+        return ReadAvifFrameTimes(bytes, &times, &reason) && TakeTimes<AvifFrames>(&times, shared, delays);
     if (format == FORMAT_WEBP) {
         WebPAnimationInfo info;
         if (!ReadWebPAnimation(bytes, &info, &reason))

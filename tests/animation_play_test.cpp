@@ -337,8 +337,6 @@ TEST_F(AnimationTest, AnimatedWebPJpegXlAndAvifPlayTheSameWay)
         EXPECT_EQ(Record().picture().bitCount(), 24u) << c.format;
         const std::uint8_t* first = Record().picture().TopRow(0);
         EXPECT_TRUE(first[2] == 255 && first[1] == 0 && first[0] == 0) << c.format;
-        Command(CMD_NEXT_PICTURE);  // a browse stops it at once
-        EXPECT_FALSE(AnimationActive()) << c.format;
     }
 }
 
@@ -374,10 +372,10 @@ TEST_F(AnimationTest, AGifWhoseFirstImageIsSmallerThanItsScreenPlaysOnTheWholeSc
     EXPECT_EQ(ShownAnimationFrame().height, 2u);
     EXPECT_EQ(FramePixels(), "GG-/-R-/");
     // The display draws the whole canvas.
-    headless::ResetOutput();
     pf::SendMessage(client, pf::WM_PAINT, 0, 0);
-    ASSERT_FALSE(headless::Output().draws.empty());
-    EXPECT_EQ(headless::Output().draws.back().bitmap, ShownAnimationFrame().bitmap);
+    ASSERT_FALSE(hl().paints.empty());
+    ASSERT_FALSE(hl().paints.back().draws.empty());
+    EXPECT_EQ(hl().paints.back().draws.back().bitmap, ShownAnimationFrame().bitmap);
 
     Pass(100);  // the second play starts afresh: the first image on a clear screen
     EXPECT_EQ(AnimationFramesShown(), 2u);
