@@ -267,7 +267,10 @@ TEST(Pages, ConvertReadsAFrameOfAnAnimatedWebPJpegXlOrAvif)
 {
     test::TempDir dir;
     const std::string gif = dir.File("anim.gif").string();
-    test::WriteFile(gif, AnimatedGif({{2, 1, 0}, {2, 1, 1}, {2, 1, 2}}));
+    // Images that fill a 2 x 1 screen: cjxl takes no image smaller than the screen.
+    Bytes bytes = AnimatedGif({{2, 1, 0}, {2, 1, 1}, {2, 1, 2}});
+    bytes[8] = 1;
+    test::WriteFile(gif, bytes);
     for (const char* format : {"webp", "jxl", "avif"}) {
         const std::string animation = dir.File(std::string("anim.") + format).string();
         if (!test::EncodeAnimation(format, gif, {100, 100, 100}, animation)) {
