@@ -2,11 +2,11 @@
 // the size before any pixel is decoded: it is checked against our limit
 // there, and the output buffer set only after. libjxl applies the
 // orientation, reduces deeper samples to 8 bits with rounding and composes
-// each displayed frame of an animation over the ones before it; grey comes out as one channel. Rows come
-// top first in red, green, blue order and are turned into the picture's
-// order in place. Pictures coded in XYB are asked for in sRGB, which libjxl
-// converts to itself; any other colour space comes with the ICC profile
-// libjxl gives for it, and lcms2 converts the rows.
+// each displayed frame of an animation over the ones before it; grey comes
+// out as one channel. Rows come top first in red, green, blue order and are
+// turned into the picture's order in place. Pictures coded in XYB are asked
+// for in sRGB, which libjxl converts to itself; any other colour space comes
+// with the ICC profile libjxl gives for it, and lcms2 converts the rows.
 #include <jxl/decode.h>
 #include <jxl/resizable_parallel_runner.h>
 
@@ -169,8 +169,10 @@ DecodeResult Finish(Picture picture, const std::vector<std::uint8_t>& profile, s
 
 JxlFrameReader::~JxlFrameReader()
 {
-    JxlDecoderDestroy(decoder_);
-    JxlResizableParallelRunnerDestroy(runner_);
+    if (decoder_)
+        JxlDecoderDestroy(decoder_);
+    if (runner_)
+        JxlResizableParallelRunnerDestroy(runner_);
 }
 
 bool JxlFrameReader::Open(ByteSpan bytes, std::string* reason)
