@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,10 +10,13 @@
 #include <utility>
 
 #include "app/edit_history.h"
+#include "formats/detect_format.h"
 #include "image/picture.h"
 #include "import/animation_schedule.h"
+#include "import/avif_animation.h"
 #include "import/file_bytes.h"
 #include "import/gif_animation.h"
+#include "import/jxl_animation.h"
 #include "import/webp_animation.h"
 
 namespace {
@@ -64,6 +66,17 @@ private:
     ByteSpan bytes_;
     WebPFrames frames_;
     bool opened_ = false;
+};
+
+// JPEG XL and AVIF frames come as they load: composited over white.
+template <typename Frames>
+class LoadedFrameSource final : public FrameSource {
+public:
+    explicit LoadedFrameSource(ByteSpan bytes) { frames_.Open(bytes); }
+    bool Next(std::size_t, Picture* out) override { return frames_.Next(out); }
+
+private:
+    Frames frames_;
 };
 
 // What the worker and the window share: the file, its frames, and one slot
@@ -123,6 +136,8 @@ struct Player {
     std::uint64_t start = 0;         // the clock when the first frame showed
     std::uint64_t shown = 0;         // frames shown since, the first counting 0
     pf::Bitmap bitmap = 0;
+    std::uint32_t bitmapWidth = 0;   // the frame's size: a GIF's canvas may be larger than its first image
+    std::uint32_t bitmapHeight = 0;
     bool paused = false;
     std::uint64_t pausedAt = 0;
     bool editing = false;            // an edit stopped the playback
@@ -167,22 +182,34 @@ bool Show(pf::Window client, const Picture& frame)
         return false;
     pf::DeleteBitmap(player.bitmap);
     player.bitmap = bitmap;
+    player.bitmapWidth = frame.width();
+    player.bitmapHeight = frame.height();
     pf::InvalidateWindow(client);
     return true;
 }
 
-bool IsWebP(ByteSpan bytes)
+// The times of a JPEG XL or AVIF animation just read, and the source of its frames.
+template <typename Frames>
+bool TakeTimes(AnimationTimes* times, Shared* shared, std::vector<std::uint32_t>* delays)
 {
-    return bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
-           std::memcmp(bytes.data() + 8, "WEBP", 4) == 0;
+    *delays = std::move(times->delaysMs);
+    shared->plays = times->plays;
+    shared->source = std::make_unique<LoadedFrameSource<Frames>>(shared->file.bytes());
+    return true;
 }
 
-// The frames of a GIF or animated WebP: their source, delays and plays.
+// The frames of a GIF, or an animated WebP, JPEG XL or AVIF: their source, delays and plays.
 bool ReadFrames(Shared* shared, std::vector<std::uint32_t>* delays)
 {
     const ByteSpan bytes = shared->file.bytes();
     std::string reason;
-    if (IsWebP(bytes)) {
+    const FormatCode format = DetectFormatFromBytes(bytes.first(std::min(bytes.size(), kFileHeadBytes)));
+    AnimationTimes times;
+    if (format == FORMAT_JXL)
+        return ReadJxlFrameTimes(bytes, &times, &reason) && TakeTimes<JxlFrames>(&times, shared, delays);
+    if (format == FORMAT_AVIF)
+        return ReadAvifFrameTimes(bytes, &times, &reason) && TakeTimes<AvifFrames>(&times, shared, delays);
+    if (format == FORMAT_WEBP) {
         WebPAnimationInfo info;
         if (!ReadWebPAnimation(bytes, &info, &reason))
             return false;
@@ -193,14 +220,11 @@ bool ReadFrames(Shared* shared, std::vector<std::uint32_t>* delays)
         shared->source = std::make_unique<WebPFrameSource>(bytes);
         return true;
     }
-    if (!ReadGifAnimation(bytes, &shared->gif, &reason))
+    if (format != FORMAT_GIF || !ReadGifAnimation(bytes, &shared->gif, &reason))
         return false;
-    const GifFrameInfo& first = shared->gif.frames.front();
-    // The record's first frame is the first image alone; the canvas is the
-    // screen. They show alike only when the image fills the screen.
-    if (first.left != 0 || first.top != 0 || first.width != shared->gif.screenWidth ||
-        first.height != shared->gif.screenHeight)
-        return false;
+    // The record's first frame is the first image alone, shown as loaded;
+    // the frames after it are the canvas of the logical screen, whatever
+    // part of it the first image covers.
     for (const GifFrameInfo& frame : shared->gif.frames)
         delays->push_back(frame.delayMs);
     shared->plays = PlaysForLoopCount(shared->gif.loopCount);
@@ -333,6 +357,14 @@ pf::Bitmap AnimationFrameBitmap()
 {
     // An edit shows at once, before the next tick notices it.
     return player.editing || ProgramEditHistory().undoSteps() > 0 ? 0 : player.bitmap;
+}
+
+AnimationFrame ShownAnimationFrame()
+{
+    const pf::Bitmap bitmap = AnimationFrameBitmap();
+    if (!bitmap)
+        return AnimationFrame{};
+    return AnimationFrame{bitmap, player.bitmapWidth, player.bitmapHeight};
 }
 
 void AnimationWaitAhead()

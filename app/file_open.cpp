@@ -76,10 +76,13 @@ int LoadPage(pf::Window client, std::size_t page) {
 
 namespace {
 
-// A GIF of several frames, or an animated WebP, plays once it has loaded.
+// A GIF of several frames, or an animated WebP, JPEG XL or AVIF, plays once
+// it has loaded.
 void PlayIfAnimated(pf::Window client) {
-  if (ShownPictureHasFile() && (Record().formatName().rfind("GIF", 0) == 0 ||
-                                Record().formatName() == "WebP"))
+  const std::string &format = Record().formatName();
+  if (ShownPictureHasFile() &&
+      (format.rfind("GIF", 0) == 0 || format == "WebP" ||
+       format == "JPEG XL" || format == "AVIF"))
     StartAnimation(client, Record().fileName());
 }
 

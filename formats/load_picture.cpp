@@ -23,6 +23,10 @@ DecodeResult DecodePageAs(FormatCode format, ByteSpan bytes, std::size_t index)
         return DecodeGifFrame(bytes, index);
     case FORMAT_WEBP:
         return DecodeWebPFrame(bytes, index);
+    case FORMAT_JXL:
+        return DecodeJxlFrame(bytes, index);
+    case FORMAT_AVIF:
+        return DecodeAvifFrame(bytes, index);
     default:
         break;
     }

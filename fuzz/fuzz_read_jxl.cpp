@@ -1,6 +1,9 @@
-// DecodeJxl on any bytes, straight from memory.
+// DecodeJxl on any bytes, straight from memory; then the second frame
+// alone, and an animation's times and frames as the viewer plays them, once
+// round and on to the first again.
 #include "fuzz/fuzz_input.h"
 #include "import/decoders.h"
+#include "import/jxl_animation.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -10,6 +13,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    DecodeJxl(ByteSpan(data, size));
+    const ByteSpan bytes(data, size);
+    DecodeJxl(bytes);
+    DecodeJxlFrame(bytes, 1);
+    AnimationTimes times;
+    std::string reason;
+    if (ReadJxlFrameTimes(bytes, &times, &reason) && times.delaysMs.size() <= 8) {
+        JxlFrames frames;
+        frames.Open(bytes);
+        Picture frame;
+        for (std::size_t i = 0; i <= times.delaysMs.size() && frames.Next(&frame); ++i) {
+        }
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "import/animation_schedule.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 std::uint32_t GifDelayMilliseconds(std::uint32_t hundredths)
@@ -15,6 +16,17 @@ std::optional<std::uint64_t> PlaysForLoopCount(std::optional<std::uint32_t> loop
     if (*loopCount == 0)
         return std::nullopt;
     return std::uint64_t{*loopCount} + 1;
+}
+
+std::uint32_t TicksToMilliseconds(std::uint64_t ticks, std::uint32_t ticksPerSecondNumerator,
+                                  std::uint32_t ticksPerSecondDenominator)
+{
+    if (ticksPerSecondNumerator == 0)
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(ticks, UINT32_MAX));
+    // In double: the product of three 32-bit numbers overflows 64 bits, and
+    // a delay needs no more than a millisecond's precision.
+    const double ms = static_cast<double>(ticks) * 1000.0 * ticksPerSecondDenominator / ticksPerSecondNumerator;
+    return ms >= static_cast<double>(UINT32_MAX) ? UINT32_MAX : static_cast<std::uint32_t>(ms + 0.5);
 }
 
 AnimationSchedule::AnimationSchedule(std::vector<std::uint32_t> delays, std::optional<std::uint64_t> plays)

@@ -16,6 +16,18 @@ std::uint32_t GifDelayMilliseconds(std::uint32_t hundredths);
 // N plays N + 1 times; a file without the extension (nullopt) plays once.
 std::optional<std::uint64_t> PlaysForLoopCount(std::optional<std::uint32_t> loopCount);
 
+// What a reader tells of an animation's timing: the delays of its frames in
+// milliseconds, one per frame, and its plays in all (none: for ever).
+struct AnimationTimes {
+    std::vector<std::uint32_t> delaysMs;
+    std::optional<std::uint64_t> plays;
+};
+
+// A duration in ticks of `ticksPerSecondNumerator / ticksPerSecondDenominator`
+// a second, in whole milliseconds (rounded; a tick rate of 0 counts as 1000).
+std::uint32_t TicksToMilliseconds(std::uint64_t ticks, std::uint32_t ticksPerSecondNumerator,
+                                  std::uint32_t ticksPerSecondDenominator);
+
 class AnimationSchedule {
 public:
     // `delays` in milliseconds, one per frame; `plays` in all, or nullopt for ever.

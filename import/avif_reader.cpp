@@ -1,7 +1,8 @@
 // AVIF through libavif, read from memory. The container is parsed first and
 // its declared size checked against our limit before any AV1 data is
 // decoded; libavif's own size limits are set to ours so the AV1 decoder
-// refuses a larger frame too. A sequence gives its first frame.
+// refuses a larger frame too. A sequence gives its first frame here; its
+// others are read through the same steps (avif_animation.cpp).
 //
 // libavif reports the container's rotation (irot) and mirror (imir) but
 // leaves the pixels as coded; they are applied here, rotation first, as the
@@ -14,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "import/avif_frames.h"
 #include "import/colour_profile.h"
 #include "import/file_metadata.h"
 #include "import/decoders.h"
@@ -21,23 +23,9 @@
 
 namespace {
 
-struct DecoderDeleter {
-    void operator()(avifDecoder* decoder) const { avifDecoderDestroy(decoder); }
-};
-using DecoderPtr = std::unique_ptr<avifDecoder, DecoderDeleter>;
-
-// The frames a sequence may declare; only the first is decoded, but libavif
+// The frames a sequence may declare; they are decoded one at a time, but libavif
 // walks the sample table, so an absurd count is refused at the parse.
 constexpr std::uint32_t kMaxFrameCount = 1u << 20;
-
-// The library's reason, with its detail when it gave one.
-std::string Reason(const avifDecoder& decoder, avifResult result)
-{
-    std::string reason = avifResultToString(result);
-    if (decoder.diag.error[0] != '\0')
-        reason += std::string(": ") + decoder.diag.error;
-    return reason;
-}
 
 bool IsGrey(const avifImage& image)
 {
@@ -204,30 +192,60 @@ void ApplyColourBox(const avifImage& image, DecodeResult* result)
 // One decode; withMetadata asks libavif for the Exif and XMP items too.
 DecodeResult DecodeAvifOnce(ByteSpan bytes, bool withMetadata)
 {
-    DecoderPtr decoder(avifDecoderCreate());
+    AvifDecoderPtr decoder(CreateLimitedAvifDecoder(withMetadata));
     if (!decoder)
         return Refuse("out of memory");
+    avifResult result = avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size());
+    if (result == AVIF_RESULT_OK)
+        result = avifDecoderParse(decoder.get());
+    if (result != AVIF_RESULT_OK)
+        return Refuse(AvifReason(*decoder, result));
+    if (!FitsLimit(*decoder->image))
+        return Refuse("image too large");
+    result = avifDecoderNextImage(decoder.get());
+    if (result != AVIF_RESULT_OK)
+        return Refuse(AvifReason(*decoder, result));
+    return AvifImageToResult(*decoder->image);
+}
+
+}  // namespace
+
+DecodeResult DecodeAvif(ByteSpan bytes)
+{
+    // libavif refuses the whole file for a damaged Exif item: the pixels
+    // alone are read then, without it.
+    DecodeResult decoded = DecodeAvifOnce(bytes, true);
+    if (!decoded.ok())
+        decoded = DecodeAvifOnce(bytes, false);
+    return decoded;
+}
+
+std::string AvifReason(const avifDecoder& decoder, avifResult result)
+{
+    std::string reason = avifResultToString(result);
+    if (decoder.diag.error[0] != '\0')
+        reason += std::string(": ") + decoder.diag.error;
+    return reason;
+}
+
+avifDecoder* CreateLimitedAvifDecoder(bool withMetadata)
+{
+    avifDecoder* decoder = avifDecoderCreate();
+    if (!decoder)
+        return nullptr;
     decoder->maxThreads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     decoder->imageSizeLimit = std::max<std::uint32_t>(PixelLimit(), 1);
     decoder->imageDimensionLimit = AVIF_DEFAULT_IMAGE_DIMENSION_LIMIT;
     decoder->imageCountLimit = kMaxFrameCount;
     decoder->ignoreExif = withMetadata ? AVIF_FALSE : AVIF_TRUE;
     decoder->ignoreXMP = withMetadata ? AVIF_FALSE : AVIF_TRUE;
+    return decoder;
+}
 
-    avifResult result = avifDecoderSetIOMemory(decoder.get(), bytes.data(), bytes.size());
-    if (result == AVIF_RESULT_OK)
-        result = avifDecoderParse(decoder.get());
-    if (result != AVIF_RESULT_OK)
-        return Refuse(Reason(*decoder, result));
-    if (!FitsLimit(*decoder->image))
-        return Refuse("image too large");
-    result = avifDecoderNextImage(decoder.get());
-    if (result != AVIF_RESULT_OK)
-        return Refuse(Reason(*decoder, result));
-    const avifImage& image = *decoder->image;
+DecodeResult AvifImageToResult(const avifImage& image)
+{
     if (!FitsLimit(image) || image.depth < 8 || image.depth > 16)
         return Refuse(FitsLimit(image) ? "unsupported sample depth" : "image too large");
-
     RgbRows rows;
     std::string reason;
     if (!ConvertToRgb(image, &rows, &reason))
@@ -240,17 +258,5 @@ DecodeResult DecodeAvifOnce(ByteSpan bytes, bool withMetadata)
     ApplyColourBox(image, &decoded);
     decoded.picture.metadata =
         MetadataFromBlocks(ByteSpan(image.exif.data, image.exif.size), ByteSpan(image.xmp.data, image.xmp.size));
-    return decoded;
-}
-
-}  // namespace
-
-DecodeResult DecodeAvif(ByteSpan bytes)
-{
-    // libavif refuses the whole file for a damaged Exif item: the pixels
-    // alone are read then, without it.
-    DecodeResult decoded = DecodeAvifOnce(bytes, true);
-    if (!decoded.ok())
-        decoded = DecodeAvifOnce(bytes, false);
     return decoded;
 }

@@ -24,13 +24,15 @@ DecodeResult DecodeAvif(ByteSpan bytes);
 DecodeResult DecodeHeif(ByteSpan bytes);
 
 // One picture of a file that holds several, counting from 0: a TIFF's page
-// (directory), a GIF's image (decoded as the first one is) and an animated
-// WebP's frame drawn on its canvas. Index 0 is what the format's decoder
-// gives; an index past the last picture is refused with a reason that says
-// how many there are.
+// (directory), a GIF's image (decoded as the first one is), and an animated
+// WebP's, JPEG XL's or AVIF sequence's frame as it is shown. Index 0 is what
+// the format's decoder gives; an index past the last picture is refused with
+// a reason that says how many there are.
 DecodeResult DecodeTiffPage(ByteSpan bytes, std::size_t index);
 DecodeResult DecodeGifFrame(ByteSpan bytes, std::size_t index);
 DecodeResult DecodeWebPFrame(ByteSpan bytes, std::size_t index);
+DecodeResult DecodeJxlFrame(ByteSpan bytes, std::size_t index);
+DecodeResult DecodeAvifFrame(ByteSpan bytes, std::size_t index);
 
 // "page N past the end: the file has M" (N counting from 1).
 std::string PagePastTheEnd(std::size_t index, std::size_t count);

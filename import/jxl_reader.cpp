@@ -2,11 +2,11 @@
 // the size before any pixel is decoded: it is checked against our limit
 // there, and the output buffer set only after. libjxl applies the
 // orientation, reduces deeper samples to 8 bits with rounding and composes
-// the first frame of an animation; grey comes out as one channel. Rows come
-// top first in red, green, blue order and are turned into the picture's
-// order in place. Pictures coded in XYB are asked for in sRGB, which libjxl
-// converts to itself; any other colour space comes with the ICC profile
-// libjxl gives for it, and lcms2 converts the rows.
+// each displayed frame of an animation over the ones before it; grey comes
+// out as one channel. Rows come top first in red, green, blue order and are
+// turned into the picture's order in place. Pictures coded in XYB are asked
+// for in sRGB, which libjxl converts to itself; any other colour space comes
+// with the ICC profile libjxl gives for it, and lcms2 converts the rows.
 #include <jxl/decode.h>
 #include <jxl/resizable_parallel_runner.h>
 
@@ -16,14 +16,16 @@
 #include <vector>
 
 #include "import/colour_profile.h"
-#include "import/file_metadata.h"
 #include "import/decoders.h"
+#include "import/file_metadata.h"
+#include "import/jxl_animation.h"
+#include "import/jxl_frames.h"
 #include "import/pixel_rows.h"
 
 namespace {
 
 constexpr const char* kTooLarge = "image too large";
-// The events of one still picture are a handful; this bounds the loop.
+// The events up to one frame's pixels are a handful; this bounds the loop.
 constexpr int kMaxEvents = 64;
 
 // What libjxl writes and what the picture becomes.
@@ -127,17 +129,6 @@ void ChooseOutputColours(JxlDecoder* decoder, const JxlBasicInfo& info, std::vec
         profile->clear();
 }
 
-// Everything one decode owns, released together.
-struct JxlSession {
-    JxlDecoder* decoder = JxlDecoderCreate(nullptr);
-    void* runner = JxlResizableParallelRunnerCreate(nullptr);
-    ~JxlSession()
-    {
-        JxlDecoderDestroy(decoder);
-        JxlResizableParallelRunnerDestroy(runner);
-    }
-};
-
 // Makes the picture (and the raw buffer for alpha) for the basic info and
 // hands libjxl the buffer to fill. Empty when it succeeded, else the reason.
 const char* PrepareOutput(JxlDecoder* decoder, const JxlLayout& layout, Picture* picture, Picture* raw)
@@ -176,72 +167,137 @@ DecodeResult Finish(Picture picture, const std::vector<std::uint8_t>& profile, s
 
 }  // namespace
 
-DecodeResult DecodeJxl(ByteSpan bytes)
+JxlFrameReader::~JxlFrameReader()
+{
+    if (decoder_)
+        JxlDecoderDestroy(decoder_);
+    if (runner_)
+        JxlResizableParallelRunnerDestroy(runner_);
+}
+
+bool JxlFrameReader::Open(ByteSpan bytes, std::string* reason)
 {
     const JxlSignature signature = JxlSignatureCheck(bytes.data(), bytes.size());
-    if (signature != JXL_SIG_CODESTREAM && signature != JXL_SIG_CONTAINER)
-        return Refuse("not a JPEG XL file");
-    JxlSession session;
-    if (!session.decoder || !session.runner)
-        return Refuse("out of memory");
-    JxlDecoder* decoder = session.decoder;
-    if (JxlDecoderSubscribeEvents(decoder, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE) !=
-            JXL_DEC_SUCCESS ||
-        JxlDecoderSetParallelRunner(decoder, JxlResizableParallelRunner, session.runner) != JXL_DEC_SUCCESS ||
-        JxlDecoderSetUnpremultiplyAlpha(decoder, JXL_TRUE) != JXL_DEC_SUCCESS ||
-        JxlDecoderSetInput(decoder, bytes.data(), bytes.size()) != JXL_DEC_SUCCESS)
-        return Refuse("JPEG XL decoder setup failed");
+    if (signature != JXL_SIG_CODESTREAM && signature != JXL_SIG_CONTAINER) {
+        *reason = "not a JPEG XL file";
+        return false;
+    }
+    decoder_ = JxlDecoderCreate(nullptr);
+    runner_ = JxlResizableParallelRunnerCreate(nullptr);
+    if (!decoder_ || !runner_) {
+        *reason = "out of memory";
+        return false;
+    }
+    if (JxlDecoderSubscribeEvents(decoder_, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FRAME |
+                                                JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetParallelRunner(decoder_, JxlResizableParallelRunner, runner_) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetUnpremultiplyAlpha(decoder_, JXL_TRUE) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetInput(decoder_, bytes.data(), bytes.size()) != JXL_DEC_SUCCESS) {
+        *reason = "JPEG XL decoder setup failed";
+        return false;
+    }
     // The input is left open: a file that ends early then asks for more
     // input, and is told apart from a damaged one.
+    return true;
+}
 
-    JxlBasicInfo info{};
-    JxlLayout layout;
+void JxlFrameReader::Skip(std::size_t frames)
+{
+    JxlDecoderSkipFrames(decoder_, frames);
+}
+
+JxlFrameReader::Step JxlFrameReader::Next(DecodeResult* out)
+{
     Picture picture;
     Picture raw;
-    std::vector<std::uint8_t> profile;
-    std::vector<std::string> warnings;
+    const auto fail = [out](const char* reason) {
+        *out = Refuse(reason);
+        return Step::Failed;
+    };
     for (int event = 0; event < kMaxEvents; ++event) {
-        switch (JxlDecoderProcessInput(decoder)) {
+        switch (JxlDecoderProcessInput(decoder_)) {
         case JXL_DEC_BASIC_INFO: {
-            if (JxlDecoderGetBasicInfo(decoder, &info) != JXL_DEC_SUCCESS)
-                return Refuse("damaged JPEG XL header");
-            layout = LayoutOf(info);
+            if (JxlDecoderGetBasicInfo(decoder_, &info_) != JXL_DEC_SUCCESS)
+                return fail("damaged JPEG XL header");
+            const JxlLayout layout = LayoutOf(info_);
             // Before libjxl sets up any frame of the header's size.
             ImageSize size;
             if (!CheckImageSize(layout.cx, layout.cy, layout.grey() ? 8 : 24, &size) ||
                 !CheckImageSize(layout.cx, layout.cy, layout.channels * 8, &size))
-                return Refuse(kTooLarge);
-            JxlResizableParallelRunnerSetThreads(session.runner,
-                                                 JxlResizableParallelRunnerSuggestThreads(info.xsize, info.ysize));
+                return fail(kTooLarge);
+            JxlResizableParallelRunnerSetThreads(runner_,
+                                                 JxlResizableParallelRunnerSuggestThreads(info_.xsize, info_.ysize));
             break;
         }
         case JXL_DEC_COLOR_ENCODING:
-            ChooseOutputColours(decoder, info, &profile, &warnings);
+            ChooseOutputColours(decoder_, info_, &profile_, &warnings_);
             break;
+        case JXL_DEC_FRAME: {
+            JxlFrameHeader header{};
+            if (JxlDecoderGetFrameHeader(decoder_, &header) != JXL_DEC_SUCCESS)
+                return fail("damaged JPEG XL frame header");
+            duration_ = header.duration;
+            break;
+        }
         case JXL_DEC_NEED_IMAGE_OUT_BUFFER:
-            if (const char* reason = PrepareOutput(decoder, layout, &picture, &raw); *reason)
-                return Refuse(reason);
+            if (const char* reason = PrepareOutput(decoder_, LayoutOf(info_), &picture, &raw); *reason)
+                return fail(reason);
             break;
-        case JXL_DEC_FULL_IMAGE:
-            // The first frame, composed as shown; the rest are not decoded.
+        case JXL_DEC_FULL_IMAGE: {
+            // One displayed frame, composed by libjxl over the ones before it.
+            const JxlLayout layout = LayoutOf(info_);
             if (layout.alpha())
                 CompositeRows(raw, layout.channels, &picture);
             else
                 ToPictureOrder(&picture);
-        {
-            DecodeResult result = Finish(std::move(picture), profile, std::move(warnings));
-            result.picture.metadata = ReadJxlMetadata(bytes);
-            return result;
+            *out = Finish(std::move(picture), profile_, warnings_);
+            return Step::Frame;
         }
         case JXL_DEC_NEED_MORE_INPUT:
-            return Refuse("file is truncated");
+            return fail("file is truncated");
         case JXL_DEC_SUCCESS:
-            return Refuse("no image in the JPEG XL file");
+            return Step::End;
         case JXL_DEC_ERROR:
-            return Refuse("damaged JPEG XL file");
+            return fail("damaged JPEG XL file");
         default:
-            return Refuse("unexpected JPEG XL decoder event");
+            return fail("unexpected JPEG XL decoder event");
         }
     }
-    return Refuse("damaged JPEG XL file");
+    return fail("damaged JPEG XL file");
+}
+
+DecodeResult DecodeJxl(ByteSpan bytes)
+{
+    return DecodeJxlFrame(bytes, 0);
+}
+
+DecodeResult DecodeJxlFrame(ByteSpan bytes, std::size_t index)
+{
+    std::string reason;
+    std::size_t frameCount = 1;
+    if (index > 0) {
+        // The frames are counted from their headers first, so that an index
+        // past the end is told apart from a damaged file.
+        AnimationTimes times;
+        if (!ReadJxlFrameTimes(bytes, &times, &reason))
+            return Refuse(reason);
+        frameCount = times.delaysMs.size();
+        if (index >= frameCount)
+            return Refuse(PagePastTheEnd(index, frameCount));
+    }
+    JxlFrameReader reader;
+    if (!reader.Open(bytes, &reason))
+        return Refuse(reason);
+    reader.Skip(index);
+    DecodeResult result;
+    switch (reader.Next(&result)) {
+    case JxlFrameReader::Step::Frame:
+        result.picture.metadata = ReadJxlMetadata(bytes);
+        return result;
+    case JxlFrameReader::Step::End:
+        return Refuse(index == 0 ? "no image in the JPEG XL file" : PagePastTheEnd(index, frameCount));
+    case JxlFrameReader::Step::Failed:
+        break;
+    }
+    return result;
 }

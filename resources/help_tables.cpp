@@ -95,7 +95,7 @@ const HelpPanel panels[] = {
      "- [[2950]]: every command and its key\n"
      "- [[2210]], [[2310]], [[2410]], [[2910]]: the menus, command by command\n"
      "- [[2225]] and [[2226]]: moving through pictures quickly\n"
-     "- [[2227]]: animated GIF and WebP pictures\n"
+     "- [[2227]]: animated GIF, WebP, JPEG XL and AVIF pictures\n"
      "- [[2235]]: what Lumy reads and writes, and what each format keeps\n"
      "- [[2500]], [[2530]], [[2560]], [[2600]]: the dialogs, field by field\n"
      "- [[2571]]: the six ways of dithering, side by side\n"
@@ -133,16 +133,19 @@ const HelpPanel panels[] = {
      "Ctrl+Page Up the previous one, stopping at the last and the first; the title adds \"(page 2 of 5)\". "
      "Changing the page is like opening a file: Undo forgets the changes made to the page before."},
     {2227, "Animated pictures",
-     "A GIF file of several images, or an animated WebP file, plays in the window: each frame shows for the "
-     "time the file gives it (GIF frames that ask for none or a hundredth of a second show for a tenth), and "
-     "the file's loop count says how many times it plays; a GIF without one plays once. The play ends on the "
-     "last frame.\n"
+     "A GIF file of several images, an animated WebP or JPEG XL file, or an AVIF image sequence plays in the "
+     "window: each frame shows for the time the file gives it (GIF frames that ask for none or a hundredth of "
+     "a second show for a tenth), and the file's loop count says how many times it plays; a GIF without one "
+     "plays once, and an AVIF sequence plays until it is stopped. The play ends on the last frame. A GIF "
+     "whose first image is smaller than its screen shows that image alone first, then plays on the whole "
+     "screen.\n"
      "- Space pauses the play and resumes it.\n"
      "- The first frame is the picture: Edit commands, Copy, Save As, Print and Image information act on the "
      "first frame, as lumy-convert does. The first change stops the play and shows the changed first frame; "
      "undoing every change plays the file again.\n"
      "- Opening or paging to another file stops the play at once.\n\n"
-     "lumy-convert --page N converts frame N of a GIF or animated WebP file (see [[2490]])."},
+     "lumy-convert --page N converts frame N of a GIF, animated WebP or JPEG XL file or AVIF sequence (see "
+     "[[2490]])."},
     {2226, "Dropping a file",
      "Drag a picture file from a file manager onto the window and let go: it opens as with [[2220]], its "
      "folder becomes the current folder, and the arrow keys then page through that folder. When several "
@@ -246,8 +249,8 @@ const HelpPanel panels[] = {
      "Stores the window position and the settings in lumy.ini in the current directory: see [[2480]]."},
     {2475, "Slideshow",
      "F5. Shows the next picture of the folder, or of the files named on the command line, every 4 seconds, "
-     "starting from the picture shown and going round. Any key or click stops the slideshow and shows again "
-     "the picture it started from."},
+     "starting from the picture shown and going round, on the whole screen. Any key or click stops the "
+     "slideshow and shows again the picture it started from, in the window as it was before."},
     {2480, "Options file",
      "Window > Save options writes lumy.ini into the current folder, which is the folder of the last file "
      "opened or saved. Lumy reads it at start from the folder it starts in; without it, the defaults "
@@ -275,8 +278,8 @@ const HelpPanel panels[] = {
      "--mirror-vertical, --rotate-left, --rotate-right, --resize WxH or N%, --keep-aspect, and "
      "--dither 0 to 5 with --threshold, --random-factor, --destination printer|screen and "
      "--white-light-grey on|off, as in [[2560]]. --quality N sets the JPEG quality.\n\n"
-     "--page N reads page N (from 1) of a TIFF file, or frame N of a GIF or animated WebP file, instead of "
-     "the first; a file with fewer fails with exit status 1.\n\n"
+     "--page N reads page N (from 1) of a TIFF file, or frame N of a GIF, animated WebP or JPEG XL file or "
+     "AVIF sequence, instead of the first; a file with fewer fails with exit status 1.\n\n"
      "Exit status: 0 done, 1 a file could not be read, 2 a file could not be saved, 64 wrong usage. "
      "lumy-convert --help lists everything; the manual page is lumy-convert(1)."},
 

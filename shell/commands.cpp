@@ -25,6 +25,7 @@
 #include "shell/display.h"
 #include "shell/display_bitmap.h"
 #include "shell/shell.h"
+#include "shell/slideshow_view.h"
 #include "shell/view_control.h"
 
 
@@ -183,7 +184,7 @@ constexpr Command commands[] = {
     {CMD_NEXT_PAGE, CommandWait::Yes, [](pf::Window c) { StepPage(c, BrowseStep::Next); }},
     {CMD_PREVIOUS_PAGE, CommandWait::Yes, [](pf::Window c) { StepPage(c, BrowseStep::Previous); }},
     {IDM_MOVE_TO_TRASH, CommandWait::Yes, MoveShownFileToTrash},
-    {IDM_SLIDESHOW, CommandWait::Yes, StartSlideshow},
+    {IDM_SLIDESHOW, CommandWait::Yes, StartSlideshowFullScreen},
     {CMD_TOGGLE_PLAYBACK, CommandWait::No, ToggleAnimationPause},
     {IDM_GRAY, CommandWait::Yes, [](pf::Window c) { ConvertToGray(c); }},
     {IDM_IMAGE_INFO, CommandWait::No,

@@ -162,8 +162,8 @@ void PaintClient(pf::Window client)
 
     // A playing animation shows its frame in the first frame's place.
     DisplayBitmap drawn = shown;
-    if (const pf::Bitmap frame = AnimationFrameBitmap())
-        drawn.bitmap = frame;
+    if (const AnimationFrame frame = ShownAnimationFrame(); frame.bitmap)
+        drawn = DisplayBitmap{frame.bitmap, frame.width, frame.height};
     const bool zoomed = ZoomedOn({drawn.cx, drawn.cy});
     if (zoomed || pf::DevicePixelRatio(client) != 1.0) {
         DrawInDevicePixels(client, ps, drawn, zoomed);

@@ -23,6 +23,7 @@
 #include "shell/display_bitmap.h"
 #include "shell/frame_fit.h"
 #include "shell/shell.h"
+#include "shell/slideshow_view.h"
 #include "shell/view_control.h"
 
 std::string startFileName;
@@ -73,6 +74,7 @@ void DestroyWindowState(pf::Window client)
         pf::WatchUserInput(client, false);
         ResetSlideshow();
     }
+    ForgetSlideshowView();
 
     if (viewerOptions.paletteCreated) {
         const pf::PresentationSpace ps = pf::GetPresentationSpace(client);
@@ -104,7 +106,7 @@ pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Par
     case pf::WM_COMMAND:
         // A running slideshow takes any command (a key, a menu item) as the end of it.
         if (SlideshowRunning())
-            StopSlideshow(hwnd);
+            StopSlideshowFullScreen(hwnd);
         else
             DispatchCommand(hwnd, pf::LowWord(mp1));
         return 0;
@@ -115,7 +117,7 @@ pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Par
             AnimationTick(hwnd);
         return 0;
     case pf::WM_USERINPUT:
-        StopSlideshow(hwnd);
+        StopSlideshowFullScreen(hwnd);
         return 0;
     case pf::DM_DROPFILE:
         if (mp1) {

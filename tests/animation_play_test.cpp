@@ -9,6 +9,7 @@
 #include "app/animation_player.h"
 #include "app/edit_history.h"
 #include "import/decoders.h"
+#include "tests/animation_fixtures.h"
 #include "tests/headless/headless_output.h"
 #include "resources/ids.h"
 #include "tests/shell_fixtures.h"
@@ -48,6 +49,61 @@ Bytes FullFrameGif(const std::vector<std::pair<std::uint8_t, std::uint16_t>>& fr
         for (int i = 0; i < 4; ++i)
             bits |= static_cast<std::uint32_t>(codes[i]) << (3 * i);
         b.insert(b.end(), {2, static_cast<std::uint8_t>(bits & 0xFF), static_cast<std::uint8_t>(bits >> 8), 0});
+    }
+    b.push_back(0x3B);
+    return b;
+}
+
+// One image of a GIF placed on its screen: every pixel the colour `index`, shown for `delay` hundredths.
+struct PlacedImage {
+    std::uint8_t index;
+    std::uint16_t delay;
+    std::uint16_t left, top, width, height;
+};
+
+// A GIF89a of the given screen that plays for ever, colours as FullFrameGif's.
+// Each pixel is coded as a clear code and a literal, so the codes stay three
+// bits long whatever the image's size.
+Bytes PlacedImagesGif(std::uint16_t screenWidth, std::uint16_t screenHeight, const std::vector<PlacedImage>& images)
+{
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+    const auto put16 = [&b](std::uint16_t value) {
+        b.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        b.push_back(static_cast<std::uint8_t>(value >> 8));
+    };
+    put16(screenWidth);
+    put16(screenHeight);
+    b.insert(b.end(), {0x81, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+    b.insert(b.end(), {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0});
+    for (const PlacedImage& image : images) {
+        b.insert(b.end(), {0x21, 0xF9, 4, 0});
+        put16(image.delay);
+        b.insert(b.end(), {0, 0, 0x2C});
+        for (std::uint16_t value : {image.left, image.top, image.width, image.height})
+            put16(value);
+        b.insert(b.end(), {0, 2});
+        Bytes data;
+        std::uint32_t bits = 0;
+        int held = 0;
+        const auto code = [&](std::uint32_t value) {
+            bits |= value << held;
+            for (held += 3; held >= 8; held -= 8, bits >>= 8)
+                data.push_back(static_cast<std::uint8_t>(bits & 0xFF));
+        };
+        for (int pixel = 0; pixel < image.width * image.height; ++pixel) {
+            code(4);
+            code(image.index);
+        }
+        code(5);
+        if (held > 0)
+            data.push_back(static_cast<std::uint8_t>(bits & 0xFF));
+        for (std::size_t at = 0; at < data.size(); at += 255) {
+            const std::size_t count = std::min<std::size_t>(255, data.size() - at);
+            b.push_back(static_cast<std::uint8_t>(count));
+            b.insert(b.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                     data.begin() + static_cast<std::ptrdiff_t>(at + count));
+        }
+        b.push_back(0);
     }
     b.push_back(0x3B);
     return b;
@@ -94,11 +150,38 @@ protected:
         const std::uint8_t* p = record.bits.data();  // blue, green, red
         if (p[2] == 255 && p[1] == 0 && p[0] == 0)
             return 'R';
-        if (p[1] == 255 && p[0] == 0)
+        if (p[1] == 255 && p[0] == 0 && p[2] == 0)
             return 'G';
-        if (p[0] == 255 && p[1] == 0)
+        if (p[0] == 255 && p[1] == 0 && p[2] == 0)
             return 'B';
         return '?';
+    }
+    // The frame bitmap's pixel (x, y from the top left) as a letter, '-' for the neutral background.
+    char FramePixel(std::uint32_t x, std::uint32_t y)
+    {
+        const AnimationFrame frame = ShownAnimationFrame();
+        const headless::BitmapRecord& record = hl().bitmaps.at(frame.bitmap);
+        const std::size_t rowBytes = (std::size_t{frame.width} * 3 + 3) / 4 * 4;
+        const std::uint8_t* p = record.bits.data() + (frame.height - 1 - y) * rowBytes + 3 * std::size_t{x};
+        if (p[0] == 0xC0 && p[1] == 0xC0 && p[2] == 0xC0)
+            return '-';
+        if (p[2] == 255 && p[1] == 0 && p[0] == 0)
+            return 'R';
+        if (p[1] == 255 && p[0] == 0)
+            return 'G';
+        return '?';
+    }
+    // The whole frame, row by row from the top.
+    std::string FramePixels()
+    {
+        const AnimationFrame frame = ShownAnimationFrame();
+        std::string rows;
+        for (std::uint32_t y = 0; y < frame.height; ++y) {
+            for (std::uint32_t x = 0; x < frame.width; ++x)
+                rows += FramePixel(x, y);
+            rows += '/';
+        }
+        return rows;
     }
     std::optional<std::uint32_t> Timer() const
     {
@@ -212,27 +295,49 @@ TEST_F(AnimationTest, CopyAndSaveAsTakeTheFirstFrameWhateverShows)
     EXPECT_EQ(Shown(), 'B');
 }
 
-TEST_F(AnimationTest, AnAnimatedWebPPlaysTheSameWay)
+TEST_F(AnimationTest, AnimatedWebPJpegXlAndAvifPlayTheSameWay)
 {
     const std::string gif = cwd.dir().File("source.gif").string();
     test::WriteFile(gif, FullFrameGif({{0, 10}, {1, 20}, {2, 10}}, 1));
-    const std::string webp = cwd.dir().File("anim.webp").string();
-    if (test::Run("gif2webp -quiet " + test::Quoted(gif) + " -o " + test::Quoted(webp) + " >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "gif2webp could not write the animation";
+    struct Case {
+        const char* format;
+        const char* formatName;
+        const char* seen;  // after 100, 200, 100, 100, 200 and 100 ms
+        bool ends;
+    };
+    const Case cases[] = {
+        // gif2webp writes the GIF's loop count plus one, the WebP's plays in
+        // all: red, green, blue twice, then blue stays.
+        {"webp", "WebP", "GBRGBB", true},
+        // cjxl and avifenc write no loop count: the play goes round for ever,
+        // on to the third play's red.
+        {"jxl", "JPEG XL", "GBRGBR", false},
+        {"avif", "AVIF", "GBRGBR", false},
+    };
     CreateWindow();
-    OpenThroughDialog(webp);
-    ASSERT_EQ(Record().formatName(), "WebP");
-    ASSERT_TRUE(AnimationActive());
-    EXPECT_EQ(Timer(), std::optional<std::uint32_t>(100));
-    std::string seen;
-    for (std::uint64_t ms : {100, 200, 100, 100, 200, 1000}) {
-        Pass(ms);
-        seen += Shown();
+    for (const Case& c : cases) {
+        const std::string animation = cwd.dir().File(std::string("anim.") + c.format).string();
+        if (!test::EncodeAnimation(c.format, gif, {100, 200, 100}, animation)) {
+            ADD_FAILURE() << c.format << ": its tool could not write the animation";
+            continue;
+        }
+        OpenThroughDialog(animation);
+        ASSERT_EQ(Record().formatName(), c.formatName);
+        ASSERT_TRUE(AnimationActive()) << c.format;
+        EXPECT_EQ(Shown(), 'r') << c.format;
+        EXPECT_EQ(Timer(), std::optional<std::uint32_t>(100)) << c.format;
+        std::string seen;
+        for (std::uint64_t ms : {100, 200, 100, 100, 200, 100}) {
+            Pass(ms);
+            seen += Shown();
+        }
+        EXPECT_EQ(seen, c.seen) << c.format;
+        EXPECT_EQ(Timer().has_value(), !c.ends) << c.format;
+        // The record holds the first frame, whatever shows.
+        EXPECT_EQ(Record().picture().bitCount(), 24u) << c.format;
+        const std::uint8_t* first = Record().picture().TopRow(0);
+        EXPECT_TRUE(first[2] == 255 && first[1] == 0 && first[0] == 0) << c.format;
     }
-    // The WebP loop count is the plays in all (gif2webp writes the GIF's
-    // loop count plus one): red, green, blue twice, then blue stays.
-    EXPECT_EQ(seen, "GBRGBB");
-    EXPECT_FALSE(Timer());
 }
 
 TEST_F(AnimationTest, ABrowseStopsItAtOnce)
@@ -247,9 +352,35 @@ TEST_F(AnimationTest, ABrowseStopsItAtOnce)
     EXPECT_EQ(AnimationFrameBitmap(), 0u);
     EXPECT_EQ(Record().fileName(), cwd.dir().File("b.bmp").string());
 
-    // A single image never plays; nor a GIF whose first image does not fill its screen.
+    // A single image never plays.
     Open("still.gif", FullFrameGif({{0, 10}}, 0));
     EXPECT_FALSE(AnimationActive());
+}
+
+TEST_F(AnimationTest, AGifWhoseFirstImageIsSmallerThanItsScreenPlaysOnTheWholeScreen)
+{
+    // A 3 x 2 screen: a red pixel at (1, 1) first, then a green 2 x 1 at the top left left over it.
+    Open("small.gif", PlacedImagesGif(3, 2, {{0, 10, 1, 1, 1, 1}, {1, 10, 0, 0, 2, 1}}));
+    ASSERT_TRUE(AnimationActive());
+    EXPECT_EQ(Shown(), 'r');  // the first image alone, exactly as loaded
+    EXPECT_EQ(Record().picture().width(), 1u);
+    EXPECT_EQ(Record().picture().height(), 1u);
+
+    Pass(100);
+    ASSERT_EQ(AnimationFramesShown(), 1u);
+    EXPECT_EQ(ShownAnimationFrame().width, 3u);
+    EXPECT_EQ(ShownAnimationFrame().height, 2u);
+    EXPECT_EQ(FramePixels(), "GG-/-R-/");
+    // The display draws the whole canvas.
+    pf::SendMessage(client, pf::WM_PAINT, 0, 0);
+    ASSERT_FALSE(hl().paints.empty());
+    ASSERT_FALSE(hl().paints.back().draws.empty());
+    EXPECT_EQ(hl().paints.back().draws.back().bitmap, ShownAnimationFrame().bitmap);
+
+    Pass(100);  // the second play starts afresh: the first image on a clear screen
+    EXPECT_EQ(AnimationFramesShown(), 2u);
+    EXPECT_EQ(FramePixels(), "---/-R-/");
+    EXPECT_EQ(Record().picture().width(), 1u);  // the record keeps the first image
 }
 
 }  // namespace

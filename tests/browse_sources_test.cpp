@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "app/browse_command.h"
 #include "app/browse_list.h"
@@ -16,6 +17,8 @@
 #include "formats/load_picture.h"
 #include "import/decoders.h"
 #include "resources/ids.h"
+#include "shell/view_control.h"
+#include "tests/animation_fixtures.h"
 #include "tests/shell_fixtures.h"
 
 namespace {
@@ -260,27 +263,37 @@ TEST(Pages, ConvertReadsThePageAsked)
     }
 }
 
-TEST(Pages, ConvertReadsAnAnimatedWebPFrame)
+TEST(Pages, ConvertReadsAFrameOfAnAnimatedWebPJpegXlOrAvif)
 {
     test::TempDir dir;
     const std::string gif = dir.File("anim.gif").string();
-    test::WriteFile(gif, AnimatedGif({{2, 1, 0}, {2, 1, 1}, {2, 1, 2}}));
-    const std::string webp = dir.File("anim.webp").string();
-    if (test::Run("gif2webp -quiet " + test::Quoted(gif) + " -o " + test::Quoted(webp) +
-                  " >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "gif2webp could not write the animation";
-    int status = -1;
-    const std::string png = dir.File("frame.png").string();
-    std::string out = Convert("--page 3 " + test::Quoted(webp) + " " + test::Quoted(png), &status);
-    EXPECT_EQ(status, 0) << out;
-    int width = 0;
-    int height = 0;
-    const Bytes rgb = test::PeerRgb(png, &width, &height);
-    ASSERT_GE(rgb.size(), 3u);
-    EXPECT_EQ(Bytes(rgb.begin(), rgb.begin() + 3), (Bytes{0, 0, 255}));  // the third frame's blue
-    out = Convert("--page 4 --info " + test::Quoted(webp), &status);
-    EXPECT_EQ(status, 1) << out;
-    EXPECT_NE(out.find("past the end: the file has 3"), std::string::npos) << out;
+    // Images that fill a 2 x 1 screen: cjxl takes no image smaller than the screen.
+    Bytes bytes = AnimatedGif({{2, 1, 0}, {2, 1, 1}, {2, 1, 2}});
+    bytes[8] = 1;
+    test::WriteFile(gif, bytes);
+    for (const char* format : {"webp", "jxl", "avif"}) {
+        const std::string animation = dir.File(std::string("anim.") + format).string();
+        if (!test::EncodeAnimation(format, gif, {100, 100, 100}, animation)) {
+            ADD_FAILURE() << format << ": its tool could not write the animation";
+            continue;
+        }
+        int status = -1;
+        for (const auto& [page, rgb] : std::vector<std::pair<int, Bytes>>{{1, {255, 0, 0}}, {3, {0, 0, 255}}}) {
+            const std::string png = dir.File(std::string("frame.") + format + ".png").string();
+            const std::string out = Convert("--page " + std::to_string(page) + " " + test::Quoted(animation) + " " +
+                                                test::Quoted(png),
+                                            &status);
+            EXPECT_EQ(status, 0) << format << " " << out;
+            int width = 0;
+            int height = 0;
+            const Bytes read = test::PeerRgb(png, &width, &height);
+            ASSERT_GE(read.size(), 3u) << format;
+            EXPECT_EQ(Bytes(read.begin(), read.begin() + 3), rgb) << format << " page " << page;
+        }
+        const std::string out = Convert("--page 4 --info " + test::Quoted(animation), &status);
+        EXPECT_EQ(status, 1) << format << " " << out;
+        EXPECT_NE(out.find("past the end: the file has 3"), std::string::npos) << format << " " << out;
+    }
 }
 
 // ---- The viewer ----
@@ -488,6 +501,53 @@ TEST_F(SourcesTest, ASlideshowStepsOnEachTimerAndAKeyReturnsToItsStart)
     EXPECT_FALSE(SlideshowRunning());
     EXPECT_EQ(Shown(), "b.bmp");
     EXPECT_TRUE(hl().messageBoxes.empty());
+}
+
+bool SameRect(const pf::Rect& a, const pf::Rect& b)
+{
+    return a.left == b.left && a.bottom == b.bottom && a.right == b.right && a.top == b.top;
+}
+
+TEST_F(SourcesTest, ASlideshowGoesFullscreenAndItsEndGivesTheWindowBackAsItWas)
+{
+    Put("pics/a.bmp", test::WindowsBmp24(40, 30));
+    const std::string b = Put("pics/b.bmp", test::WindowsBmp24(20, 10));
+    CreateWindow();
+    OpenThroughDialog(b);
+    const pf::Rect windowed = hl().frameRect;
+
+    // From a window: fullscreen while it runs, the same window after, whichever way it ends.
+    const std::vector<std::pair<const char*, std::function<void()>>> ends = {
+        {"input", [this] { pf::SendMessage(client, pf::WM_USERINPUT, 0, 0); }},
+        {"command", [this] { Command(CMD_NEXT_PICTURE); }},
+    };
+    for (const auto& [how, end] : ends) {
+        Command(IDM_SLIDESHOW);
+        ASSERT_TRUE(SlideshowRunning()) << how;
+        EXPECT_TRUE(hl().fullScreen) << how;
+        EXPECT_TRUE(CurrentView().fullScreen) << how;
+        pf::SendMessage(client, pf::WM_TIMER, kSlideshowTimer, 0);
+        EXPECT_EQ(Shown(), "a.bmp") << how;
+        EXPECT_TRUE(hl().fullScreen) << how;  // a step keeps the screen
+        end();
+        EXPECT_FALSE(SlideshowRunning()) << how;
+        EXPECT_FALSE(hl().fullScreen) << how;
+        EXPECT_FALSE(CurrentView().fullScreen) << how;
+        EXPECT_EQ(Shown(), "b.bmp") << how;
+        EXPECT_TRUE(SameRect(hl().frameRect, windowed)) << how;
+    }
+
+    // Started fullscreen, it ends fullscreen.
+    Command(IDM_FULLSCREEN);
+    ASSERT_TRUE(hl().fullScreen);
+    Command(IDM_SLIDESHOW);
+    ASSERT_TRUE(SlideshowRunning());
+    pf::SendMessage(client, pf::WM_USERINPUT, 0, 0);
+    EXPECT_FALSE(SlideshowRunning());
+    EXPECT_TRUE(hl().fullScreen);
+    EXPECT_TRUE(CurrentView().fullScreen);
+    Command(IDM_FULLSCREEN);
+    EXPECT_TRUE(SameRect(hl().frameRect, windowed));
 }
 
 // The trash of these tests: $XDG_DATA_HOME in the test's own directory.

@@ -252,6 +252,28 @@ TEST(AnimationSchedule, DelaysAndLoopCounts)
     EXPECT_EQ(PlaysForLoopCount(2), std::optional<std::uint64_t>(3));            // N loops: N + 1 plays
 }
 
+TEST(AnimationSchedule, TicksBecomeMilliseconds)
+{
+    struct Case {
+        std::uint64_t ticks;
+        std::uint32_t numerator;  // ticks per second: numerator / denominator
+        std::uint32_t denominator;
+        std::uint32_t ms;
+    };
+    const Case cases[] = {
+        {100, 1000, 1, 100},  // JPEG XL's usual millisecond ticks
+        {3, 30, 1, 100},      // 30 ticks a second
+        {1, 30000, 1001, 33}, // NTSC: 33.37 ms, rounded
+        {2, 30000, 1001, 67}, // 66.73 ms, rounded up
+        {0, 1000, 1, 0},
+        {5, 0, 1, 5},         // no tick rate: milliseconds
+        {0xFFFFFFFFu, 1, 0xFFFFFFFFu, UINT32_MAX},  // beyond 32 bits: the most there is
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TicksToMilliseconds(c.ticks, c.numerator, c.denominator), c.ms)
+            << c.ticks << " at " << c.numerator << "/" << c.denominator;
+}
+
 TEST(AnimationSchedule, TheFrameAtEachTime)
 {
     using Position = AnimationSchedule::Position;

@@ -9,6 +9,7 @@
 #include "app/slideshow.h"
 #include "shell/display.h"
 #include "shell/shell.h"
+#include "shell/slideshow_view.h"
 #include "shell/view_control.h"
 
 namespace test {
@@ -25,6 +26,7 @@ void ResetShellState()
     ditherProgress.cancel = false;
     ditherRunning = false;
     ResetSlideshow();
+    ForgetSlideshowView();
     StopAnimation(0);
     hwndHelp = 0;
     helpEnabled = 0;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a test executable on a private X server (xvfb-run -a), for the tests
-# that need a real desktop clipboard. Exit status 77 (skipped) when Xvfb,
+# that need a real desktop: its clipboard, or what it shows on the screen. Exit status 77 (skipped) when Xvfb,
 # xauth or xclip is missing. Listing the tests needs no display.
 set -uo pipefail
 
@@ -9,7 +9,7 @@ for arg in "$@"; do
 done
 for tool in xvfb-run Xvfb xauth xclip; do
   if ! command -v "$tool" >/dev/null; then
-    echo "$tool is not installed: the X clipboard tests are skipped" >&2
+    echo "$tool is not installed: the tests on a real X server are skipped" >&2
     exit 77
   fi
 done

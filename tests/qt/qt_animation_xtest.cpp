@@ -1,9 +1,10 @@
-// An animated GIF on the Qt layer: started with the file, the window shows
-// its three frames' colours in order as the frames fall due (on a clock the
-// test moves), and Space pauses the play.
+// An animated GIF on the Qt layer under a real X server: started with the
+// file, the screen shows its three frames' colours in order as the frames
+// fall due (on a clock the test moves), and Space pauses the play.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
@@ -67,9 +68,14 @@ TEST(QtAnimation, AThreeFrameGifChangesColourOnScreenInOrder)
         QWidget* client = QtWindowWidget(hwndClient);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
         QTest::qWait(100);  // the first paint sizes the window to the picture
+        // The middle of the client as the X server has it, once the paint is through.
         const auto middle = [client] {
-            const QImage shot = client->grab().toImage();
-            return shot.pixel(shot.width() / 2, shot.height() / 2);
+            QTest::qWait(100);
+            QScreen* screen = client->screen();
+            const QPoint corner = client->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
+            const QImage shot =
+                screen->grabWindow(0, corner.x(), corner.y(), client->width(), client->height()).toImage();
+            return shot.pixel(shot.width() / 2, shot.height() / 2) | 0xFF000000u;
         };
         colours.push_back(middle());
         for (int step = 0; step < 3; ++step) {
