@@ -12,6 +12,11 @@ struct DisplayBitmap {
     pf::Bitmap bitmap = 0;  // 0 while no picture is shown
     std::uint32_t cx = 0;   // the picture's size when the bitmap was made
     std::uint32_t cy = 0;
+    // A reduced decode shown until the full picture comes: the bitmap is
+    // bitmapWidth × bitmapHeight, drawn where a cx × cy picture goes.
+    bool reduced = false;
+    std::uint32_t bitmapWidth = 0;
+    std::uint32_t bitmapHeight = 0;
 };
 
 // Held while the bitmap is read or replaced.
