@@ -377,7 +377,6 @@ void KeepShownPictureAhead()
 
 void NoteShownPicture(pf::Window client, const std::string& path)
 {
-    (void)client;
     loader.shownPath = path;
     if (!StampOf(path, &loader.shownStamp))
         loader.shownPath.clear();
@@ -392,6 +391,10 @@ void NoteShownPicture(pf::Window client, const std::string& path)
         decoding->path = neighbour;
         if (!StampOf(neighbour, &decoding->stamp))
             continue;
+        // At display scale first, so a step there shows something at once
+        // even before the whole picture is decoded.
+        if (!WantsReducedFirst(client, neighbour, &decoding->boxWidth, &decoding->boxHeight))
+            decoding->boxWidth = decoding->boxHeight = 0;
         loader.ahead.push_back(decoding);
         Start(decoding);
     }

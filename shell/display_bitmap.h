@@ -29,5 +29,14 @@ const DisplayBitmap& CurrentDisplayBitmap();
 // changed, or the picture did). Drops it when nothing is loaded.
 void RebuildDisplayBitmap(pf::Window client);
 
+// How many picture pixels each way one bitmap pixel may stand for: a
+// picture larger than the screen is held reduced, unless it is shown at its
+// own size or zoomed in.
+std::uint32_t DisplayReduction(pf::Window client, std::uint32_t cx, std::uint32_t cy);
+
+// Before a paint: a bitmap held reduced is made anew from the record's
+// picture when the view now needs more of its pixels (zoomed in).
+void EnsureDisplayDetail(pf::Window client);
+
 // Deletes the bitmap (the window is going, or tests start again).
 void DropDisplayBitmap();

@@ -157,6 +157,7 @@ void PaintClient(pf::Window client)
             SizeWindowToImage(client, 1.0f);
     }
 
+    EnsureDisplayDetail(client);
     // The palette is made from the record's picture, which the dithering job
     // may replace meanwhile; the bitmap is the display's own.
     std::lock_guard recordLock(RecordMutex());
@@ -175,11 +176,15 @@ void PaintClient(pf::Window client)
 
     // A playing animation shows its frame in the first frame's place.
     DisplayBitmap drawn = shown;
-    if (const pf::Bitmap frame = AnimationFrameBitmap())
-        drawn.bitmap = frame;
+    if (const pf::Bitmap frame = AnimationFrameBitmap()) {
+        drawn.bitmap = frame;  // a frame at the picture's own size
+        drawn.bitmapWidth = drawn.cx;
+        drawn.bitmapHeight = drawn.cy;
+    }
     const bool zoomed = ZoomedOn({drawn.cx, drawn.cy});
-    // A reduced bitmap is always drawn stretched to where the full picture goes.
-    if (zoomed || pf::DevicePixelRatio(client) != 1.0 || drawn.reduced) {
+    // A reduced bitmap is drawn where the full picture goes.
+    const bool reduced = drawn.bitmapWidth != drawn.cx || drawn.bitmapHeight != drawn.cy;
+    if (zoomed || pf::DevicePixelRatio(client) != 1.0 || reduced) {
         DrawInDevicePixels(client, ps, drawn, zoomed);
     } else {
         const ImagePlacement place = FittedPlacement(client, drawn.cx, drawn.cy);

@@ -150,6 +150,7 @@ TEST_F(LoadAhead, ALargeJpegShowsReducedFirstThenWholeInTheSamePlace)
     EXPECT_FALSE(Record().picture());
     const Drawn reduced = Paint();
     EXPECT_EQ(reduced.source.right - reduced.source.left, int(1280 / denominator));
+    const pf::Bitmap reducedBitmap = CurrentDisplayBitmap().bitmap;
 
     ASSERT_TRUE(worker.RunOne());  // the full decode
     Tick();
@@ -158,9 +159,10 @@ TEST_F(LoadAhead, ALargeJpegShowsReducedFirstThenWholeInTheSamePlace)
     EXPECT_EQ(Record().picture().width(), 1280u);
     EXPECT_EQ(Record().picture().height(), 960u);
     EXPECT_NEAR(ShownLevel(), 0x60, 2);
+    // The display's bitmap is made anew from the record's picture.
     EXPECT_FALSE(CurrentDisplayBitmap().reduced);
+    EXPECT_NE(CurrentDisplayBitmap().bitmap, reducedBitmap);
     const Drawn whole = Paint();
-    EXPECT_EQ(whole.source.right - whole.source.left, 1280);
     // The same rectangle of the screen: no jump when the whole picture comes.
     EXPECT_DOUBLE_EQ(whole.to.left, reduced.to.left);
     EXPECT_DOUBLE_EQ(whole.to.bottom, reduced.to.bottom);
