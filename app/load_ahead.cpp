@@ -325,6 +325,11 @@ AheadTake TakeDecodedAhead(pf::Window client, const std::string& path, bool tell
     }
     if (found) {
         std::unique_lock lock(found->mutex);
+        // Without a reduced picture to show meanwhile, the open is whole or
+        // nothing, as a file read here would be: the decode well under way
+        // is waited for rather than begun again.
+        if (found->boxWidth == 0)
+            found->changed.wait(lock, [&] { return found->done; });
         if (found->done) {
             if (!found->full.ok())
                 return AheadTake::None;  // told as the file's own load tells it
