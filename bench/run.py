@@ -532,33 +532,32 @@ class Shown:
 
 def next_picture_time(command, screen, blank, env, cwd):
     """Median seconds from a Right press to the next picture whole on screen,
-    over NEXT_PRESSES presses one a second. A first run learns what each
-    picture looks like settled; the second is timed."""
-    shown = Shown(command, screen, blank, env, cwd)
-    try:
-        if shown.settle() is None:
-            return None
-        references = []
-        for _ in range(NEXT_PRESSES):
-            shown.press("Right")
-            references.append(shown.settle(quiet=0.6))
-    finally:
-        shown.stop()
+    over NEXT_PRESSES presses one a second: the time of the screen's last
+    change before it stays the same for half a second (a picture shown in
+    steps counts when its last step is drawn). A press that changes nothing
+    (lost on the way) is not counted."""
     shown = Shown(command, screen, blank, env, cwd)
     times = []
     try:
         if shown.settle() is None:
             return None
-        for reference in references:
+        for _ in range(NEXT_PRESSES):
+            before = screen.sample()
             start = time.perf_counter()
             shown.press("Right")
-            took = wait_for(screen, lambda rows: screen.likeness(rows, reference) >= 0.99, 10, 0.002)
-            if took is None:
-                return None
-            times.append(time.perf_counter() - start)
+            last, changed = before, None
+            while time.perf_counter() - (changed or start) < 0.5 and time.perf_counter() - start < 10:
+                rows = screen.sample()
+                if rows != last:
+                    last, changed = rows, time.perf_counter()
+                time.sleep(0.002)
+            if changed is not None:
+                times.append(changed - start)
             time.sleep(max(0.0, 1.0 - (time.perf_counter() - start)))
     finally:
         shown.stop()
+    if not times:
+        return None
     times.sort()
     return (times[len(times) // 2] + times[(len(times) - 1) // 2]) / 2
 
@@ -627,8 +626,10 @@ def photo_table(viewer, work, repeat):
                         time_to_picture(command, screen, blank, reference, env, cwd, repeat)
                 print_photo_row(name, times, goal, "s")
             first = f"{folders['steps']}/photo00.jpg"
+            # feh steps through the files it is given: the folder, from the first photo.
+            feh_steps = feh + ["--sort", "filename", "--start-at", first, folders["steps"]]
             times = {"ours": next_picture_time([viewer, first], screen, blank, env, cwd),
-                     "feh": next_picture_time(feh + [first], screen, blank, env, cwd)}
+                     "feh": next_picture_time(feh_steps, screen, blank, env, cwd)}
             print_photo_row("next picture JPEG 24 MP", times, NEXT_PICTURE_GOAL, "s")
             alone = f"{folders['jpeg-alone']}/photo.jpg"
             peaks = {"ours": peak_rss([viewer, alone], screen, blank, env, cwd),
