@@ -11,6 +11,7 @@
 #include "app/edit_history.h"
 #include "app/idle_sem.h"
 #include "app/image_record.h"
+#include "app/load_ahead.h"
 #include "app/main_window_state.h"
 #include "app/options.h"
 #include "app/pointer.h"
@@ -57,19 +58,78 @@ namespace {
 
 void CompleteLoad(pf::Window client, int ok, bool tellFailure);
 
-// Loads one page of the file named by imageFileName in place of the image,
-// and makes it the shown page. 1 when it loaded.
-int LoadPage(pf::Window client, std::size_t page) {
+// What an open started: the picture installed, refused, or on its way from
+// a worker (app/load_ahead.h).
+enum class PageLoad { Failed, Loaded, Pending };
+
+// The shown picture makes way for another: kept as a neighbour when it may
+// be stepped back to, its edits gone, the record empty.
+void LetShownPictureGo(pf::Window client) {
   StopAnimation(client);
+  KeepShownPictureAhead();
   ClearEditHistory(client); // the edits were of the image being replaced
   ReleaseImage();
+}
+
+// The first page of `path` as decoded ahead, or started on a worker; None
+// when the caller is to read the file itself.
+PageLoad TakeFirstPage(pf::Window client, const std::string &path,
+                       bool tellFailure, std::size_t *pageCount) {
+  DecodeResult loaded;
+  switch (TakeDecodedAhead(client, path, tellFailure, &loaded)) {
+  case AheadTake::Pending:
+    *pageCount = 1;
+    return PageLoad::Pending;
+  case AheadTake::Complete:
+    return InstallLoadedPicture(std::move(loaded), pageCount) == 0
+               ? PageLoad::Loaded
+               : PageLoad::Failed;
+  case AheadTake::None:
+    break;
+  }
+  return LoadImageFilePage(path, 0, pageCount) == 0 ? PageLoad::Loaded
+                                                    : PageLoad::Failed;
+}
+
+// Loads one page of the file named by imageFileName in place of the image,
+// and makes it the shown page.
+PageLoad LoadPage(pf::Window client, std::size_t page, bool tellFailure) {
+  LetShownPictureGo(client);
   SetWaitPointer(client);
-  const int ok = LoadImageFilePage(Record().fileName(), page,
-                                   &browseState.pageCount) == 0
-                     ? 1
-                     : 0;
-  browseState.page = ok ? page : 0;
-  return ok;
+  PageLoad load = PageLoad::Failed;
+  if (page == 0) {
+    load = TakeFirstPage(client, Record().fileName(), tellFailure,
+                         &browseState.pageCount);
+  } else {
+    AbandonPendingOpen(client);
+    load = LoadImageFilePage(Record().fileName(), page,
+                             &browseState.pageCount) == 0
+               ? PageLoad::Loaded
+               : PageLoad::Failed;
+  }
+  browseState.page = load == PageLoad::Loaded ? page : 0;
+  return load;
+}
+
+// An open whose picture comes from a worker: named in the title, and the
+// image's commands enabled (they wait for the full picture).
+void ShowPendingOpen(pf::Window client) {
+  pf::SetWindowTitle(pf::FrameOf(client),
+                     PagedWindowTitle(Record().fileName(), 0, 1));
+  for (std::uint16_t item : IMAGE_ITEMS)
+    SetMenuEnable(client, item, true);
+  SetMenuEnable(client, IDM_MOVE_TO_TRASH, true);
+}
+
+// Completes a page's load, pending or done.
+void FinishPageLoad(pf::Window client, PageLoad load, bool tellFailure) {
+  if (load == PageLoad::Pending) {
+    ShowPendingOpen(client);
+    return;
+  }
+  CompleteLoad(client, load == PageLoad::Loaded ? 1 : 0, tellFailure);
+  if (load == PageLoad::Loaded && browseState.page == 0)
+    NoteShownPicture(client, Record().fileName());
 }
 
 } // namespace
@@ -89,17 +149,32 @@ void PlayIfAnimated(pf::Window client) {
 } // namespace
 
 void OpenCurrentFile(pf::Window client) {
-  CompleteLoad(client, LoadPage(client, 0), true);
+  FinishPageLoad(client, LoadPage(client, 0, true), true);
   PlayIfAnimated(client);
   RestorePointer();
 }
 
 void OpenCurrentFilePage(pf::Window client, std::size_t page) {
-  CompleteLoad(client, LoadPage(client, page), true);
+  FinishPageLoad(client, LoadPage(client, page, true), true);
+  RestorePointer();
+}
+
+void CompletePendingOpen(pf::Window client, const std::string &path,
+                         DecodeResult loaded, bool tellFailure) {
+  RenameImage(path);
+  std::size_t pageCount = 1;
+  const int ok =
+      InstallLoadedPicture(std::move(loaded), &pageCount) == 0 ? 1 : 0;
+  browseState.page = 0;
+  browseState.pageCount = ok ? pageCount : 1;
+  CompleteLoad(client, ok, tellFailure);
+  if (Record().loaded())
+    NoteShownPicture(client, path);
   RestorePointer();
 }
 
 int OpenStandardInput(pf::Window client, ByteSpan bytes) {
+  AbandonPendingOpen(client);
   StopAnimation(client);
   ClearEditHistory(client);
   ReleaseImage();
@@ -150,6 +225,7 @@ void CompleteLoad(pf::Window client, int ok, bool tellFailure) {
 } // namespace
 
 void ShowNoPicture(pf::Window client) {
+  AbandonPendingOpen(client);
   StopAnimation(client);
   ClearEditHistory(client);
   ReleaseImage();
@@ -161,6 +237,7 @@ void ShowNoPicture(pf::Window client) {
 }
 
 void FinishLoad(pf::Window client, int ok) {
+  AbandonPendingOpen(client);
   StopAnimation(client);
   // A paste or standard input: one picture, no pages.
   browseState.page = 0;
@@ -170,17 +247,24 @@ void FinishLoad(pf::Window client, int ok) {
 
 int OpenFileQuietly(pf::Window client, const std::string &path,
                     bool finishOnFailure) {
-  StopAnimation(client);
-  ClearEditHistory(client); // the edits were of the image being replaced
-  ReleaseImage();
+  LetShownPictureGo(client);
   SetWaitPointer(client);
   std::size_t pageCount = 1;
-  const int ok = LoadImageFilePage(path, 0, &pageCount) == 0 ? 1 : 0;
+  const PageLoad load = TakeFirstPage(client, path, false, &pageCount);
   browseState.page = 0;
-  browseState.pageCount = ok ? pageCount : 1;
+  browseState.pageCount = load == PageLoad::Loaded ? pageCount : 1;
+  if (load == PageLoad::Pending) {
+    RenameImage(path);
+    ShowPendingOpen(client);
+    RestorePointer();
+    return 1; // shown reduced soon, whole once decoded
+  }
+  const int ok = load == PageLoad::Loaded ? 1 : 0;
   if (ok || finishOnFailure) {
     RenameImage(path);
     CompleteLoad(client, ok, false);
+    if (ok)
+      NoteShownPicture(client, path);
     PlayIfAnimated(client);
   } else {
     ReleaseImage(); // whatever the reader left half done
@@ -191,6 +275,7 @@ int OpenFileQuietly(pf::Window client, const std::string &path,
 
 int OpenLoadedQuietly(pf::Window client, const std::string &path,
                       DecodeResult loaded) {
+  AbandonPendingOpen(client);
   StopAnimation(client);
   ClearEditHistory(client);
   ReleaseImage();

@@ -51,6 +51,12 @@ void ShowNoPicture(pf::Window client);
 int OpenLoadedQuietly(pf::Window client, const std::string &path,
                       DecodeResult loaded);
 
+// Completes an open whose picture was decoded on a worker
+// (app/load_ahead.h): `loaded` goes to the record and is shown, or its
+// failure is told when `tellFailure` is set.
+void CompletePendingOpen(pf::Window client, const std::string &path,
+                         DecodeResult loaded, bool tellFailure);
+
 // Completes a load or a paste: the picture shown, title and menu states, or the
 // unsupported-format message.
 void FinishLoad(pf::Window client, int ok);

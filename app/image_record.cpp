@@ -21,11 +21,13 @@ public:
     }
     static void NoteFormat(const std::string& formatName) { Of().formatName_ = formatName; }
     static void Rename(const std::string& fileName) { Of().fileName_ = fileName; }
-    static void Release()
+    static void Release(Picture* kept)
     {
         ImageRecord& record = Of();
         std::lock_guard lock(RecordMutex());
         record.loaded_ = false;
+        if (kept)
+            *kept = std::move(record.picture_);
         record.picture_ = Picture{};
     }
     // False (nothing loaded) when there is no picture or memory is short.
@@ -98,7 +100,12 @@ void RenameImage(const std::string& fileName)
 
 void ReleaseImage()
 {
-    RecordTransitions::Release();
+    RecordTransitions::Release(nullptr);
+}
+
+void ReleaseImageInto(Picture* kept)
+{
+    RecordTransitions::Release(kept);
 }
 
 void CreateDisplayBitmap(pf::Window client)

@@ -7,6 +7,7 @@
 //   ExchangeDisplayPicture  undo and redo trade the picture with a kept one
 //   RenameImage           the name the picture goes by (a file chosen, a paste)
 //   ReleaseImage          nothing is loaded any more
+//   ReleaseImageInto      the same, the picture handed on rather than freed
 // The window's display keeps its own device bitmap made from the picture and
 // is told each time the picture changes (app/window_display.h).
 #pragma once
@@ -58,6 +59,10 @@ void RenameImage(const std::string& fileName);
 
 // Nothing is loaded: the picture is freed, and painting shows none.
 void ReleaseImage();
+
+// As ReleaseImage, but the picture is moved to *kept instead of freed (a
+// picture held for a step back to it).
+void ReleaseImageInto(Picture* kept);
 
 // The installed picture becomes the loaded one, its table made what the
 // display shows (cclrUsed the depth's colour count, the table cut or padded),

@@ -14,6 +14,7 @@ gives the time from the process start to the picture on screen. Usage:
 
     bench/run.py [--size 4000x3000] [--repeat 3] [--only SUBSTRING] [--build DIR]
                  [--first-picture-only] [--no-first-picture]
+                 [--photos-only] [--no-photos] [--viewer BINARY]
 """
 import argparse
 import ctypes
@@ -452,6 +453,217 @@ def first_picture_table(build, work, repeat, screen_size="1280x1024"):
         stop(server)
 
 
+# ---- The viewer with photos: first and next picture, memory ------------------
+
+PHOTO_SCREEN = "1920x1080"
+PHOTO_SIZE = "6000x4000"
+PHOTO_COUNT = 30          # the folder stepped through
+NEXT_PRESSES = 20         # timed Right presses, one a second
+FIRST_JPEG_GOAL = 0.40    # a 24 MP JPEG whole and fitted, against feh
+FIRST_PNG_GOAL = 1.00     # a 12 MP PNG
+NEXT_PICTURE_GOAL = 0.10  # the next JPEG after a Right press, against feh
+RSS_GROWTH_GOAL = 1.10    # resident memory after 300 presses against after 30
+XDOTOOL = "/usr/bin/xdotool"
+
+
+def make_photo_inputs(work):
+    """A folder of 6000 x 4000 JPEGs (quality 90, 4:2:0, by cjpeg), each the
+    same plasma rolled a different way so every step changes the screen; one
+    of them alone in a folder; a 4000 x 3000 PNG alone in a folder. Made once."""
+    photos = os.path.join(work, "photos")
+    stamp = os.path.join(photos, f"made-{PHOTO_COUNT}")
+    folders = {name: os.path.join(photos, name) for name in ("steps", "jpeg-alone", "png-alone")}
+    if os.path.exists(stamp):
+        return folders
+    for folder in folders.values():
+        os.makedirs(folder, exist_ok=True)
+    print(f"making {PHOTO_COUNT} {PHOTO_SIZE} photos in {photos} ...", file=sys.stderr)
+    sh = lambda c: subprocess.run(c, shell=True, check=True)
+    source = os.path.join(photos, "source.ppm")
+    sh(f"{IM} -seed 7 -size {PHOTO_SIZE} plasma:fractal -blur 0x1 {source}")
+    for i in range(PHOTO_COUNT):
+        sh(f"{IM} {source} -roll +{i * 197}+{i * 131} ppm:- | cjpeg -quality 90 "
+           f"-outfile {folders['steps']}/photo{i:02}.jpg")
+    shutil.copy(f"{folders['steps']}/photo00.jpg", f"{folders['jpeg-alone']}/photo.jpg")
+    sh(f"{IM} -seed 9 -size 4000x3000 plasma:fractal -blur 0x1 {folders['png-alone']}/photo.png")
+    open(stamp, "w").close()
+    return folders
+
+
+def memory_of(pid, field):
+    """A field of /proc/PID/status in MiB (VmHWM: the peak resident size, VmRSS: now)."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1]) / 1024
+    return None
+
+
+class Shown:
+    """A viewer started on a file and kept running, with the screen it shows."""
+
+    def __init__(self, command, screen, blank, env, cwd):
+        self.screen, self.blank = screen, blank
+        self.process = subprocess.Popen(command, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.env = env
+
+    def settle(self, quiet=0.8, timeout=30):
+        """The screen once it stopped changing for `quiet` seconds and shows something."""
+        last, since, start = None, time.perf_counter(), time.perf_counter()
+        while time.perf_counter() - start < timeout:
+            rows = self.screen.sample()
+            if rows != last:
+                last, since = rows, time.perf_counter()
+            elif time.perf_counter() - since >= quiet and self.screen.likeness(rows, self.blank) < 0.5:
+                return rows
+            time.sleep(0.03)
+        return None
+
+    def press(self, key):
+        # Without a window manager the keyboard goes to the window under the pointer.
+        subprocess.run([XDOTOOL, "mousemove", str(self.screen.width // 2), str(self.screen.height // 2),
+                        "key", key], env=self.env, check=True)
+
+    def stop(self):
+        stop(self.process)
+        wait_for(self.screen, lambda rows: rows == self.blank, 5, 0.02)
+
+
+def next_picture_time(command, screen, blank, env, cwd):
+    """Median seconds from a Right press to the next picture whole on screen,
+    over NEXT_PRESSES presses one a second: the time of the screen's last
+    change before it stays the same for half a second (a picture shown in
+    steps counts when its last step is drawn). A press that changes nothing
+    (lost on the way) is not counted."""
+    shown = Shown(command, screen, blank, env, cwd)
+    times = []
+    try:
+        if shown.settle() is None:
+            return None
+        for _ in range(NEXT_PRESSES):
+            before = screen.sample()
+            start = time.perf_counter()
+            shown.press("Right")
+            last, changed = before, None
+            while time.perf_counter() - (changed or start) < 0.5 and time.perf_counter() - start < 10:
+                rows = screen.sample()
+                if rows != last:
+                    last, changed = rows, time.perf_counter()
+                time.sleep(0.002)
+            if changed is not None:
+                times.append(changed - start)
+            time.sleep(max(0.0, 1.0 - (time.perf_counter() - start)))
+    finally:
+        shown.stop()
+    if not times:
+        return None
+    times.sort()
+    return (times[len(times) // 2] + times[(len(times) - 1) // 2]) / 2
+
+
+def peak_rss(command, screen, blank, env, cwd):
+    """The peak resident size (MiB) of a viewer showing one photo, once settled."""
+    shown = Shown(command, screen, blank, env, cwd)
+    try:
+        if shown.settle() is None:
+            return None
+        return memory_of(shown.process.pid, "VmHWM")
+    finally:
+        shown.stop()
+
+
+def rss_after_presses(command, screen, blank, env, cwd):
+    """Resident size (MiB) after 30 and after 300 Right presses at five a
+    second, and whether the window still answers a press after them."""
+    shown = Shown(command, screen, blank, env, cwd)
+    try:
+        if shown.settle() is None:
+            return None
+        after = {}
+        for press in range(1, 301):
+            start = time.perf_counter()
+            shown.press("Right")
+            if press in (30, 300):
+                time.sleep(0.5)
+                after[press] = memory_of(shown.process.pid, "VmRSS")
+            time.sleep(max(0.0, 0.2 - (time.perf_counter() - start)))
+        before = shown.settle(quiet=1.0)
+        shown.press("Right")
+        answers = wait_for(screen, lambda rows: rows != before, 10, 0.02) is not None
+        return after[30], after[300], answers
+    finally:
+        shown.stop()
+
+
+def photo_table(viewer, work, repeat):
+    """The viewer and feh with 24 MP photos on a 1920 x 1080 screen: the first
+    picture, the next one after Right, and the viewer's memory."""
+    viewer = os.path.abspath(viewer)
+    missing = [exe for exe in (viewer, FEH, XVFB, XDOTOOL, "/usr/bin/cjpeg") if not os.access(exe, os.X_OK)]
+    if missing:
+        print(f"photos: {', '.join(missing)} missing (scripts/setup.sh; a Qt build)", file=sys.stderr)
+        return
+    folders = make_photo_inputs(work)
+    server, display = start_xvfb(PHOTO_SCREEN)
+    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env["DISPLAY"] = display
+    # feh fitted as the viewer fits: the whole picture scaled down to the screen.
+    feh = [FEH, "--scale-down"]
+    try:
+        screen = XScreen(display)
+        blank = screen.sample()
+        print()
+        print(f"{'photos on a ' + PHOTO_SCREEN + ' screen':34} {'ours':>8} {'feh':>8} {'ratio':>6} {'goal':>6}")
+        with tempfile.TemporaryDirectory() as cwd:  # no options file of the viewer's
+            rows = (("first picture JPEG 24 MP", f"{folders['jpeg-alone']}/photo.jpg", FIRST_JPEG_GOAL),
+                    ("first picture PNG 12 MP", f"{folders['png-alone']}/photo.png", FIRST_PNG_GOAL))
+            for name, path, goal in rows:
+                times = {}
+                for program, command in (("ours", [viewer, path]), ("feh", feh + [path])):
+                    reference = settled_screen(command, screen, blank, env, cwd)
+                    times[program] = None if reference is None else \
+                        time_to_picture(command, screen, blank, reference, env, cwd, repeat)
+                print_photo_row(name, times, goal, "s")
+            first = f"{folders['steps']}/photo00.jpg"
+            # feh steps through the files it is given: the folder, from the first photo.
+            feh_steps = feh + ["--sort", "filename", "--start-at", first, folders["steps"]]
+            times = {"ours": next_picture_time([viewer, first], screen, blank, env, cwd),
+                     "feh": next_picture_time(feh_steps, screen, blank, env, cwd)}
+            print_photo_row("next picture JPEG 24 MP", times, NEXT_PICTURE_GOAL, "s")
+            alone = f"{folders['jpeg-alone']}/photo.jpg"
+            peaks = {"ours": peak_rss([viewer, alone], screen, blank, env, cwd),
+                     "feh": peak_rss(feh + [alone], screen, blank, env, cwd)}
+            width, height = (int(v) for v in PHOTO_SCREEN.split("x"))
+            bound = (6000 * 4000 * 3 + 2 * width * height * 4) / 2**20 + 64
+            print(f"{'viewer peak RSS MiB':34} {fmt(peaks['ours'])} {fmt(peaks['feh'])} {'':>6} "
+                  f"{'<= ' + format(bound, '.0f'):>6}", flush=True)
+            steps = rss_after_presses([viewer, first], screen, blank, env, cwd)
+            if steps is None:
+                print(f"{'RSS after 300 Right presses':34} {'failed':>8}")
+            else:
+                after30, after300, answers = steps
+                print(f"{'RSS after 30 Right presses MiB':34} {fmt(after30)}")
+                print(f"{'RSS after 300 Right presses MiB':34} {fmt(after300)} {'':>8} {after300 / after30:6.2f} "
+                      f"{RSS_GROWTH_GOAL:6.2f}  {'answers' if answers else 'does not answer'}", flush=True)
+        screen.close()
+    finally:
+        stop(server)
+
+
+def fmt(value):
+    return f"{'failed':>8}" if value is None else f"{value:8.3f}" if value < 10 else f"{value:8.1f}"
+
+
+def print_photo_row(name, times, goal, unit):
+    if None in times.values():
+        print(f"{name + ' ' + unit:34} {fmt(times['ours'])} {fmt(times['feh'])}", flush=True)
+        return
+    ratio = times["ours"] / times["feh"]
+    print(f"{name + ' ' + unit:34} {fmt(times['ours'])} {fmt(times['feh'])} {ratio:6.2f} {goal:6.2f} "
+          f"{'met' if ratio <= goal else 'not met'}", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--size", default="4000x3000")
@@ -463,9 +675,17 @@ def main():
     parser.add_argument("--first-picture-only", action="store_true",
                         help="only time the first picture on screen against feh")
     parser.add_argument("--no-first-picture", action="store_true", help="skip the first-picture table")
+    parser.add_argument("--photos-only", action="store_true",
+                        help="only the viewer with 24 MP photos: first and next picture, memory")
+    parser.add_argument("--no-photos", action="store_true", help="skip the photo table")
+    parser.add_argument("--viewer", default="", help="the viewer the photo table times (default: BUILD/lumy)")
     args = parser.parse_args()
 
     work = os.path.join(args.work, args.size)
+    viewer = args.viewer or os.path.join(args.build, "lumy")
+    if args.photos_only:
+        photo_table(viewer, args.work, args.repeat)
+        return
     if args.first_picture_only:
         make_inputs(work, args.size)
         first_picture_table(args.build, work, args.repeat)
@@ -509,6 +729,8 @@ def main():
         core_table(args.build, work, args.only, peer_times)
     if not args.no_first_picture:
         first_picture_table(args.build, work, args.repeat)
+    if not args.no_photos:
+        photo_table(viewer, args.work, args.repeat)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,8 @@
 // the one setjmp in ReadJpegRows. Nothing with a destructor lives in that
 // frame or between it and the library, so the jump skips no cleanup; the
 // pictures belong to the caller and the decompressor is destroyed there.
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "import/jpeg_metadata.h"
 #include "import/decoders.h"
 #include "import/exif_orientation.h"
+#include "import/jpeg_scaled.h"
 #include "import/jpeg_scan_work.h"
 #include "import/pixel_rows.h"
 
@@ -33,7 +36,16 @@ struct JpegErrorContext {
     // sees them: the bound holds even where the count from the markers missed a scan.
     int countedScan = 0;
     std::uint64_t blockPasses = 0;
+    // Set from another thread when the picture is no longer wanted.
+    const std::atomic<bool>* cancel = nullptr;
 };
+
+constexpr char kCancelled[] = "cancelled";
+
+bool Cancelled(const JpegErrorContext& context)
+{
+    return context.cancel && context.cancel->load(std::memory_order_relaxed);
+}
 
 void RefuseScanWork(char (&message)[JMSG_LENGTH_MAX], std::uint64_t scans, std::uint64_t blockPasses)
 {
@@ -79,6 +91,12 @@ void OnJpegProgress(j_common_ptr info)
 {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
     auto* context = reinterpret_cast<JpegErrorContext*>(info->err);
+    // A progressive file does most of its work inside the library's own
+    // passes: the cancel is looked at there too.
+    if (Cancelled(*context)) {
+        std::snprintf(context->message, sizeof context->message, kCancelled);
+        std::longjmp(context->jump, 1);
+    }
     if (decompress->input_scan_number > kMaxScans) {
         std::snprintf(context->message, sizeof context->message, "too many scans");
         std::longjmp(context->jump, 1);
@@ -240,7 +258,8 @@ bool Orient(const Picture& stored, int orientation, StoredPixels kind, bool inve
 // The decode proper; the library may jump back here from any call below.
 // False with the reason in context->message.
 bool ReadJpegRows(jpeg_decompress_struct* decompress, JpegErrorContext* context, jpeg_progress_mgr* progress,
-                  ByteSpan bytes, Picture* stored, Picture* picture, JpegColours* colours)
+                  ByteSpan bytes, const JpegScaling& scaling, Picture* stored, Picture* picture,
+                  JpegColours* colours, JpegShownSize* full)
 {
     if (setjmp(context->jump))
         return false;
@@ -290,7 +309,16 @@ bool ReadJpegRows(jpeg_decompress_struct* decompress, JpegErrorContext* context,
     const int orientation = FindOrientation(decompress);
     const bool direct = orientation == 1 && !cmyk;
     Picture* rows = direct ? picture : stored;
-    if (!MakePicture(decompress->image_width, decompress->image_height, cmyk ? 32 : bits, bits == 8 ? 256 : 0,
+    const bool turned = orientation >= 5;
+    full->width = turned ? decompress->image_height : decompress->image_width;
+    full->height = turned ? decompress->image_width : decompress->image_height;
+    if (scaling.maxWidth > 0 && scaling.maxHeight > 0) {
+        decompress->scale_num = 1;
+        decompress->scale_denom =
+            ReducedJpegDenominator(full->width, full->height, scaling.maxWidth, scaling.maxHeight);
+    }
+    jpeg_calc_output_dimensions(decompress);
+    if (!MakePicture(decompress->output_width, decompress->output_height, cmyk ? 32 : bits, bits == 8 ? 256 : 0,
                      rows)) {
         std::snprintf(context->message, sizeof context->message, "image too large");
         return false;
@@ -304,9 +332,19 @@ bool ReadJpegRows(jpeg_decompress_struct* decompress, JpegErrorContext* context,
         std::snprintf(context->message, sizeof context->message, "unexpected output size");
         return false;
     }
+    // Rows in bands of 16, the cancel looked at between them.
+    constexpr JDIMENSION kBand = 16;
+    JSAMPROW band[kBand];
     while (decompress->output_scanline < decompress->output_height) {
-        JSAMPROW row = rows->TopRow(decompress->output_scanline);
-        jpeg_read_scanlines(decompress, &row, 1);
+        if (Cancelled(*context)) {
+            std::snprintf(context->message, sizeof context->message, kCancelled);
+            return false;
+        }
+        const JDIMENSION first = decompress->output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(kBand, decompress->output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i)
+            band[i] = rows->TopRow(first + i);
+        jpeg_read_scanlines(decompress, band, count);
     }
     jpeg_finish_decompress(decompress);
     if (direct)
@@ -324,9 +362,15 @@ bool ReadJpegRows(jpeg_decompress_struct* decompress, JpegErrorContext* context,
 
 DecodeResult DecodeJpeg(ByteSpan bytes)
 {
+    return DecodeJpegScaled(bytes, JpegScaling{}, nullptr);
+}
+
+DecodeResult DecodeJpegScaled(ByteSpan bytes, const JpegScaling& scaling, JpegShownSize* fullSize)
+{
     if (bytes.size() < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF)
         return Refuse("not a JPEG file");
     JpegErrorContext context{};
+    context.cancel = scaling.cancel;
     jpeg_decompress_struct decompress{};
     decompress.err = jpeg_std_error(&context.manager);
     context.manager.error_exit = OnJpegError;
@@ -337,14 +381,20 @@ DecodeResult DecodeJpeg(ByteSpan bytes)
     Picture stored;
     Picture picture;
     JpegColours colours;
-    const bool ok = ReadJpegRows(&decompress, &context, &progress, bytes, &stored, &picture, &colours);
+    JpegShownSize full;
+    const bool ok =
+        ReadJpegRows(&decompress, &context, &progress, bytes, scaling, &stored, &picture, &colours, &full);
     jpeg_destroy_decompress(&decompress);
     if (!ok)
         return Refuse(context.message);
+    if (fullSize)
+        *fullSize = full;
     stored = Picture();
     DecodeResult result = Decoded(std::move(picture), "JPEG");
     result.warnings = std::move(colours.warnings);
-    result.picture.metadata = ReadJpegMetadata(bytes);
+    // A reduced picture is only ever shown: its metadata is never saved.
+    if (scaling.maxWidth == 0)
+        result.picture.metadata = ReadJpegMetadata(bytes);
     // An RGB or grey picture's profile; a CMYK one was applied to the inks above.
     if (!colours.profile.empty()) {
         const PixelColours kind = result.picture.bitCount() == 8 ? PixelColours::Grey : PixelColours::Colour;

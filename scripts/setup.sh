@@ -10,7 +10,7 @@ packages=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libtiff-dev libnetp
           libwebp-dev libavif-dev libheif-dev libjxl-dev liblcms2-dev libgs-common webp libavif-bin libheif-examples libjxl-tools pkg-config
           imagemagick python3-pil netpbm libtiff-tools xvfb xauth libcups2-dev clang libclang-rt-14-dev
           fonts-dejavu-core time locales
-          cups-daemon cups-client printer-driver-cups-pdf poppler-utils xclip feh
+          cups-daemon cups-client printer-driver-cups-pdf poppler-utils xclip feh xdotool
           desktop-file-utils appstream man-db groff-base
           dpkg-dev file lintian)
 

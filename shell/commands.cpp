@@ -1,5 +1,8 @@
 #include "shell/commands.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/animation_player.h"
 #include "app/browse_command.h"
 #include "app/slideshow.h"
@@ -12,6 +15,7 @@
 #include "app/idle_sem.h"
 #include "app/image_info_dialog.h"
 #include "app/image_record.h"
+#include "app/load_ahead.h"
 #include "app/main_window_state.h"
 #include "app/option_choices.h"
 #include "app/options.h"
@@ -34,6 +38,18 @@ namespace {
 void WaitIdle()
 {
     idleSem.Wait();
+}
+
+// The commands that read or change the record's picture (Save As, run by
+// id, aside).
+bool NeedsWholePicture(std::uint16_t id)
+{
+    static constexpr std::uint16_t kReaders[] = {
+        IDM_PRINT,         IDM_COPY,         IDM_IMAGE_INFO,    IDM_GRAY,         IDM_MIRROR_HORIZONTAL,
+        IDM_MIRROR_VERTICAL, IDM_ROTATE_LEFT, IDM_ROTATE_RIGHT, IDM_INVERT,       IDM_RESIZE_CUSTOM,
+        IDM_RESIZE_HALF,   IDM_RESIZE_DOUBLE, IDM_DITHER,       IDM_MOVE_TO_TRASH, IDM_SLIDESHOW,
+    };
+    return std::find(std::begin(kReaders), std::end(kReaders), id) != std::end(kReaders);
 }
 
 void Open(pf::Window client)
@@ -277,6 +293,10 @@ void DispatchCommand(pf::Window client, std::uint16_t id)
     const Command* command = FindCommand(id);
     if (!command)
         return;
+    // A picture still decoding at full size is waited for by every command
+    // that reads it: none of them sees the reduced one shown meanwhile.
+    if (!command->run || NeedsWholePicture(id))
+        WaitForPendingPicture(client);
     // Commands that wait after their dialog, or only with an image, wait inside their work.
     if (command->wait == CommandWait::Yes)
         WaitIdle();

@@ -5,6 +5,7 @@
 #include "app/animation_player.h"
 #include "app/dither_job.h"
 #include "app/image_record.h"
+#include "app/load_ahead.h"
 #include "app/options.h"
 #include "shell/display.h"
 #include "shell/display_bitmap.h"
@@ -115,6 +116,18 @@ ImagePlacement FittedPlacement(pf::Window client, std::uint32_t cx, std::uint32_
 
 namespace {
 
+// A part of the picture in the pixels of its bitmap, which a reduced
+// decode makes smaller than the picture.
+pf::Rect InBitmapPixels(const DisplayBitmap& shown, pf::Rect part)
+{
+    if (shown.bitmapWidth == shown.cx && shown.bitmapHeight == shown.cy)
+        return part;
+    const double fx = double(shown.bitmapWidth) / shown.cx;
+    const double fy = double(shown.bitmapHeight) / shown.cy;
+    return {ClampToInt(std::floor(part.left * fx)), ClampToInt(std::floor(part.bottom * fy)),
+            ClampToInt(std::ceil(part.right * fx)), ClampToInt(std::ceil(part.top * fy))};
+}
+
 // The picture in device pixels: the visible part of a free zoom, or the
 // fitted display on a screen whose device pixels are smaller than its units.
 void DrawInDevicePixels(pf::Window client, pf::PresentationSpace ps, const DisplayBitmap& shown, bool zoomed)
@@ -124,11 +137,11 @@ void DrawInDevicePixels(pf::Window client, pf::PresentationSpace ps, const Displ
         const ViewClient area = DeviceClientOf(client);
         const VisiblePart part = VisiblePartOf(ClampView(CurrentView().zoom, area, picture), area, picture);
         if (!part.empty)
-            pf::DrawBitmapPart(ps, shown.bitmap, part.source, part.to);
+            pf::DrawBitmapPart(ps, shown.bitmap, InBitmapPixels(shown, part.source), part.to);
         return;
     }
     const pf::Rect placed = FittedPlacement(client, picture.width, picture.height).rect;
-    const pf::Rect whole{0, 0, ClampToInt(picture.width), ClampToInt(picture.height)};
+    const pf::Rect whole{0, 0, ClampToInt(shown.bitmapWidth), ClampToInt(shown.bitmapHeight)};
     pf::DrawBitmapPart(ps, shown.bitmap, whole,
                        {double(placed.left), double(placed.bottom), double(placed.right), double(placed.top)});
 }
@@ -144,13 +157,14 @@ void PaintClient(pf::Window client)
             SizeWindowToImage(client, 1.0f);
     }
 
+    EnsureDisplayDetail(client);
     // The palette is made from the record's picture, which the dithering job
     // may replace meanwhile; the bitmap is the display's own.
     std::lock_guard recordLock(RecordMutex());
     std::lock_guard bitmapLock(DisplayBitmapMutex());
     const DisplayBitmap& shown = CurrentDisplayBitmap();
     const pf::PresentationSpace ps = pf::BeginPaint(client);
-    if (!Record().loaded() || !shown.bitmap) {
+    if ((!Record().loaded() && !shown.reduced) || !shown.bitmap) {
         pf::SetPaintColors(ps, NO_IMAGE_NEUTRAL, NO_IMAGE_BACKGROUND);
         pf::Erase(ps);
         pf::EndPaint(ps);
@@ -162,10 +176,18 @@ void PaintClient(pf::Window client)
 
     // A playing animation shows its frame in the first frame's place.
     DisplayBitmap drawn = shown;
-    if (const AnimationFrame frame = ShownAnimationFrame(); frame.bitmap)
-        drawn = DisplayBitmap{frame.bitmap, frame.width, frame.height};
+    if (const AnimationFrame frame = ShownAnimationFrame(); frame.bitmap) {
+        // A frame at its canvas's own size, which may be larger than the
+        // first image's when that does not fill the logical screen.
+        drawn = DisplayBitmap{};
+        drawn.bitmap = frame.bitmap;
+        drawn.cx = drawn.bitmapWidth = frame.width;
+        drawn.cy = drawn.bitmapHeight = frame.height;
+    }
     const bool zoomed = ZoomedOn({drawn.cx, drawn.cy});
-    if (zoomed || pf::DevicePixelRatio(client) != 1.0) {
+    // A reduced bitmap is drawn where the full picture goes.
+    const bool reduced = drawn.bitmapWidth != drawn.cx || drawn.bitmapHeight != drawn.cy;
+    if (zoomed || pf::DevicePixelRatio(client) != 1.0 || reduced) {
         DrawInDevicePixels(client, ps, drawn, zoomed);
     } else {
         const ImagePlacement place = FittedPlacement(client, drawn.cx, drawn.cy);
@@ -188,10 +210,12 @@ void SizeWindowToImage(pf::Window client, float factor)
         // may be replacing the picture.
         std::lock_guard lock(RecordMutex());
         const ImageRecord& record = Record();
-        if (!record.loaded() || !record.picture())
-            return;
-        cx = record.picture().width();
-        cy = record.picture().height();
+        if (record.loaded() && record.picture()) {
+            cx = record.picture().width();
+            cy = record.picture().height();
+        } else if (!PendingPictureSize(&cx, &cy)) {
+            return;  // no picture, nor one on its way
+        }
     }
     // Fullscreen keeps the screen; the frame gets its size when it leaves.
     if (CurrentView().fullScreen)

@@ -10,6 +10,7 @@
 #include "app/help.h"
 #include "app/idle_sem.h"
 #include "app/image_record.h"
+#include "app/load_ahead.h"
 #include "app/main_window_state.h"
 #include "app/options.h"
 #include "app/pointer.h"
@@ -68,6 +69,7 @@ void DestroyWindowState(pf::Window client)
 {
     // A running dithering job still uses the image: let it end first.
     idleSem.Wait();
+    ResetLoadAhead(client);
     StopAnimation(client);
     if (SlideshowRunning()) {  // the window goes: nothing to return to
         pf::StopTimer(client, kSlideshowTimer);
@@ -115,6 +117,8 @@ pf::Param CLIENTWNDPROC(pf::Window hwnd, pf::Message msg, pf::Param mp1, pf::Par
             SlideshowTick(hwnd);
         else if (pf::LowWord(mp1) == kAnimationTimer)
             AnimationTick(hwnd);
+        else if (pf::LowWord(mp1) == kLoadAheadTimer)
+            LoadAheadTick(hwnd);
         return 0;
     case pf::WM_USERINPUT:
         StopSlideshowFullScreen(hwnd);

@@ -170,7 +170,7 @@ PictureSnapshot SnapshotPicture()
     std::lock_guard lock(DisplayBitmapMutex());
     PictureSnapshot snapshot;
     const DisplayBitmap& shown = CurrentDisplayBitmap();
-    if (!Record().loaded() || !shown.bitmap)
+    if ((!Record().loaded() && !shown.reduced) || !shown.bitmap)
         return snapshot;
     snapshot.bitmap = shown.bitmap;
     snapshot.size = {shown.cx, shown.cy};

@@ -3,6 +3,7 @@
 #include "app/dither_job.h"
 #include "app/help.h"
 #include "app/idle_sem.h"
+#include "app/load_ahead.h"
 #include "app/main_window_state.h"
 #include "app/animation_player.h"
 #include "app/options.h"
@@ -27,6 +28,7 @@ void ResetShellState()
     ditherRunning = false;
     ResetSlideshow();
     ForgetSlideshowView();
+    ResetLoadAhead(0);
     StopAnimation(0);
     hwndHelp = 0;
     helpEnabled = 0;

@@ -14,6 +14,7 @@
 #include "app/browse_list.h"
 #include "app/edit_history.h"
 #include "app/image_record.h"
+#include "app/load_ahead.h"
 #include "shell/display_bitmap.h"
 #include "app/pointer.h"
 #include "app/readers.h"
@@ -171,6 +172,7 @@ std::vector<std::uint8_t> DisplayRgb()
 
 void ResetProgramState()
 {
+    ResetLoadAhead(0);
     ReleaseImage();
     DropDisplayBitmap();
     RenameImage("");
