@@ -193,11 +193,25 @@ void StorePixels(const TiffLayout& t, const std::uint8_t* source, int plane, std
     }
 }
 
+// Bilevel samples from a byte boundary are the picture's bits already, or
+// their inverse for min-is-black; bits past the last pixel stay clear.
+void StoreBilevelBytes(const TiffLayout& t, const std::uint8_t* source, std::uint8_t* row, std::uint32_t count)
+{
+    const std::size_t bytes = (std::size_t{count} + 7) / 8;
+    const std::uint8_t flip = t.level[0] ? 0xFF : 0x00;
+    for (std::size_t i = 0; i < bytes; ++i)
+        row[i] = static_cast<std::uint8_t>(source[i] ^ flip);
+    if (count % 8 != 0)
+        row[bytes - 1] &= static_cast<std::uint8_t>(0xFF << (8 - count % 8));
+}
+
 void StoreRow(const TiffLayout& t, Picture& picture, const std::uint8_t* source, int plane, std::uint32_t fileRow,
               std::uint32_t first, std::uint32_t count)
 {
     std::uint8_t* row = picture.TopRow(fileRow);
-    if (t.bps == 8)
+    if (t.kind == TiffKind::Bilevel && t.bps == 1 && t.spp == 1 && first % 8 == 0)
+        StoreBilevelBytes(t, source, row + first / 8, count);
+    else if (t.bps == 8)
         StorePixels<ByteCursor>(t, source, plane, row, first, count);
     else if (t.bps == 16)
         StorePixels<WideCursor>(t, source, plane, row, first, count);
