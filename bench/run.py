@@ -78,6 +78,7 @@ def make_inputs(work, size):
     sh = lambda c: subprocess.run(c, shell=True, check=True)
     if os.path.exists(stamp):
         make_library_inputs(work, sh)  # pictures made before these rows came
+        make_photo_inputs(work, sh)
         return
     print(f"making {size} pictures in {work} ...", file=sys.stderr)
     source = os.path.join(work, "source.ppm")
@@ -94,6 +95,7 @@ def make_inputs(work, size):
         if depth != "24":
             sh(f"{IM} {base}.bmp {base}.gif")
     make_library_inputs(work, sh)
+    make_photo_inputs(work, sh)
     sh(f"{IM} {work}/p8.bmp -colorspace gray -depth 8 gray:{work}/gray.raw")
     w, h = size.split("x")
     with open(f"{work}/p8.pm", "wb") as out, open(f"{work}/gray.raw", "rb") as raw:
@@ -118,6 +120,39 @@ def make_library_inputs(work, sh):
     for path, command in made.items():
         if not os.path.exists(path):
             sh(command)
+
+
+def make_photo_inputs(work, sh):
+    """Pictures with a photo's grain, which the smooth plasma lacks: as a
+    24-bit TIFF with LZW compression (ImageMagick's strips), and reduced to
+    256 colours with dithering as an uncompressed 8-bit BMP. Noise makes LZW
+    and the colour list work as they do on photos. Each file is made once."""
+    photo = f"{work}/photo.ppm"
+    w, h = os.path.basename(work).split("x")
+    made = {photo: f"{IM} -seed 11 -size {w}x{h} plasma:fractal -blur 0x3 -attenuate 0.15 +noise Gaussian "
+                   f"-depth 8 {photo}",
+            f"{work}/photo24-lzw.tif": f"{IM} {photo} -compress lzw {work}/photo24-lzw.tif",
+            f"{work}/photo8.bmp": f"{IM} {photo} -colors 256 -type palette -compress none BMP3:{work}/photo8.bmp"}
+    for path, command in made.items():
+        if not os.path.exists(path):
+            sh(command)
+
+
+def photo_tasks(work, convert):
+    """(name, our command, {peer: command}) of the photo inputs: the LZW TIFF
+    loaded, and the 256-colour BMP saved as GIF and PCX."""
+    out = os.path.join(work, "out")
+    tif = os.path.join(work, "photo24-lzw.tif")
+    bmp = os.path.join(work, "photo8.bmp")
+    items = [("load photo24-lzw.tif", f"{convert} --info {tif}",
+              {"ImageMagick": f"{IM} {tif} null:", "Pillow": pillow("Image.open(sys.argv[1]).load()") + f" {tif}",
+               "netpbm": f"tifftopnm {tif} > /dev/null"})]
+    for fmt, netpbm in (("gif", "pamtogif"), ("pcx", "ppmtopcx")):
+        items.append((f"save photo8 as {fmt}", f"{convert} -f {fmt} {bmp} {out}.{fmt}",
+                      {"ImageMagick": f"{IM} {bmp} {out}.{fmt}",
+                       "netpbm": f"bmptopnm {bmp} | {netpbm} > {out}.{fmt}",
+                       "Pillow": pillow("Image.open(sys.argv[1]).save(sys.argv[2])") + f" {bmp} {out}.{fmt}"}))
+    return items
 
 
 def avifenc_settings():
@@ -219,7 +254,7 @@ def tasks(work, convert):
                 peers["Pillow"] = pillow(f"im = Image.open(sys.argv[1]); ({pillow_code}).save(sys.argv[2])") + \
                     f" {source} {out}.bmp"
             items.append((f"p{depth} {op}", f"{convert} {op} {source} {out}.bmp", peers))
-    return items
+    return items + photo_tasks(work, convert)
 
 
 def core_table(build, work, only, peer_times):

@@ -3,12 +3,16 @@
 #include "export/writable_picture.h"
 #include "export/writers.h"
 #include "export/converter_fail.h"
+#include "image/work_pool.h"
 
 #include <setjmp.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include <netpbm/pm.h>
 #include <netpbm/ppm.h>  // brings in ppmcmap.h, whose guard cannot take a second include
@@ -106,6 +110,85 @@ constexpr std::uint32_t PackBgr(const std::uint8_t* p)
     return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
 }
 
+// The distinct values of a band of rows in order of first appearance, top
+// row first: colours (0xRRGGBB) of a 24-bit picture, up to one more than a
+// colour list takes, or the pixel values of an indexed one.
+struct BandFirsts {
+    static constexpr int kMostValues = 257;
+    std::uint32_t values[kMostValues];
+    int count = 0;
+};
+
+// A band's colours of a 24-bit picture, in an open-addressed set of four
+// times the slots of the colours it can hold, so a free slot is always found.
+void GatherBandColors(const PictureView& source, std::uint32_t begin, std::uint32_t end, BandFirsts& band)
+{
+    constexpr unsigned kBits = 11;
+    constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;  // no colour packs to this
+    static_assert((1u << kBits) >= 4 * BandFirsts::kMostValues);
+    std::array<std::uint32_t, 1u << kBits> slots;
+    slots.fill(kEmpty);
+    for (std::uint32_t y = begin; y < end; ++y) {
+        const std::uint8_t* row = source.TopRow(y);
+        std::uint32_t last = kEmpty;
+        for (std::uint32_t x = 0; x < source.cx; ++x) {
+            const std::uint32_t rgb = PackBgr(row + 3 * x);
+            if (rgb == last)
+                continue;
+            last = rgb;
+            std::uint32_t slot = (rgb * 2654435761u) >> (32 - kBits);
+            while (slots[slot] != rgb && slots[slot] != kEmpty)
+                slot = (slot + 1) & ((1u << kBits) - 1);
+            if (slots[slot] == rgb)
+                continue;
+            slots[slot] = rgb;
+            band.values[band.count++] = rgb;
+            if (band.count == BandFirsts::kMostValues)
+                return;
+        }
+    }
+}
+
+// A band's pixel values of a 1-, 4- or 8-bit picture; the scan ends as soon
+// as every value the depth allows has been met.
+void GatherBandValues(const PictureView& source, std::uint32_t begin, std::uint32_t end, BandFirsts& band)
+{
+    bool seen[256] = {};
+    const int values = source.bitCount == 8 ? 256 : (1 << source.bitCount);
+    const auto meet = [&](unsigned value) {
+        if (!seen[value]) {
+            seen[value] = true;
+            band.values[band.count++] = value;
+        }
+    };
+    const std::uint32_t cx = source.cx;
+    for (std::uint32_t y = begin; y < end && band.count < values; ++y) {
+        const std::uint8_t* row = source.TopRow(y);
+        switch (source.bitCount) {
+        case 1:
+            for (std::uint32_t x = 0; x < cx; ++x)
+                meet((row[x >> 3] >> (7 - (x & 7))) & 1);
+            break;
+        case 4:
+            for (std::uint32_t x = 0; x < cx; ++x)
+                meet((x & 1) ? (row[x >> 1] & 15) : (row[x >> 1] >> 4));
+            break;
+        default:
+            for (std::uint32_t x = 0; x < cx; ++x)
+                meet(row[x]);
+            break;
+        }
+    }
+}
+
+void GatherBand(const PictureView& source, std::uint32_t begin, std::uint32_t end, BandFirsts& band)
+{
+    if (source.bitCount == 24)
+        GatherBandColors(source, begin, end, band);
+    else
+        GatherBandValues(source, begin, end, band);
+}
+
 }  // namespace
 
 ColorList::~ColorList()
@@ -144,58 +227,51 @@ bool ColorList::AddDistinct(std::uint32_t rgb)
 }
 
 // The distinct colours in order of first appearance, scanning from the top
-// row; stops at one more than the list can take.
+// row; stops at one more than the list can take. Bands of rows are gathered
+// on the work pool, each in its own order of first appearance, and put
+// together top band first: the same list as one scan of the whole picture.
 bool ColorList::GatherColors()
 {
     const PictureView& source = source_;
-    const std::uint32_t cx = source.cx;
     distinctCount_ = 0;
     slotColor_.fill(kEmptySlot);
+    const std::uint32_t bandCount = work::BandCount(source.cy, 1);
+    std::vector<BandFirsts> bands(bandCount);
+    struct Split {
+        const PictureView* source;
+        BandFirsts* bands;
+        std::uint32_t rowsPerBand;
+    } split{&source, bands.data(), (source.cy + bandCount - 1) / bandCount};
+    work::RunTasks(
+        bandCount, source.rowSize * source.cy,
+        [](void* context, std::uint32_t index) {
+            const auto& s = *static_cast<Split*>(context);
+            const std::uint64_t begin = std::uint64_t{index} * s.rowsPerBand;
+            const std::uint64_t end = std::min<std::uint64_t>(begin + s.rowsPerBand, s.source->cy);
+            if (begin < end)
+                GatherBand(*s.source, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end),
+                           s.bands[index]);
+        },
+        &split);
+
     if (source.bitCount == 24) {
-        for (std::uint32_t y = 0; y < source.cy; ++y) {
-            const std::uint8_t* row = source.TopRow(y);
-            std::uint32_t last = kEmptySlot;
-            for (std::uint32_t x = 0; x < cx; ++x) {
-                const std::uint32_t rgb = PackBgr(row + 3 * x);
-                if (rgb == last)
-                    continue;
-                last = rgb;
-                if (!AddDistinct(rgb))
+        for (const BandFirsts& band : bands)
+            for (int i = 0; i < band.count; ++i)
+                if (!AddDistinct(band.values[i]))
                     return false;
-            }
-        }
         return true;
     }
-    // Indexed: each pixel value is met once; the scan ends as soon as every
-    // value the depth allows has been met.
+    // Indexed: each pixel value is listed once, in the colour of its table entry.
     std::uint32_t entryColor[256];
     EntryColors(source, entryColor);
     bool seen[256] = {};
-    unsigned unseen = source.bitCount == 8 ? 256u : (1u << source.bitCount);
-    const auto meet = [&](unsigned value) {
-        if (seen[value])
-            return true;
-        seen[value] = true;
-        --unseen;
-        return AddDistinct(entryColor[value]);
-    };
-    for (std::uint32_t y = 0; y < source.cy && unseen > 0; ++y) {
-        const std::uint8_t* row = source.TopRow(y);
-        switch (source.bitCount) {
-        case 1:
-            for (std::uint32_t x = 0; x < cx; ++x)
-                meet((row[x >> 3] >> (7 - (x & 7))) & 1);
-            break;
-        case 4:
-            for (std::uint32_t x = 0; x < cx; ++x)
-                meet((x & 1) ? (row[x >> 1] & 15) : (row[x >> 1] >> 4));
-            break;
-        default:
-            for (std::uint32_t x = 0; x < cx; ++x) {
-                if (!seen[row[x]])
-                    meet(row[x]);
-            }
-            break;
+    for (const BandFirsts& band : bands) {
+        for (int i = 0; i < band.count; ++i) {
+            const std::uint32_t value = band.values[i];
+            if (seen[value])
+                continue;
+            seen[value] = true;
+            AddDistinct(entryColor[value]);
         }
     }
     // An indexed image has at most 256 pixel values, so the list always takes them.

@@ -85,6 +85,8 @@ $im "${src[@]}" -alpha set -channel A -fx 'i/w' +channel "$out/rgba.tif"
 $im "${src[@]}" -colorspace gray -alpha set -channel A -fx 'i/w' +channel "$out/gray-alpha.tif"
 $im "${src[@]}" -depth 8 -colorspace cmyk -depth 8 "$out/cmyk.tif"
 tiffcp -c jpeg:r "$out/rgb-lzw.tif" "$out/ycbcr-jpeg.tif"
+# Large enough to be read in bands on several threads, small once compressed.
+$im -size 1600x1000 gradient:navy-gold -depth 8 -compress zip -define tiff:rows-per-strip=16 "$out/rgb-bands.tif"
 $im "${src[@]}" -colors 4 -define png:bit-depth=2 PNG8:"$out/palette2.png"
 $im "${src[@]}" -colors 16 -define png:bit-depth=4 -interlace PNG PNG8:"$out/palette4-interlaced.png"
 $im "${src[@]}" -colorspace gray -threshold 50% -define png:bit-depth=1 -define png:color-type=0 "$out/gray1.png"

@@ -14,9 +14,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdarg>
+#include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -24,9 +23,11 @@
 #include <vector>
 
 #include "image/image_limits.h"
+#include "image/work_pool.h"
 #include "import/colour_profile.h"
 #include "import/file_metadata.h"
 #include "import/decoders.h"
+#include "import/tiff_input.h"
 
 namespace {
 
@@ -37,97 +38,6 @@ constexpr std::size_t kBufferSlack = 4;
 constexpr std::uint32_t kMaxPaletteColors = 1024;
 
 constexpr const char* kFormatName = "TIFF";
-
-struct TiffCloser {
-    void operator()(TIFF* tif) const { TIFFClose(tif); }
-};
-using UniqueTiff = std::unique_ptr<TIFF, TiffCloser>;
-
-struct OptionsFreer {
-    void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
-};
-
-// The file's bytes as libtiff sees them through its client interface, and the
-// first error it reported (its handlers print nothing).
-struct TiffInput {
-    ByteSpan bytes;
-    std::uint64_t position = 0;
-    std::string libraryError;
-    unsigned errors = 0;  // every error libtiff reported, the first one's text above
-};
-
-tmsize_t ReadInput(thandle_t handle, void* buffer, tmsize_t size)
-{
-    auto* input = static_cast<TiffInput*>(handle);
-    if (size <= 0 || input->position >= input->bytes.size())
-        return 0;
-    const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(size),
-                                                        input->bytes.size() - input->position);
-    std::memcpy(buffer, input->bytes.data() + input->position, count);
-    input->position += count;
-    return static_cast<tmsize_t>(count);
-}
-
-tmsize_t WriteInput(thandle_t, void*, tmsize_t)
-{
-    return -1;
-}
-
-toff_t SeekInput(thandle_t handle, toff_t offset, int whence)
-{
-    auto* input = static_cast<TiffInput*>(handle);
-    std::uint64_t base = 0;
-    if (whence == SEEK_CUR)
-        base = input->position;
-    else if (whence == SEEK_END)
-        base = input->bytes.size();
-    else if (whence != SEEK_SET)
-        return static_cast<toff_t>(-1);
-    // Offsets are unsigned; a position beyond the end only makes later reads short.
-    if (offset > UINT64_MAX - base)
-        return static_cast<toff_t>(-1);
-    input->position = base + offset;
-    return input->position;
-}
-
-int CloseInput(thandle_t)
-{
-    return 0;
-}
-
-toff_t InputSize(thandle_t handle)
-{
-    return static_cast<TiffInput*>(handle)->bytes.size();
-}
-
-// The bytes are already in memory: libtiff reads strips straight from them.
-int MapInput(thandle_t handle, void** base, toff_t* size)
-{
-    auto* input = static_cast<TiffInput*>(handle);
-    *base = const_cast<std::uint8_t*>(input->bytes.data());
-    *size = input->bytes.size();
-    return 1;
-}
-
-void UnmapInput(thandle_t, void*, toff_t) {}
-
-// Keeps libtiff's first error as part of the reason; nothing is printed.
-int KeepError(TIFF*, void* userData, const char* module, const char* format, va_list arguments)
-{
-    auto* input = static_cast<TiffInput*>(userData);
-    ++input->errors;
-    if (input->libraryError.empty()) {
-        char text[256];
-        std::vsnprintf(text, sizeof text, format, arguments);
-        input->libraryError = (module && *module ? std::string(module) + ": " : std::string()) + text;
-    }
-    return 1;
-}
-
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list)
-{
-    return 1;
-}
 
 struct Rgb {
     std::uint8_t red = 0;
@@ -283,11 +193,25 @@ void StorePixels(const TiffLayout& t, const std::uint8_t* source, int plane, std
     }
 }
 
+// Bilevel samples from a byte boundary are the picture's bits already, or
+// their inverse for min-is-black; bits past the last pixel stay clear.
+void StoreBilevelBytes(const TiffLayout& t, const std::uint8_t* source, std::uint8_t* row, std::uint32_t count)
+{
+    const std::size_t bytes = (std::size_t{count} + 7) / 8;
+    const std::uint8_t flip = t.level[0] ? 0xFF : 0x00;
+    for (std::size_t i = 0; i < bytes; ++i)
+        row[i] = static_cast<std::uint8_t>(source[i] ^ flip);
+    if (count % 8 != 0)
+        row[bytes - 1] &= static_cast<std::uint8_t>(0xFF << (8 - count % 8));
+}
+
 void StoreRow(const TiffLayout& t, Picture& picture, const std::uint8_t* source, int plane, std::uint32_t fileRow,
               std::uint32_t first, std::uint32_t count)
 {
     std::uint8_t* row = picture.TopRow(fileRow);
-    if (t.bps == 8)
+    if (t.kind == TiffKind::Bilevel && t.bps == 1 && t.spp == 1 && first % 8 == 0)
+        StoreBilevelBytes(t, source, row + first / 8, count);
+    else if (t.bps == 8)
         StorePixels<ByteCursor>(t, source, plane, row, first, count);
     else if (t.bps == 16)
         StorePixels<WideCursor>(t, source, plane, row, first, count);
@@ -342,6 +266,103 @@ struct TiffTarget {
     TiffStatus& status;
 };
 
+// Rows [begin, end) of one plane through the scan-line interface, begin at
+// the start of a strip; the first row libtiff could not read, or end.
+std::uint32_t ReadStripRows(TIFF* tif, const TiffLayout& t, Picture& picture, std::uint8_t* line, int plane,
+                            std::uint32_t begin, std::uint32_t end)
+{
+    for (std::uint32_t r = begin; r < end; ++r) {
+        if (TIFFReadScanline(tif, line, r, static_cast<std::uint16_t>(plane)) < 0)
+            return r;
+        StoreRow(t, picture, line, t.separatePlanes ? plane : -1, r, 0, t.width);
+    }
+    return end;
+}
+
+struct TileShape {
+    std::uint32_t width = 0;
+    std::uint32_t length = 0;
+    std::uint64_t bytes = 0;     // a whole tile
+    std::uint64_t rowBytes = 0;  // one row of a tile
+};
+
+// The rows of tiles that start in [begin, end) of one plane; the first row
+// of the tiles libtiff could not read, or end.
+std::uint32_t ReadTileRows(TIFF* tif, const TiffLayout& t, Picture& picture, std::uint8_t* tile,
+                           const TileShape& shape, int plane, std::uint32_t begin, std::uint32_t end)
+{
+    for (std::uint32_t y = begin; y < end; y += std::min(shape.length, t.height - y)) {
+        const std::uint32_t rows = std::min(shape.length, t.height - y);
+        for (std::uint32_t x = 0; x < t.width; x += std::min(shape.width, t.width - x)) {
+            if (TIFFReadTile(tif, tile, x, y, 0, static_cast<std::uint16_t>(plane)) < 0)
+                return y;
+            const std::uint32_t columns = std::min(shape.width, t.width - x);
+            for (std::uint32_t ty = 0; ty < rows; ++ty)
+                StoreRow(t, picture, tile + ty * shape.rowBytes, t.separatePlanes ? plane : -1, y + ty, x, columns);
+        }
+    }
+    return end;
+}
+
+// libtiff's handles are not shared between threads, so each band of rows
+// (whole strips or rows of tiles, `granule` rows apart) opens a handle of its
+// own over the same bytes and page, and readBand(tif, plane, begin, end)
+// reads it. Planes go one after the other: grey's alpha plane mixes into the
+// grey already stored. True when every band read cleanly; false when the
+// picture is too small to share or anything failed or reported an error. The
+// caller then reads it all again on its own handle, so a damaged file fails
+// with the same line and message whether or not its bands were shared.
+template <class ReadBand>
+bool ReadBandsInParallel(const TiffTarget& target, std::uint32_t granule, ReadBand&& readBand)
+{
+    const TiffLayout& t = target.t;
+    const std::uint64_t workBytes = t.rowSize * t.height;
+    if (granule == 0 || granule >= t.height || !work::WouldShare(workBytes))
+        return false;
+    const ByteSpan bytes = InputOf(target.tif).bytes;
+    const tdir_t page = TIFFCurrentDirectory(target.tif);
+    std::atomic<bool> clean{true};
+    for (int plane = 0; plane < PlanesToRead(t) && clean.load(); ++plane) {
+        work::RunBands(
+            t.height, workBytes,
+            [&](std::uint32_t begin, std::uint32_t end) {
+                if (!clean.load(std::memory_order_relaxed))
+                    return;
+                TiffInput input;
+                input.bytes = bytes;
+                UniqueTiff tif = OpenTiffInput(input);
+                if (!tif || (page > 0 && !TIFFSetDirectory(tif.get(), page)) ||
+                    !readBand(tif.get(), plane, begin, end) || input.errors != 0)
+                    clean.store(false, std::memory_order_relaxed);
+            },
+            granule);
+    }
+    return clean.load();
+}
+
+// Strips hold independent runs of rows for these codecs; others (old-style
+// JPEG, say) keep state from strip to strip and are read in one pass.
+bool StripsStandAlone(TIFF* tif)
+{
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+    switch (compression) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_LZW:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_ZSTD:
+    case COMPRESSION_LZMA:
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int ReadStrips(const TiffTarget& target)
 {
     TIFF* tif = target.tif;
@@ -350,16 +371,22 @@ int ReadStrips(const TiffTarget& target)
     const tmsize_t lineBytes = TIFFScanlineSize(tif);
     if (lineBytes <= 0 || static_cast<std::uint64_t>(lineBytes) * 8 < RowBits(t, t.width))
         return Fail(status, "can't allocate memory for scanline buffer");
+    std::uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    const auto readBand = [&](TIFF* band, int plane, std::uint32_t begin, std::uint32_t end) {
+        std::unique_ptr<std::uint8_t[]> line = NewBuffer(static_cast<std::uint64_t>(lineBytes));
+        return line && ReadStripRows(band, t, target.picture, line.get(), plane, begin, end) == end;
+    };
+    if (StripsStandAlone(tif) && ReadBandsInParallel(target, rowsPerStrip, readBand))
+        return 0;
     std::unique_ptr<std::uint8_t[]> line = NewBuffer(static_cast<std::uint64_t>(lineBytes));
     if (!line)
         return Fail(status, "can't allocate memory for scanline buffer");
     // Plane by plane: libtiff decodes each plane's strips front to back.
     for (int plane = 0; plane < PlanesToRead(t); ++plane) {
-        for (std::uint32_t r = 0; r < t.height; ++r) {
-            if (TIFFReadScanline(tif, line.get(), r, static_cast<std::uint16_t>(plane)) < 0)
-                return Fail(status, LineMessage(r));
-            StoreRow(t, target.picture, line.get(), t.separatePlanes ? plane : -1, r, 0, t.width);
-        }
+        const std::uint32_t failed = ReadStripRows(tif, t, target.picture, line.get(), plane, 0, t.height);
+        if (failed < t.height)
+            return Fail(status, LineMessage(failed));
     }
     return 0;
 }
@@ -369,32 +396,31 @@ int ReadTiles(const TiffTarget& target)
     TIFF* tif = target.tif;
     const TiffLayout& t = target.t;
     TiffStatus& status = target.status;
-    std::uint32_t tileWidth = 0;
-    std::uint32_t tileLength = 0;
-    if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileLength) ||
-        tileWidth == 0 || tileLength == 0)
+    TileShape shape;
+    if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &shape.width) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &shape.length) ||
+        shape.width == 0 || shape.length == 0)
         return Fail(status, "bad tile size");
     const tmsize_t tileBytes = TIFFTileSize(tif);
     const tmsize_t tileRowBytes = TIFFTileRowSize(tif);
     if (tileBytes <= 0 || tileRowBytes <= 0 ||
-        static_cast<std::uint64_t>(tileRowBytes) * 8 < RowBits(t, tileWidth) ||
-        static_cast<std::uint64_t>(tileRowBytes) * tileLength > static_cast<std::uint64_t>(tileBytes))
+        static_cast<std::uint64_t>(tileRowBytes) * 8 < RowBits(t, shape.width) ||
+        static_cast<std::uint64_t>(tileRowBytes) * shape.length > static_cast<std::uint64_t>(tileBytes))
         return Fail(status, "bad tile size");
-    std::unique_ptr<std::uint8_t[]> tile = NewBuffer(static_cast<std::uint64_t>(tileBytes));
+    shape.bytes = static_cast<std::uint64_t>(tileBytes);
+    shape.rowBytes = static_cast<std::uint64_t>(tileRowBytes);
+    const auto readBand = [&](TIFF* band, int plane, std::uint32_t begin, std::uint32_t end) {
+        std::unique_ptr<std::uint8_t[]> tile = NewBuffer(shape.bytes);
+        return tile && ReadTileRows(band, t, target.picture, tile.get(), shape, plane, begin, end) == end;
+    };
+    if (StripsStandAlone(tif) && ReadBandsInParallel(target, shape.length, readBand))
+        return 0;
+    std::unique_ptr<std::uint8_t[]> tile = NewBuffer(shape.bytes);
     if (!tile)
         return Fail(status, "can't allocate memory for scanline buffer");
     for (int plane = 0; plane < PlanesToRead(t); ++plane) {
-        for (std::uint32_t y = 0; y < t.height; y += std::min(tileLength, t.height - y)) {
-            const std::uint32_t rows = std::min(tileLength, t.height - y);
-            for (std::uint32_t x = 0; x < t.width; x += std::min(tileWidth, t.width - x)) {
-                if (TIFFReadTile(tif, tile.get(), x, y, 0, static_cast<std::uint16_t>(plane)) < 0)
-                    return Fail(status, LineMessage(y));
-                const std::uint32_t columns = std::min(tileWidth, t.width - x);
-                for (std::uint32_t ty = 0; ty < rows; ++ty)
-                    StoreRow(t, target.picture, tile.get() + ty * static_cast<std::size_t>(tileRowBytes),
-                             t.separatePlanes ? plane : -1, y + ty, x, columns);
-            }
-        }
+        const std::uint32_t failed = ReadTileRows(tif, t, target.picture, tile.get(), shape, plane, 0, t.height);
+        if (failed < t.height)
+            return Fail(status, LineMessage(failed));
     }
     return 0;
 }
@@ -543,9 +569,9 @@ int ReadThroughRgba(TIFF* tif, const TiffLayout& t, bool grey, std::uint16_t alp
     std::unique_ptr<std::uint32_t[]> raster(new (std::nothrow) std::uint32_t[rasterBytes / 4]);
     if (!raster || !MakePicture(t.width, t.height, grey ? 8 : 24, grey ? 256 : 0, &picture))
         return Fail(status, "out of memory");
-    const unsigned errorsBefore = static_cast<TiffInput*>(TIFFClientdata(tif))->errors;
+    const unsigned errorsBefore = InputOf(tif).errors;
     if (!TIFFReadRGBAImageOriented(tif, t.width, t.height, raster.get(), ORIENTATION_TOPLEFT, 1) ||
-        static_cast<TiffInput*>(TIFFClientdata(tif))->errors != errorsBefore)
+        InputOf(tif).errors != errorsBefore)
         return Fail(status, "bad image data");
     for (unsigned i = 0; i < picture.colors.size(); ++i) {
         const auto v = static_cast<std::uint8_t>(i);
@@ -592,10 +618,10 @@ int ReadCmykThroughProfile(TIFF* tif, const TiffLayout& t, ByteSpan profile, Pic
         picture = Picture();
         return 1;
     }
-    const unsigned errorsBefore = static_cast<TiffInput*>(TIFFClientdata(tif))->errors;
+    const unsigned errorsBefore = InputOf(tif).errors;
     for (std::uint32_t y = 0; y < t.height; ++y)
         if (TIFFReadScanline(tif, cmyk.TopRow(y), y, 0) < 0 ||
-            static_cast<TiffInput*>(TIFFClientdata(tif))->errors != errorsBefore)
+            InputOf(tif).errors != errorsBefore)
             return Fail(status, "bad image data");
     if (std::string problem = ConvertCmykToSrgb(profile, false, &cmyk); !problem.empty()) {
         status.warnings.push_back(kIgnoringProfile + problem);
@@ -729,15 +755,7 @@ DecodeResult DecodeTiffPage(ByteSpan bytes, std::size_t index)
 {
     TiffInput input;
     input.bytes = bytes;
-    std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
-    if (!options)
-        return Refuse("out of memory");
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), KeepError, &input);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
-    // No single block of libtiff's own larger than a picture may be.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(ImageByteLimit()));
-    UniqueTiff tif(TIFFClientOpenExt("TIFF", "r", &input, ReadInput, WriteInput, SeekInput, CloseInput, InputSize,
-                                     MapInput, UnmapInput, options.get()));
+    UniqueTiff tif = OpenTiffInput(input);
     DecodeResult result;
     if (!tif) {
         result = Refuse(input.libraryError.empty() ? "not a TIFF file" : input.libraryError);

@@ -7,11 +7,15 @@
 #include <netpbm/pm.h>
 #include <netpbm/ppm.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "export/color_list.h"
 #include "image/image_limits.h"
+#include "image/work_pool.h"
 
 namespace {
 
@@ -123,6 +127,127 @@ TEST(ColorList, SameOrderAsTheWholePictureHistogram)
             }
         }
     }
+}
+
+// Colours whose order decides the library's list: its histogram is a hash
+// table whose chains keep colours in their order of first appearance, so
+// colours sharing a bucket come out in that order. Pairs of such colours are
+// found as neighbours of the list of many random colours that trade places
+// when the colours come in reverse; 128 pairs, 256 colours in all.
+std::vector<RGB2> CollidingColours()
+{
+    constexpr int kCandidates = 4096;
+    std::mt19937 random(27);
+    pixel** forward = ppm_allocarray(kCandidates, 1);
+    pixel** backward = ppm_allocarray(kCandidates, 1);
+    for (int i = 0; i < kCandidates; ++i) {
+        const std::uint32_t rgb = random() & 0xFFFFFF;
+        PPM_ASSIGN(forward[0][i], rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        backward[0][kCandidates - 1 - i] = forward[0][i];
+    }
+    int forwardCount = 0;
+    int backwardCount = 0;
+    colorhist_vector f = ppm_computecolorhist(forward, kCandidates, 1, 2 * kCandidates, &forwardCount);
+    colorhist_vector b = ppm_computecolorhist(backward, kCandidates, 1, 2 * kCandidates, &backwardCount);
+    std::vector<std::pair<RGB2, RGB2>> pairs;
+    const auto rgb2 = [](const pixel& p) {
+        return RGB2{static_cast<std::uint8_t>(PPM_GETB(p)), static_cast<std::uint8_t>(PPM_GETG(p)),
+                    static_cast<std::uint8_t>(PPM_GETR(p)), 0};
+    };
+    for (int i = 0; i + 1 < forwardCount && i + 1 < backwardCount && pairs.size() < 128; ++i) {
+        if (PPM_EQUAL(f[i].color, b[i + 1].color) && PPM_EQUAL(f[i + 1].color, b[i].color)) {
+            pairs.emplace_back(rgb2(f[i].color), rgb2(f[i + 1].color));
+            ++i;
+        }
+    }
+    ppm_freecolorhist(f);
+    ppm_freecolorhist(b);
+    ppm_freearray(forward, 1);
+    ppm_freearray(backward, 1);
+    // Shuffled, the two of each pair are first met in rows far apart or near,
+    // in every two bands of rows.
+    std::vector<RGB2> table;
+    for (const auto& [first, second] : pairs) {
+        table.push_back(first);
+        table.push_back(second);
+    }
+    std::shuffle(table.begin(), table.end(), random);
+    return table;
+}
+
+// width × height pixels whose colours first appear all down the picture:
+// pixel (x, y) takes one of the table's colours near y's share of them,
+// so every band of rows brings colours of its own, some met again lower down.
+void MakeBandedPicture(RandomPicture& p, std::uint32_t width, std::uint32_t height, unsigned bitCount,
+                       const std::vector<RGB2>& table, unsigned seed)
+{
+    MakeRandomPicture(p, width, height, bitCount, 1, seed);
+    std::mt19937 random(seed);
+    const auto palette = static_cast<unsigned>(table.size());
+    for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint8_t* row = p.bits.data() + y * p.source.rowSize;
+        const unsigned base = static_cast<unsigned>(std::uint64_t{y} * palette / height);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const unsigned i = std::min(palette - 1, base + static_cast<unsigned>(random() % 3));
+            if (bitCount == 8) {
+                row[x] = static_cast<std::uint8_t>(i);
+            } else {
+                row[3 * x] = table[i].bBlue;
+                row[3 * x + 1] = table[i].bGreen;
+                row[3 * x + 2] = table[i].bRed;
+            }
+        }
+    }
+    if (bitCount == 8) {
+        p.colors = table;
+        p.colors.resize(256);
+    }
+}
+
+// Pictures large enough to be gathered in bands on several threads give
+// the list one scan of the whole picture gives.
+TEST(ColorList, BandsGiveTheWholePictureOrder)
+{
+    struct Case {
+        std::uint32_t width;
+        unsigned bitCount;
+        unsigned palette;
+    };
+    const std::vector<RGB2> colliding = CollidingColours();
+    {
+        // The pairs do share buckets: the colours met in reverse give another list.
+        ASSERT_EQ(colliding.size(), 256u);
+        const auto row = [](RandomPicture& p, const std::vector<RGB2>& colours) {
+            MakeRandomPicture(p, static_cast<std::uint32_t>(colours.size()), 1, 24, 1, 1);
+            for (std::size_t i = 0; i < colours.size(); ++i)
+                std::memcpy(p.bits.data() + 3 * i, &colours[i], 3);
+        };
+        RandomPicture inOrder;
+        row(inOrder, colliding);
+        RandomPicture reversed;
+        row(reversed, std::vector<RGB2>(colliding.rbegin(), colliding.rend()));
+        ASSERT_NE(WholePictureList(inOrder.source, false), WholePictureList(reversed.source, false));
+    }
+    for (const Case c : {Case{1300, 24, 256}, Case{1300, 24, 90}, Case{3900, 8, 256}, Case{3900, 8, 200}}) {
+        SCOPED_TRACE(testing::Message() << c.bitCount << " bits, " << c.palette << " colours");
+        RandomPicture p;
+        MakeBandedPicture(p, c.width, 1100, c.bitCount,
+                          std::vector<RGB2>(colliding.begin(), colliding.begin() + c.palette), c.palette + c.bitCount);
+        ASSERT_TRUE(work::WouldShare(p.source.rowSize * p.source.cy));
+        ColorList list;
+        ASSERT_EQ(list.Build(p.source, true), ColorList::kBuilt);
+        const std::vector<std::uint32_t> expected = WholePictureList(p.source, true);
+        ASSERT_EQ(static_cast<std::size_t>(list.colors()), expected.size());
+        for (int i = 0; i < list.colors(); ++i)
+            ASSERT_EQ(list.red()[i] << 16 | list.green()[i] << 8 | list.blue()[i], expected[i]) << "entry " << i;
+    }
+    // The 257th colour first met in the bottom band.
+    RandomPicture p;
+    std::vector<RGB2> tooMany = colliding;
+    tooMany.push_back(RGB2{1, 2, 3, 0});
+    MakeBandedPicture(p, 1300, 1100, 24, tooMany, 9);
+    ColorList list;
+    EXPECT_EQ(list.Build(p.source, false), ColorList::kTooManyColors);
 }
 
 TEST(ColorList, TooManyColorsStopsEarly)

@@ -193,23 +193,31 @@ protected:
 
 TEST_F(TiffFixture, BilevelImagesBecomeOneBitWithSetBitsBlack)
 {
-    // Row 1010 0000 then 0101 0000 of a 4 x 2 image.
-    for (int photometric : {PHOTOMETRIC_MINISWHITE, PHOTOMETRIC_MINISBLACK}) {
-        SCOPED_TRACE(photometric);
-        ASSERT_TRUE(Load({.width = 4, .height = 2, .bps = 1, .photometric = photometric, .rows = {0xA0, 0x50}}));
-        EXPECT_EQ(Record().picture().header.cBitCount, 1);
-        ASSERT_EQ(Record().picture().colors.size(), 2u);
-        EXPECT_EQ(Record().picture().colors[0], (RGB2{255, 255, 255, 0}));
-        EXPECT_EQ(Record().picture().colors[1], (RGB2{0, 0, 0, 0}));
-        // Memory row 0 is the bottom file row.
-        const std::uint8_t top = Record().picture().bits.data()[4] & 0xF0;
-        const std::uint8_t bottom = Record().picture().bits.data()[0] & 0xF0;
-        if (photometric == PHOTOMETRIC_MINISWHITE) {
-            EXPECT_EQ(top, 0xA0);
-            EXPECT_EQ(bottom, 0x50);
-        } else {
-            EXPECT_EQ(top, 0x50);
-            EXPECT_EQ(bottom, 0xA0);
+    // Row 1010 0000 then 0101 0000 of a 4 x 2 image; the file's bits past
+    // the fourth pixel (set in the second file) stay clear in the picture.
+    for (const std::uint8_t padding : {0x00, 0x0F}) {
+        for (int photometric : {PHOTOMETRIC_MINISWHITE, PHOTOMETRIC_MINISBLACK}) {
+            SCOPED_TRACE(testing::Message() << photometric << ", padding " << int{padding});
+            ASSERT_TRUE(Load({.width = 4,
+                              .height = 2,
+                              .bps = 1,
+                              .photometric = photometric,
+                              .rows = {static_cast<std::uint8_t>(0xA0 | padding),
+                                       static_cast<std::uint8_t>(0x50 | padding)}}));
+            EXPECT_EQ(Record().picture().header.cBitCount, 1);
+            ASSERT_EQ(Record().picture().colors.size(), 2u);
+            EXPECT_EQ(Record().picture().colors[0], (RGB2{255, 255, 255, 0}));
+            EXPECT_EQ(Record().picture().colors[1], (RGB2{0, 0, 0, 0}));
+            // Memory row 0 is the bottom file row.
+            const std::uint8_t top = Record().picture().bits.data()[4];
+            const std::uint8_t bottom = Record().picture().bits.data()[0];
+            if (photometric == PHOTOMETRIC_MINISWHITE) {
+                EXPECT_EQ(top, 0xA0);
+                EXPECT_EQ(bottom, 0x50);
+            } else {
+                EXPECT_EQ(top, 0x50);
+                EXPECT_EQ(bottom, 0xA0);
+            }
         }
     }
 }
