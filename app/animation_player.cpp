@@ -91,8 +91,8 @@ struct Shared {
     std::mutex mutex;
     std::condition_variable changed;
     bool stop = false;
-    bool ended = false;                 // the worker drew its last frame or failed
-    std::optional<Picture> next;        // the frame after the one shown
+    bool ended = false;           // the worker drew its last frame or failed
+    std::optional<Picture> next;  // the frame after the one shown
     std::uint64_t nextSequence = 0;
 };
 
@@ -123,9 +123,9 @@ void Work(std::shared_ptr<Shared> shared)
 
 std::uint64_t SteadyMilliseconds()
 {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
 struct Player {
@@ -133,14 +133,14 @@ struct Player {
     std::thread worker;
     std::string path;
     std::optional<AnimationSchedule> schedule;
-    std::uint64_t start = 0;         // the clock when the first frame showed
-    std::uint64_t shown = 0;         // frames shown since, the first counting 0
+    std::uint64_t start = 0;  // the clock when the first frame showed
+    std::uint64_t shown = 0;  // frames shown since, the first counting 0
     pf::Bitmap bitmap = 0;
-    std::uint32_t bitmapWidth = 0;   // the frame's size: a GIF's canvas may be larger than its first image
+    std::uint32_t bitmapWidth = 0;  // the frame's size: a GIF's canvas may be larger than its first image
     std::uint32_t bitmapHeight = 0;
     bool paused = false;
     std::uint64_t pausedAt = 0;
-    bool editing = false;            // an edit stopped the playback
+    bool editing = false;  // an edit stopped the playback
 };
 
 Player player;

@@ -11,7 +11,6 @@
 #include "formats/format_table.h"
 #include "image/file_path.h"
 
-
 bool IsReadablePictureFile(const std::string& path)
 {
     return IsReadable(DetectFormat(path));

@@ -10,10 +10,10 @@
 
 // What the Dither command hands its thread.
 struct DitherParams {
-    pf::Window window = 0;         // the client
-    std::uint16_t algorithm = 0;   // the low 16 bits of ditherAlgorithm
-    float threshold = 0.0f;        // ditherThreshold
-    float randomFactor = 0.0f;     // ditherRandomFactor
+    pf::Window window = 0;        // the client
+    std::uint16_t algorithm = 0;  // the low 16 bits of ditherAlgorithm
+    float threshold = 0.0f;       // ditherThreshold
+    float randomFactor = 0.0f;    // ditherRandomFactor
     // Taken with the others before the thread starts: the Dither dialog may
     // change the options block while the job runs.
     DitherDestination destination = DitherDestination::Printer;  // from ditherDestination

@@ -6,8 +6,6 @@
 #include "app/window_title.h"
 #include "resources/ids.h"
 
-
-
 namespace {
 
 std::uint64_t StateBytes(const EditState& state)

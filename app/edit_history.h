@@ -25,7 +25,7 @@ struct EditState {
 };
 
 struct EditHistoryLimits {
-    std::size_t steps = EDIT_HISTORY_STEPS;  // states kept on each side, undo and redo
+    std::size_t steps = EDIT_HISTORY_STEPS;    // states kept on each side, undo and redo
     std::uint64_t bytes = EDIT_HISTORY_BYTES;  // pixel and table bytes of all kept states
 };
 

@@ -48,14 +48,12 @@ void ShowNoPicture(pf::Window client);
 
 // OpenFileQuietly for a picture decoded beforehand from `path`; nothing is
 // read. 1 when it was installed.
-int OpenLoadedQuietly(pf::Window client, const std::string &path,
-                      DecodeResult loaded);
+int OpenLoadedQuietly(pf::Window client, const std::string& path, DecodeResult loaded);
 
 // Completes an open whose picture was decoded on a worker
 // (app/load_ahead.h): `loaded` goes to the record and is shown, or its
 // failure is told when `tellFailure` is set.
-void CompletePendingOpen(pf::Window client, const std::string &path,
-                         DecodeResult loaded, bool tellFailure);
+void CompletePendingOpen(pf::Window client, const std::string& path, DecodeResult loaded, bool tellFailure);
 
 // Completes a load or a paste: the picture shown, title and menu states, or the
 // unsupported-format message.

@@ -55,8 +55,7 @@ private:
 // at all an empty list.
 std::vector<std::string> ListBrowsableFiles(FolderSource& folder, bool (*readable)(const std::string& path));
 // The same for the file system's `directory` (empty: the current directory).
-std::vector<std::string> ListBrowsableFiles(const std::string& directory,
-                                            bool (*readable)(const std::string& path));
+std::vector<std::string> ListBrowsableFiles(const std::string& directory, bool (*readable)(const std::string& path));
 
 // The index in `names` (sorted by BrowseNameLess) of the file that follows
 // `current` in direction `step`, wrapping at both ends. `current` need not be
@@ -69,4 +68,3 @@ std::optional<std::size_t> ChooseNeighbour(const std::vector<std::string>& names
 // with ChooseNeighbour's choice and going on in the same direction, wrapping.
 std::vector<std::string> BrowseCandidates(const std::vector<std::string>& names, const std::string& current,
                                           BrowseStep step);
-

@@ -6,7 +6,6 @@
 
 #include <utility>
 
-
 // The one place the record's fields are written.
 class RecordTransitions {
 public:

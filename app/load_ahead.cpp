@@ -186,8 +186,7 @@ bool IsDone(const DecodingPtr& decoding)
 
 // A JPEG larger than the display gets a reduced decode first: the box is
 // what the display asks the reduced picture to cover.
-bool WantsReducedFirst(pf::Window client, const std::string& path, std::uint32_t* boxWidth,
-                       std::uint32_t* boxHeight)
+bool WantsReducedFirst(pf::Window client, const std::string& path, std::uint32_t* boxWidth, std::uint32_t* boxHeight)
 {
     FileHead head;
     if (!head.Read(path) || DetectFormatFromBytes(head.bytes()) != FORMAT_JPEG)
@@ -230,9 +229,9 @@ void KeepOnly(const std::vector<std::string>& keep)
 {
     std::vector<DecodingPtr> kept;
     for (DecodingPtr& decoding : loader.ahead) {
-        const bool wanted = std::find(keep.begin(), keep.end(), decoding->path) != keep.end() &&
-                            std::none_of(kept.begin(), kept.end(),
-                                         [&](const DecodingPtr& k) { return k->path == decoding->path; });
+        const bool wanted =
+            std::find(keep.begin(), keep.end(), decoding->path) != keep.end() &&
+            std::none_of(kept.begin(), kept.end(), [&](const DecodingPtr& k) { return k->path == decoding->path; });
         if (wanted)
             kept.push_back(std::move(decoding));
         else

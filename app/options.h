@@ -38,9 +38,9 @@ struct ViewerOptions {
     std::int32_t resizeKeepAspect = 0;
     std::int16_t ditherDestination = IDC_DITHER_TO_PRINTER;  // or IDC_DITHER_TO_SCREEN
     std::int16_t printUnit = IDC_PRINT_UNIT_IN;              // or IDC_PRINT_UNIT_CM
-    std::int32_t devicePaletteManager = 0;  // set at every start from the display
-    std::int32_t paletteCreated = 0;        // 1 while an image palette is selected
-    std::uint32_t deviceColors = 0;         // set at every start from the display
+    std::int32_t devicePaletteManager = 0;                   // set at every start from the display
+    std::int32_t paletteCreated = 0;                         // 1 while an image palette is selected
+    std::uint32_t deviceColors = 0;                          // set at every start from the display
     std::int32_t ditherWhiteLightGrey = 1;
 };
 

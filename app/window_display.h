@@ -16,8 +16,7 @@ void ShowRecordPicture(pf::Window client);
 // Shows `reduced` in the place a fullWidth × fullHeight picture takes,
 // until the record's picture is shown (ShowRecordPicture). Painting treats
 // it as the full picture: the full one replaces it without a move.
-void ShowReducedPicture(pf::Window client, const Picture& reduced, std::uint32_t fullWidth,
-                        std::uint32_t fullHeight);
+void ShowReducedPicture(pf::Window client, const Picture& reduced, std::uint32_t fullWidth, std::uint32_t fullHeight);
 
 // The box, in device pixels, a reduced picture must cover to look as the
 // full one would: the client or the screen, whichever is larger each way

@@ -233,8 +233,8 @@ void BenchColourConversion(benchmark::State& state, const std::string& path)
         state.ResumeTiming();
     }
     if (decoding.count() > 0)
-        state.counters["convert_ratio"] = std::chrono::duration<double>(converting).count() /
-                                          std::chrono::duration<double>(decoding).count();
+        state.counters["convert_ratio"] =
+            std::chrono::duration<double>(converting).count() / std::chrono::duration<double>(decoding).count();
 }
 
 void RegisterAll(const std::string& dir)
@@ -335,7 +335,9 @@ int main(int argc, char** argv)
 {
     const char* dir = std::getenv("LUMY_BENCH_DIR");
     if (!dir) {
-        std::fprintf(stderr, "lumy-bench: set LUMY_BENCH_DIR to the directory of the benchmark pictures (bench/run.py makes them)\n");
+        std::fprintf(
+            stderr,
+            "lumy-bench: set LUMY_BENCH_DIR to the directory of the benchmark pictures (bench/run.py makes them)\n");
         return 64;
     }
     benchmark::Initialize(&argc, argv);

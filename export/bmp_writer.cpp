@@ -44,8 +44,8 @@ void PutFileHeader(std::uint8_t* out, std::uint32_t fileSize, std::uint32_t pixe
 }
 
 // Writes the headers, the table (entryBytes 4 with a zero pad byte, or 3) and the rows.
-int WriteBmp(const std::string& path, const std::vector<std::uint8_t>& headers, const PictureView& source,
-             int entries, int entryBytes)
+int WriteBmp(const std::string& path, const std::vector<std::uint8_t>& headers, const PictureView& source, int entries,
+             int entryBytes)
 {
     std::vector<std::uint8_t> table(static_cast<std::size_t>(entries) * entryBytes);
     for (int i = 0; i < entries; ++i) {

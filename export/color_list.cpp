@@ -17,7 +17,6 @@
 #include <netpbm/pm.h>
 #include <netpbm/ppm.h>  // brings in ppmcmap.h, whose guard cannot take a second include
 
-
 namespace {
 
 constexpr int kMaxColors = 256;
@@ -31,14 +30,14 @@ constexpr int kMaxColors = 256;
 // lock is taken before setjmp, so the jump back never passes over it.
 std::mutex libraryMutex;
 
-void DropLibraryMessage(const char*) {}
+void DropLibraryMessage(const char*)
+{
+}
 
 void PrepareLibrary()
 {
     static std::once_flag prepared;
-    std::call_once(prepared, [] {
-        pm_init("lumy", 0);
-    });
+    std::call_once(prepared, [] { pm_init("lumy", 0); });
 }
 
 pixel** GuardedAllocArray(int cols, int rows)
@@ -379,8 +378,7 @@ void ColorList::TopRowIndices(std::uint32_t y, std::uint8_t* out)
 
 int ColorList::PrepareForIndexedWrite(const PictureView& source, bool blackFirst)
 {
-    if (!HasPicture(source) || !IsWritableDepth(source.bitCount) || source.cx > UINT16_MAX ||
-        source.cy > UINT16_MAX)
+    if (!HasPicture(source) || !IsWritableDepth(source.bitCount) || source.cx > UINT16_MAX || source.cy > UINT16_MAX)
         return kSaveBadImageOrWrite;
     switch (Build(source, blackFirst)) {
     case kBuilt:

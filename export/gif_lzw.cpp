@@ -5,13 +5,8 @@
 #include <cstring>
 
 GifLzwEncoder::GifLzwEncoder(SafeOutput& out, int codeSize, bool directTable)
-    : out_(out),
-      initBits_(codeSize + 1),
-      nBits_(codeSize + 1),
-      maxCode_((1 << (codeSize + 1)) - 1),
-      clearCode_(1 << codeSize),
-      eofCode_((1 << codeSize) + 1),
-      freeEnt_((1 << codeSize) + 2),
+    : out_(out), initBits_(codeSize + 1), nBits_(codeSize + 1), maxCode_((1 << (codeSize + 1)) - 1),
+      clearCode_(1 << codeSize), eofCode_((1 << codeSize) + 1), freeEnt_((1 << codeSize) + 2),
       direct_(directTable && codeSize <= kDirectSymbolBits)
 {
 }

@@ -51,10 +51,10 @@ int WriteGif(const PictureView& source, const std::string& path)
         return kSaveCannotCreate;
 
     out.Write("GIF87a", 6);
-    PutU16(out, source.cx);  // screen width
-    PutU16(out, source.cy);  // screen height
+    PutU16(out, source.cx);                                                   // screen width
+    PutU16(out, source.cy);                                                   // screen height
     out.Put(static_cast<std::uint8_t>(0x80 | ((bpp - 1) << 4) | (bpp - 1)));  // global map, resolution, map size
-    out.Put(0);                                                                // background index
+    out.Put(0);                                                               // background index
     out.Put(0);
     for (int i = 0; i < mapSize; ++i) {
         const bool listed = i < list.colors();

@@ -27,14 +27,22 @@ struct BufferDeleter {
 int OperationOf(Turn::Kind kind)
 {
     switch (kind) {
-    case Turn::None: return TJXOP_NONE;
-    case Turn::MirrorLeftRight: return TJXOP_HFLIP;
-    case Turn::MirrorTopBottom: return TJXOP_VFLIP;
-    case Turn::Transpose: return TJXOP_TRANSPOSE;
-    case Turn::Transverse: return TJXOP_TRANSVERSE;
-    case Turn::Right: return TJXOP_ROT90;
-    case Turn::Half: return TJXOP_ROT180;
-    case Turn::Left: return TJXOP_ROT270;
+    case Turn::None:
+        return TJXOP_NONE;
+    case Turn::MirrorLeftRight:
+        return TJXOP_HFLIP;
+    case Turn::MirrorTopBottom:
+        return TJXOP_VFLIP;
+    case Turn::Transpose:
+        return TJXOP_TRANSPOSE;
+    case Turn::Transverse:
+        return TJXOP_TRANSVERSE;
+    case Turn::Right:
+        return TJXOP_ROT90;
+    case Turn::Half:
+        return TJXOP_ROT180;
+    case Turn::Left:
+        return TJXOP_ROT270;
     }
     return TJXOP_NONE;
 }

@@ -38,7 +38,9 @@ JpegWriteContext* ContextOf(j_compress_ptr compress)
     std::longjmp(reinterpret_cast<JpegWriteContext*>(info->err)->jump, 1);
 }
 
-void OnJpegMessage(j_common_ptr, int) {}
+void OnJpegMessage(j_common_ptr, int)
+{
+}
 
 void StartDestination(j_compress_ptr compress)
 {
@@ -79,8 +81,8 @@ JSAMPROW InputRow(const PictureView& picture, bool grey, std::uint32_t y, std::u
     return expanded;
 }
 
-bool WriteJpegRows(jpeg_compress_struct* compress, JpegWriteContext* context, const PictureView& picture,
-                   bool grey, int quality, const std::vector<JpegSegment>& segments, std::uint8_t* expanded)
+bool WriteJpegRows(jpeg_compress_struct* compress, JpegWriteContext* context, const PictureView& picture, bool grey,
+                   int quality, const std::vector<JpegSegment>& segments, std::uint8_t* expanded)
 {
     if (setjmp(context->jump))
         return false;

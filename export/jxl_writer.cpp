@@ -115,7 +115,8 @@ bool Encode(const PictureView& picture, int quality, bool lossless, SafeOutput* 
         return false;
 
     JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder, nullptr);
-    if (!settings || JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, kEffort) != JXL_ENC_SUCCESS)
+    if (!settings ||
+        JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, kEffort) != JXL_ENC_SUCCESS)
         return false;
     const JxlEncoderStatus mode = lossless ? JxlEncoderSetFrameLossless(settings, JXL_TRUE)
                                            : JxlEncoderSetFrameDistance(settings, DistanceOf(quality));

@@ -11,8 +11,8 @@ std::string UprightXmp(std::string xmp)
     static constexpr std::string_view kName = "tiff:Orientation";
     for (std::size_t at = xmp.find(kName); at != std::string::npos; at = xmp.find(kName, at + 1)) {
         std::size_t value = at + kName.size();
-        while (value < xmp.size() && (xmp[value] == ' ' || xmp[value] == '=' || xmp[value] == '"' ||
-                                      xmp[value] == '\'' || xmp[value] == '>'))
+        while (value < xmp.size() &&
+               (xmp[value] == ' ' || xmp[value] == '=' || xmp[value] == '"' || xmp[value] == '\'' || xmp[value] == '>'))
             ++value;
         if (value < xmp.size() && xmp[value] >= '1' && xmp[value] <= '8')
             xmp[value] = '1';

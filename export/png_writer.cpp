@@ -40,7 +40,9 @@ void SetMetadata(png_structp png, png_infop info, OutputMetadata* metadata)
     png_longjmp(png, 1);
 }
 
-void OnPngWarning(png_structp, png_const_charp) {}
+void OnPngWarning(png_structp, png_const_charp)
+{
+}
 
 void WriteToOutput(png_structp png, png_bytep data, png_size_t count)
 {
@@ -50,7 +52,9 @@ void WriteToOutput(png_structp png, png_bytep data, png_size_t count)
         png_error(png, "write failed");
 }
 
-void FlushNothing(png_structp) {}
+void FlushNothing(png_structp)
+{
+}
 
 // The header, the palette for a palette picture and the rows, top row first.
 // False when libpng failed or a write did.
@@ -64,8 +68,8 @@ bool WritePngRows(png_structp png, png_infop info, PngWriteContext* context, con
     const int colourType = picture.bitCount == 24 ? PNG_COLOR_TYPE_RGB
                            : IsGreyRamp(picture)  ? PNG_COLOR_TYPE_GRAY
                                                   : PNG_COLOR_TYPE_PALETTE;
-    png_set_IHDR(png, info, picture.cx, picture.cy, depth, colourType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, picture.cx, picture.cy, depth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
         // Every index the depth allows gets an entry: those the table lacks show black.
         png_color palette[256];

@@ -11,9 +11,9 @@
 // Writer results shared by the BMP and Sun PM writers (the GIF and PCX
 // writers add their own, below).
 inline constexpr int kSaveOk = 0;
-inline constexpr int kSaveNoWriter = -1;        // no writer for the format
-inline constexpr int kSaveCannotCreate = -2;    // the file could not be created
-inline constexpr int kSaveBadImageOrWrite = -3; // unsupported depth or size, or a short write
+inline constexpr int kSaveNoWriter = -1;         // no writer for the format
+inline constexpr int kSaveCannotCreate = -2;     // the file could not be created
+inline constexpr int kSaveBadImageOrWrite = -3;  // unsupported depth or size, or a short write
 
 // JPEG quality of the viewer's saves and the converter's default.
 inline constexpr int kDefaultJpegQuality = 90;

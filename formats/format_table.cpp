@@ -255,7 +255,7 @@ constexpr FormatRow kFormats[] = {
      .savePattern = "*.jxl",
      .fuzzTarget = "fuzz_read_jxl",
      .readNote = "lossy and lossless, gray and colour, up to 16 bits, turned upright as recorded; transparent "
-                  "parts shown over white; the first frame of an animation",
+                 "parts shown over white; the first frame of an animation",
      .writeNote = "lossy at the chosen quality (90 in the viewer), or lossless with exact pixels; gray pictures "
                   "stay gray, palette pictures are saved as colour"},
 };

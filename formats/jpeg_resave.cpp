@@ -17,14 +17,22 @@ bool TurnPicture(const PictureView& source, Turn::Kind turn, Picture* turned)
 {
     Picture step;
     switch (turn) {
-    case Turn::None: return CopyPicture(source, turned);
-    case Turn::MirrorLeftRight: return MirrorPicture(source, 0, turned);
-    case Turn::MirrorTopBottom: return MirrorPicture(source, 1, turned);
-    case Turn::Right: return RotatePicture(source, 1, turned);
-    case Turn::Left: return RotatePicture(source, 0, turned);
-    case Turn::Half: return RotatePicture(source, 1, &step) && RotatePicture(step.View(), 1, turned);
-    case Turn::Transpose: return RotatePicture(source, 1, &step) && MirrorPicture(step.View(), 0, turned);
-    case Turn::Transverse: return RotatePicture(source, 1, &step) && MirrorPicture(step.View(), 1, turned);
+    case Turn::None:
+        return CopyPicture(source, turned);
+    case Turn::MirrorLeftRight:
+        return MirrorPicture(source, 0, turned);
+    case Turn::MirrorTopBottom:
+        return MirrorPicture(source, 1, turned);
+    case Turn::Right:
+        return RotatePicture(source, 1, turned);
+    case Turn::Left:
+        return RotatePicture(source, 0, turned);
+    case Turn::Half:
+        return RotatePicture(source, 1, &step) && RotatePicture(step.View(), 1, turned);
+    case Turn::Transpose:
+        return RotatePicture(source, 1, &step) && MirrorPicture(step.View(), 0, turned);
+    case Turn::Transverse:
+        return RotatePicture(source, 1, &step) && MirrorPicture(step.View(), 1, turned);
     }
     return false;
 }
@@ -65,13 +73,20 @@ bool SaveTurnedJpeg(const PictureView& picture, FormatCode format, const std::st
             continue;
         const Metadata* metadata = source.picture.metadata.get();
         const int orientation = metadata ? ExifBlockOrientation(metadata->exif) : 1;
-        switch (WriteTurnedJpeg(file.bytes(), Turn::FromExifOrientation(orientation).Then(turn), picture.metadata,
-                                path)) {
-        case JpegTurnResult::Written: *result = kSaveOk; return true;
-        case JpegTurnResult::CannotCreate: *result = kSaveCannotCreate; return true;
-        case JpegTurnResult::WriteFailed: *result = kSaveBadImageOrWrite; return true;
+        switch (
+            WriteTurnedJpeg(file.bytes(), Turn::FromExifOrientation(orientation).Then(turn), picture.metadata, path)) {
+        case JpegTurnResult::Written:
+            *result = kSaveOk;
+            return true;
+        case JpegTurnResult::CannotCreate:
+            *result = kSaveCannotCreate;
+            return true;
+        case JpegTurnResult::WriteFailed:
+            *result = kSaveBadImageOrWrite;
+            return true;
         case JpegTurnResult::EdgeBlocks:
-        case JpegTurnResult::NotTurnable: return false;
+        case JpegTurnResult::NotTurnable:
+            return false;
         }
     }
     return false;

@@ -66,8 +66,7 @@ DecodeResult LoadPicturePage(const std::string& path, std::size_t index)
     return DecodePageAs(format, file.bytes(), index);
 }
 
-int WritePicture(const PictureView& picture, const std::string& path, FormatCode format,
-                 const SaveSettings& settings)
+int WritePicture(const PictureView& picture, const std::string& path, FormatCode format, const SaveSettings& settings)
 {
     const FormatRow* row = FindFormat(format);
     if (!row || !row->encode)

@@ -15,7 +15,7 @@ public:
         Transverse,       // across the top-right to bottom-left diagonal
         Right,            // a quarter turn clockwise
         Half,
-        Left,             // a quarter turn counter-clockwise
+        Left,  // a quarter turn counter-clockwise
     };
 
     Turn() = default;

@@ -34,8 +34,8 @@ public:
     AnimationSchedule(std::vector<std::uint32_t> delays, std::optional<std::uint64_t> plays);
 
     struct Position {
-        std::size_t frame = 0;            // the frame shown at that time
-        std::uint64_t play = 0;           // which play it belongs to, from 0
+        std::size_t frame = 0;                    // the frame shown at that time
+        std::uint64_t play = 0;                   // which play it belongs to, from 0
         std::optional<std::uint64_t> nextChange;  // when the next frame is due; none after the last
     };
     // Where the animation stands `elapsed` ms after it started. After the

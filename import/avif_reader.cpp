@@ -60,8 +60,8 @@ Orientation OrientationOf(const avifImage& image)
 
 // The pixel of the coded image (w × h) that shows at (x, y) of the
 // displayed one: the mirror is undone first, then the rotation.
-void SourcePixel(const Orientation& orientation, std::uint32_t x, std::uint32_t y, std::uint32_t w,
-                 std::uint32_t h, std::uint32_t* sx, std::uint32_t* sy)
+void SourcePixel(const Orientation& orientation, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h,
+                 std::uint32_t* sx, std::uint32_t* sy)
 {
     const bool turned = orientation.quarterTurns % 2 == 1;
     const std::uint32_t rw = turned ? h : w;  // the rotated image's size
@@ -71,10 +71,12 @@ void SourcePixel(const Orientation& orientation, std::uint32_t x, std::uint32_t 
     else if (orientation.mirror == 1)
         x = rw - 1 - x;
     switch (orientation.quarterTurns) {
+    // clang-format off
     case 1: *sx = w - 1 - y; *sy = x; break;          // a quarter turn anticlockwise
     case 2: *sx = w - 1 - x; *sy = h - 1 - y; break;  // half a turn
     case 3: *sx = y; *sy = h - 1 - x; break;          // three quarters anticlockwise
     default: *sx = x; *sy = y; break;
+        // clang-format on
     }
 }
 
@@ -185,8 +187,7 @@ void ApplyColourBox(const avifImage& image, DecodeResult* result)
         avifColorPrimariesGetValues(image.colorPrimaries, values);
         chromaticities = {values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7]};
     }
-    ConvertDescribedToSrgb(chromaticities, image.transferCharacteristics, colours, &result->picture,
-                           &result->warnings);
+    ConvertDescribedToSrgb(chromaticities, image.transferCharacteristics, colours, &result->picture, &result->warnings);
 }
 
 // One decode; withMetadata asks libavif for the Exif and XMP items too.

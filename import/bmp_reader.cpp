@@ -244,8 +244,8 @@ DecodeResult DecodeLayout(ByteSpan bytes, const BmpLayout& layout)
         CopyRows(data, layout.topDown, picture);
         break;
     case PixelCoding::Rle:
-        ExpandBmpRle(data, bytes.size() - static_cast<std::size_t>(pixelStart), layout.bitCount, layout.cx,
-                     layout.cy, fileSize.rowSize, picture.bits.data());
+        ExpandBmpRle(data, bytes.size() - static_cast<std::size_t>(pixelStart), layout.bitCount, layout.cx, layout.cy,
+                     fileSize.rowSize, picture.bits.data());
         break;
     case PixelCoding::Masked:
         UnpackMaskedRows(layout, data, picture);

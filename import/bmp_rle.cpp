@@ -34,8 +34,8 @@ std::uint8_t PixelOf(std::uint8_t byte, std::size_t i, unsigned bitCount)
 
 }  // namespace
 
-void ExpandBmpRle(const std::uint8_t* data, std::size_t size, unsigned bitCount, std::uint32_t cx,
-                  std::uint32_t cy, std::uint64_t rowSize, std::uint8_t* out)
+void ExpandBmpRle(const std::uint8_t* data, std::size_t size, unsigned bitCount, std::uint32_t cx, std::uint32_t cy,
+                  std::uint64_t rowSize, std::uint8_t* out)
 {
     const RleTarget target{out, rowSize, cx, cy, bitCount};
     std::uint64_t x = 0;

@@ -11,5 +11,5 @@ inline constexpr std::uint32_t kBmpRle4 = 2;
 // rowSize × cy bytes, zero-filled by the caller). Runs are clipped at the
 // right edge, pixels the stream never reaches stay 0, and a stream that ends
 // early keeps what it decoded. bitCount is 8 or 4.
-void ExpandBmpRle(const std::uint8_t* data, std::size_t size, unsigned bitCount, std::uint32_t cx,
-                  std::uint32_t cy, std::uint64_t rowSize, std::uint8_t* out);
+void ExpandBmpRle(const std::uint8_t* data, std::size_t size, unsigned bitCount, std::uint32_t cx, std::uint32_t cy,
+                  std::uint64_t rowSize, std::uint8_t* out);

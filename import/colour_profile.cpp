@@ -95,13 +95,20 @@ private:
 const char* SpaceName(std::uint32_t space)
 {
     switch (space) {
-    case cmsSigRgbData: return "RGB";
-    case cmsSigGrayData: return "grey";
-    case cmsSigCmykData: return "CMYK";
-    case cmsSigLabData: return "Lab";
-    case cmsSigXYZData: return "XYZ";
-    case cmsSigYCbCrData: return "YCbCr";
-    default: return "another colour space";
+    case cmsSigRgbData:
+        return "RGB";
+    case cmsSigGrayData:
+        return "grey";
+    case cmsSigCmykData:
+        return "CMYK";
+    case cmsSigLabData:
+        return "Lab";
+    case cmsSigXYZData:
+        return "XYZ";
+    case cmsSigYCbCrData:
+        return "YCbCr";
+    default:
+        return "another colour space";
     }
 }
 
@@ -118,8 +125,8 @@ cmsHPROFILE OpenProfile(LcmsSession& session, ByteSpan bytes, cmsColorSpaceSigna
         *reason = "out of memory";
         return nullptr;
     }
-    cmsHPROFILE profile = session.Keep(cmsOpenProfileFromMemTHR(
-        session.context(), bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
+    cmsHPROFILE profile = session.Keep(
+        cmsOpenProfileFromMemTHR(session.context(), bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
     if (!profile) {
         *reason = session.Reason("the profile cannot be read");
         return nullptr;
@@ -194,14 +201,13 @@ std::string ConvertGrey(LcmsSession& session, cmsHPROFILE profile, Picture* pict
     for (unsigned i = 0; i < 256; ++i)
         levels[i] = colours[3 * i + 1];
     const std::uint32_t width = picture->width();
-    work::RunBands(picture->height(), WorkBytes(*picture),
-                   [&](std::uint32_t begin, std::uint32_t end) {
-                       for (std::uint32_t y = begin; y < end; ++y) {
-                           std::uint8_t* row = picture->Row(y);
-                           for (std::uint32_t x = 0; x < width; ++x)
-                               row[x] = levels[row[x]];
-                       }
-                   });
+    work::RunBands(picture->height(), WorkBytes(*picture), [&](std::uint32_t begin, std::uint32_t end) {
+        for (std::uint32_t y = begin; y < end; ++y) {
+            std::uint8_t* row = picture->Row(y);
+            for (std::uint32_t x = 0; x < width; ++x)
+                row[x] = levels[row[x]];
+        }
+    });
     return "";
 }
 
@@ -270,8 +276,8 @@ void ConvertToSrgb(ByteSpan profile, PixelColours colours, Picture* picture, std
 bool IsSrgbChromaticities(const Chromaticities& c)
 {
     const Chromaticities srgb;
-    const double values[] = {c.redX - srgb.redX,     c.redY - srgb.redY,     c.greenX - srgb.greenX,
-                             c.greenY - srgb.greenY, c.blueX - srgb.blueX,   c.blueY - srgb.blueY,
+    const double values[] = {c.redX - srgb.redX,     c.redY - srgb.redY,    c.greenX - srgb.greenX,
+                             c.greenY - srgb.greenY, c.blueX - srgb.blueX,  c.blueY - srgb.blueY,
                              c.whiteX - srgb.whiteX, c.whiteY - srgb.whiteY};
     for (double difference : values)
         if (!(std::fabs(difference) < 0.002))
@@ -306,8 +312,8 @@ void ConvertDescribedToSrgb(const Chromaticities& chromaticities, unsigned trans
 {
     const TransferCurve transfer = TransferOfCode(transferCode);
     if (transfer == TransferCurve::Unsupported) {
-        warnings->push_back(std::string(kIgnoringProfile) + "transfer characteristics " +
-                            std::to_string(transferCode) + " not supported");
+        warnings->push_back(std::string(kIgnoringProfile) + "transfer characteristics " + std::to_string(transferCode) +
+                            " not supported");
         return;
     }
     const bool srgbPrimaries = colours == PixelColours::Grey || IsSrgbChromaticities(chromaticities);

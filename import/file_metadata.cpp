@@ -44,8 +44,7 @@ void KeepXmp(ByteSpan xmp, Metadata* metadata)
 ByteSpan XmpOfInternationalText(ByteSpan chunk)
 {
     constexpr std::size_t kKeyword = sizeof kXmpKeyword;  // with its zero
-    if (chunk.size() < kKeyword + 2 || std::memcmp(chunk.data(), kXmpKeyword, kKeyword) != 0 ||
-        chunk[kKeyword] != 0)
+    if (chunk.size() < kKeyword + 2 || std::memcmp(chunk.data(), kXmpKeyword, kKeyword) != 0 || chunk[kKeyword] != 0)
         return {};
     ByteSpan rest = chunk.subspan(kKeyword + 2);
     for (int zeros = 0; zeros < 2; ++zeros) {

@@ -205,7 +205,8 @@ bool GifCanvas::Draw(ByteSpan bytes, const GifAnimationInfo& info, std::size_t i
     const std::uint64_t count = std::uint64_t{frame.width} * frame.height;
     ImageSize size;
     if (codeSize < 1 || codeSize > kGifMaxInitialCodeSize || count == 0 ||
-        count > source.remaining() * kMostIndicesPerDataByte + 4096 || !CheckImageSize(frame.width, frame.height, 8, &size))
+        count > source.remaining() * kMostIndicesPerDataByte + 4096 ||
+        !CheckImageSize(frame.width, frame.height, 8, &size))
         return true;  // nothing to draw: the canvas stays as the disposal left it
     ZeroedBlock stream;
     if (!stream.Allocate(static_cast<std::size_t>(count + kGifStreamSlack)))

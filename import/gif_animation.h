@@ -73,7 +73,7 @@ public:
 private:
     void Clear(std::uint32_t left, std::uint32_t top, std::uint32_t width, std::uint32_t height);
 
-    Picture canvas_;    // 32 bits: blue, green, red, alpha
-    Picture previous_;  // the canvas before a frame to be restored to it
+    Picture canvas_;                    // 32 bits: blue, green, red, alpha
+    Picture previous_;                  // the canvas before a frame to be restored to it
     std::optional<std::size_t> drawn_;  // the last frame drawn
 };

@@ -5,9 +5,7 @@
 #include <cstring>
 
 GifLzwDecoder::GifLzwDecoder(ByteSource& source, int initialCodeSize)
-    : source_(source),
-      initialCodeSize_(initialCodeSize),
-      clearCode_(1 << initialCodeSize),
+    : source_(source), initialCodeSize_(initialCodeSize), clearCode_(1 << initialCodeSize),
       endCode_((1 << initialCodeSize) + 1)
 {
     ResetTable();

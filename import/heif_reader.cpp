@@ -177,8 +177,8 @@ void ApplyColourBox(const heif_image_handle* handle, bool grey, DecodeResult* re
         return;
     Chromaticities chromaticities;
     if (nclx->color_primaries != heif_color_primaries_unspecified && nclx->color_primary_white_y > 0)
-        chromaticities = {nclx->color_primary_red_x,   nclx->color_primary_red_y,   nclx->color_primary_green_x,
-                          nclx->color_primary_green_y, nclx->color_primary_blue_x,  nclx->color_primary_blue_y,
+        chromaticities = {nclx->color_primary_red_x,   nclx->color_primary_red_y,  nclx->color_primary_green_x,
+                          nclx->color_primary_green_y, nclx->color_primary_blue_x, nclx->color_primary_blue_y,
                           nclx->color_primary_white_x, nclx->color_primary_white_y};
     const unsigned transfer = nclx->transfer_characteristics;
     heif_nclx_color_profile_free(nclx);
@@ -253,8 +253,7 @@ DecodeResult DecodeHeif(ByteSpan bytes)
     // No colourspace or chroma asked for: libheif hands over the planes it
     // composed (turned, cropped, grids assembled) without an interleaving pass.
     heif_image* rawImage = nullptr;
-    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_undefined, heif_chroma_undefined,
-                              options.get());
+    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_undefined, heif_chroma_undefined, options.get());
     std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
     if (error.code != heif_error_Ok || !image)
         return Refuse(Reason(error));

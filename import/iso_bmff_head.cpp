@@ -74,8 +74,8 @@ PrimaryCoding PrimaryItemCoding(ByteSpan head)
             if (child.type == FourCc("pitm")) {
                 std::uint8_t pitmVersion = 0;
                 ByteSource fields;
-                havePrimary = FullBoxBody(child.body, &pitmVersion, &fields) &&
-                              ReadItemId(&fields, pitmVersion != 0, &primaryId);
+                havePrimary =
+                    FullBoxBody(child.body, &pitmVersion, &fields) && ReadItemId(&fields, pitmVersion != 0, &primaryId);
             } else if (child.type == FourCc("iinf")) {
                 itemInfo = child.body;
             }
@@ -86,8 +86,8 @@ PrimaryCoding PrimaryItemCoding(ByteSpan head)
         if (types.primary == kHevcItem)
             return PrimaryCoding::Hevc;
         // A derived picture (a grid, an overlay, an identity) made of HEVC items.
-        const bool derived = types.primary == FourCc("grid") || types.primary == FourCc("iovl") ||
-                             types.primary == FourCc("iden");
+        const bool derived =
+            types.primary == FourCc("grid") || types.primary == FourCc("iovl") || types.primary == FourCc("iden");
         return derived && types.anyHevc ? PrimaryCoding::Hevc : PrimaryCoding::Other;
     }
     return PrimaryCoding::Unknown;

@@ -18,4 +18,4 @@ std::vector<ByteSpan> JpegIccSegments(ByteSpan file);
 
 // Signatures that start the segments' contents.
 inline constexpr char kXmpSignature[] = "http://ns.adobe.com/xap/1.0/";  // and a zero
-inline constexpr char kIptcSignature[] = "Photoshop 3.0";                 // and a zero
+inline constexpr char kIptcSignature[] = "Photoshop 3.0";                // and a zero

@@ -210,10 +210,11 @@ void CmykToBgr(const std::uint8_t* in, std::uint8_t* out, bool inverted)
 
 // The pixel of the stored picture (width w, height h) that shows at (x, y)
 // of the displayed one, for each Exif orientation.
-void SourcePixel(int orientation, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h,
-                 std::uint32_t* sx, std::uint32_t* sy)
+void SourcePixel(int orientation, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, std::uint32_t* sx,
+                 std::uint32_t* sy)
 {
     switch (orientation) {
+    // clang-format off
     case 2: *sx = w - 1 - x; *sy = y; break;              // mirrored
     case 3: *sx = w - 1 - x; *sy = h - 1 - y; break;      // turned half round
     case 4: *sx = x; *sy = h - 1 - y; break;              // flipped
@@ -222,6 +223,7 @@ void SourcePixel(int orientation, std::uint32_t x, std::uint32_t y, std::uint32_
     case 7: *sx = w - 1 - y; *sy = h - 1 - x; break;      // transversed
     case 8: *sx = w - 1 - y; *sy = x; break;              // to be turned left
     default: *sx = x; *sy = y; break;
+        // clang-format on
     }
 }
 
@@ -258,8 +260,8 @@ bool Orient(const Picture& stored, int orientation, StoredPixels kind, bool inve
 // The decode proper; the library may jump back here from any call below.
 // False with the reason in context->message.
 bool ReadJpegRows(jpeg_decompress_struct* decompress, JpegErrorContext* context, jpeg_progress_mgr* progress,
-                  ByteSpan bytes, const JpegScaling& scaling, Picture* stored, Picture* picture,
-                  JpegColours* colours, JpegShownSize* full)
+                  ByteSpan bytes, const JpegScaling& scaling, Picture* stored, Picture* picture, JpegColours* colours,
+                  JpegShownSize* full)
 {
     if (setjmp(context->jump))
         return false;
@@ -382,8 +384,7 @@ DecodeResult DecodeJpegScaled(ByteSpan bytes, const JpegScaling& scaling, JpegSh
     Picture picture;
     JpegColours colours;
     JpegShownSize full;
-    const bool ok =
-        ReadJpegRows(&decompress, &context, &progress, bytes, scaling, &stored, &picture, &colours, &full);
+    const bool ok = ReadJpegRows(&decompress, &context, &progress, bytes, scaling, &stored, &picture, &colours, &full);
     jpeg_destroy_decompress(&decompress);
     if (!ok)
         return Refuse(context.message);

@@ -62,10 +62,10 @@ bool ReadJxlFrameTimes(ByteSpan bytes, AnimationTimes* times, std::string* reaso
                 *reason = "damaged JPEG XL frame header";
                 return false;
             }
-            times->delaysMs.push_back(info.have_animation ? TicksToMilliseconds(header.duration,
-                                                                                 info.animation.tps_numerator,
-                                                                                 info.animation.tps_denominator)
-                                                          : 0);
+            times->delaysMs.push_back(
+                info.have_animation
+                    ? TicksToMilliseconds(header.duration, info.animation.tps_numerator, info.animation.tps_denominator)
+                    : 0);
             break;
         }
         case JXL_DEC_SUCCESS:

@@ -30,7 +30,7 @@ constexpr int kMaxEvents = 64;
 
 // What libjxl writes and what the picture becomes.
 struct JxlLayout {
-    std::uint32_t cx = 0;        // after orientation
+    std::uint32_t cx = 0;  // after orientation
     std::uint32_t cy = 0;
     std::uint32_t channels = 0;  // 1 grey, 2 grey and alpha, 3 colour, 4 colour and alpha
     bool grey() const { return channels <= 2; }

@@ -39,7 +39,7 @@ private:
     // fields add without carrying into one another.
     static constexpr std::int64_t kBias = std::int64_t{1} << 17;
     static constexpr int kFieldBits = 21;
-    std::uint64_t packed_[3][256] = {};  // [input: red, green, blue][level]
+    std::uint64_t packed_[3][256] = {};   // [input: red, green, blue][level]
     std::int32_t share_[3][3][256] = {};  // [output][input][level], unbiased
     // Every sum of three biased shares, [0, 3 × 2^18), to sRGB's level: those
     // below 3 × kBias are black, those above it by more than kSteps white.

@@ -303,8 +303,7 @@ void FillColorTable(const PcxHeader& header, const std::uint8_t* bigPalette, std
 
 }  // namespace
 
-void PcxUnpackIndices(std::uint8_t* indices, const std::uint8_t* line, std::uint32_t bytesPerLine,
-                      int bitsPerPixel)
+void PcxUnpackIndices(std::uint8_t* indices, const std::uint8_t* line, std::uint32_t bytesPerLine, int bitsPerPixel)
 {
     const int perByte = 8 / bitsPerPixel;
     const unsigned mask = (1u << bitsPerPixel) - 1;
@@ -356,9 +355,8 @@ DecodeResult DecodeBody(ByteSpan bytes, const PcxHeader& header)
     // One decoded scan line, and its indices for the forms packed into 4 bits;
     // the check above ties both to the file's size.
     const bool packsIndices = depth == 4;
-    const std::uint64_t indexCount = header.planes == 1
-                                         ? std::uint64_t{8} * header.bytesPerLine / header.bitsPerPixel
-                                         : std::uint64_t{8} * header.bytesPerLine;
+    const std::uint64_t indexCount = header.planes == 1 ? std::uint64_t{8} * header.bytesPerLine / header.bitsPerPixel
+                                                        : std::uint64_t{8} * header.bytesPerLine;
     std::unique_ptr<std::uint8_t[]> line(new (std::nothrow) std::uint8_t[lineBytes]);
     std::unique_ptr<std::uint8_t[]> indices(packsIndices ? new (std::nothrow) std::uint8_t[indexCount] : nullptr);
     if (!line || (packsIndices && !indices))

@@ -45,7 +45,9 @@ struct PngContext {
     png_longjmp(png, 1);
 }
 
-void OnPngWarning(png_structp, png_const_charp) {}
+void OnPngWarning(png_structp, png_const_charp)
+{
+}
 
 void ReadFromSource(png_structp png, png_bytep out, png_size_t count)
 {
@@ -89,9 +91,8 @@ void KeepProfile(png_structp png, png_infop info, std::vector<std::uint8_t>* pro
     int compression = 0;
     png_bytep bytes = nullptr;
     png_uint_32 length = 0;
-    if (png_get_valid(png, info, PNG_INFO_sRGB) ||
-        !png_get_iCCP(png, info, &name, &compression, &bytes, &length) || !bytes || length == 0 ||
-        length > kMaxProfileBytes)
+    if (png_get_valid(png, info, PNG_INFO_sRGB) || !png_get_iCCP(png, info, &name, &compression, &bytes, &length) ||
+        !bytes || length == 0 || length > kMaxProfileBytes)
         return;
     profile->assign(bytes, bytes + length);
 }

@@ -197,8 +197,8 @@ bool IsAvif(ByteSpan head)
 bool IsHeif(ByteSpan head)
 {
     using isobmff::FourCc;
-    if (isobmff::HasBrand(head, {FourCc("heic"), FourCc("heix"), FourCc("hevc"), FourCc("hevx"), FourCc("heim"),
-                                 FourCc("heis")}))
+    if (isobmff::HasBrand(
+            head, {FourCc("heic"), FourCc("heix"), FourCc("hevc"), FourCc("hevx"), FourCc("heim"), FourCc("heis")}))
         return true;
     // The general brands say nothing of the coding: only an HEVC primary item
     // makes the file HEIF here; when the head does not show it, it is not claimed.

@@ -16,11 +16,11 @@ inline constexpr std::size_t kSignatureBytes = 60;
 
 bool IsTiff(ByteSpan head);
 bool IsMsp(ByteSpan head);
-bool IsWindowsBmp(ByteSpan head);        // 40-byte info header
-bool IsLaterWindowsBmp(ByteSpan head);   // Windows V2 to V5 info headers
-bool IsOs2Bmp(ByteSpan head);            // 12-byte info header
-bool IsLaterOs2Bmp(ByteSpan head);       // OS/2 2.x info headers of 16 to 64 bytes
-bool IsOs2Bmp2(ByteSpan head);           // the OS/2 2.0 bitmap family
+bool IsWindowsBmp(ByteSpan head);       // 40-byte info header
+bool IsLaterWindowsBmp(ByteSpan head);  // Windows V2 to V5 info headers
+bool IsOs2Bmp(ByteSpan head);           // 12-byte info header
+bool IsLaterOs2Bmp(ByteSpan head);      // OS/2 2.x info headers of 16 to 64 bytes
+bool IsOs2Bmp2(ByteSpan head);          // the OS/2 2.0 bitmap family
 bool IsOs2BitmapArray(ByteSpan head);
 bool IsGif(ByteSpan head);
 bool IsPcx(ByteSpan head);

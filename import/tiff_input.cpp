@@ -18,8 +18,8 @@ tmsize_t ReadInput(thandle_t handle, void* buffer, tmsize_t size)
     auto* input = static_cast<TiffInput*>(handle);
     if (size <= 0 || input->position >= input->bytes.size())
         return 0;
-    const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(size),
-                                                        input->bytes.size() - input->position);
+    const std::uint64_t count =
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(size), input->bytes.size() - input->position);
     std::memcpy(buffer, input->bytes.data() + input->position, count);
     input->position += count;
     return static_cast<tmsize_t>(count);
@@ -66,7 +66,9 @@ int MapInput(thandle_t handle, void** base, toff_t* size)
     return 1;
 }
 
-void UnmapInput(thandle_t, void*, toff_t) {}
+void UnmapInput(thandle_t, void*, toff_t)
+{
+}
 
 // Keeps libtiff's first error as part of the reason; nothing is printed.
 int KeepError(TIFF*, void* userData, const char* module, const char* format, va_list arguments)

@@ -288,8 +288,8 @@ struct TileShape {
 
 // The rows of tiles that start in [begin, end) of one plane; the first row
 // of the tiles libtiff could not read, or end.
-std::uint32_t ReadTileRows(TIFF* tif, const TiffLayout& t, Picture& picture, std::uint8_t* tile,
-                           const TileShape& shape, int plane, std::uint32_t begin, std::uint32_t end)
+std::uint32_t ReadTileRows(TIFF* tif, const TiffLayout& t, Picture& picture, std::uint8_t* tile, const TileShape& shape,
+                           int plane, std::uint32_t begin, std::uint32_t end)
 {
     for (std::uint32_t y = begin; y < end; y += std::min(shape.length, t.height - y)) {
         const std::uint32_t rows = std::min(shape.length, t.height - y);
@@ -402,8 +402,7 @@ int ReadTiles(const TiffTarget& target)
         return Fail(status, "bad tile size");
     const tmsize_t tileBytes = TIFFTileSize(tif);
     const tmsize_t tileRowBytes = TIFFTileRowSize(tif);
-    if (tileBytes <= 0 || tileRowBytes <= 0 ||
-        static_cast<std::uint64_t>(tileRowBytes) * 8 < RowBits(t, shape.width) ||
+    if (tileBytes <= 0 || tileRowBytes <= 0 || static_cast<std::uint64_t>(tileRowBytes) * 8 < RowBits(t, shape.width) ||
         static_cast<std::uint64_t>(tileRowBytes) * shape.length > static_cast<std::uint64_t>(tileBytes))
         return Fail(status, "bad tile size");
     shape.bytes = static_cast<std::uint64_t>(tileBytes);
@@ -519,8 +518,9 @@ int ClassifyImage(TIFF* tif, std::uint16_t photometric, TiffLayout& t, TiffStatu
 // Makes the cleared picture with its colour table.
 bool MakeTiffPicture(TiffLayout& t, Picture& picture)
 {
-    const std::uint32_t bitCount =
-        t.kind == TiffKind::Bilevel ? 1 : (t.kind == TiffKind::Rgb || t.kind == TiffKind::DeepPalette) ? 24 : 8;
+    const std::uint32_t bitCount = t.kind == TiffKind::Bilevel                                    ? 1
+                                   : (t.kind == TiffKind::Rgb || t.kind == TiffKind::DeepPalette) ? 24
+                                                                                                  : 8;
     const std::size_t colorCount = bitCount == 24 ? 0 : std::size_t{1} << bitCount;
     if (!MakePicture(t.width, t.height, bitCount, colorCount, &picture))
         return false;
@@ -620,8 +620,7 @@ int ReadCmykThroughProfile(TIFF* tif, const TiffLayout& t, ByteSpan profile, Pic
     }
     const unsigned errorsBefore = InputOf(tif).errors;
     for (std::uint32_t y = 0; y < t.height; ++y)
-        if (TIFFReadScanline(tif, cmyk.TopRow(y), y, 0) < 0 ||
-            InputOf(tif).errors != errorsBefore)
+        if (TIFFReadScanline(tif, cmyk.TopRow(y), y, 0) < 0 || InputOf(tif).errors != errorsBefore)
             return Fail(status, "bad image data");
     if (std::string problem = ConvertCmykToSrgb(profile, false, &cmyk); !problem.empty()) {
         status.warnings.push_back(kIgnoringProfile + problem);

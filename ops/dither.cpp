@@ -13,8 +13,8 @@
 #include "ops/pixel_access.h"
 
 const std::uint8_t ditherMatrix[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
-    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
+    {0, 32, 8, 40, 2, 34, 10, 42},    {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},    {51, 19, 59, 27, 49, 17, 57, 25},
     {15, 47, 7, 39, 13, 45, 5, 37},   {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
@@ -111,7 +111,7 @@ RandomSteps StepsOf(std::uint64_t n)
 }
 
 constexpr unsigned kLanes = 8;
-constexpr std::uint32_t kDrawChunk = 64;  // draws made ahead of the dots that use them
+constexpr std::uint32_t kDrawChunk = 64;           // draws made ahead of the dots that use them
 constexpr std::uint32_t kDrawCount = 0x80000000u;  // draws lie in [0, 2^31)
 
 // The draws of one row, kDrawChunk at a time: lane j holds the state after
@@ -196,8 +196,8 @@ struct DitherRun {
     const DitherJob* job;
     const DitherSettings* settings;
     std::uint8_t toneTable[256];
-    double matrix[8][8];  // the scaled private copy; the table itself never changes
-    bool blackOf[8][8][256];  // decisions of the algorithms without state
+    double matrix[8][8];                 // the scaled private copy; the table itself never changes
+    bool blackOf[8][8][256];             // decisions of the algorithms without state
     DrawInterval blackDraws[8][8][256];  // draws giving a black dot, by matrix cell and gray level
     bool keepWhite;
     RowDraws draws;
@@ -524,9 +524,9 @@ bool RunDither(const DitherJob& job, const DitherSettings& settings)
                 }
             }
         }
-        work::RunBands(job.height, workBytes,
-                       [&](std::uint32_t begin, std::uint32_t end) { DitherTableRows(*run, begin, end); }, 1,
-                       job.sharing);
+        work::RunBands(
+            job.height, workBytes, [&](std::uint32_t begin, std::uint32_t end) { DitherTableRows(*run, begin, end); },
+            1, job.sharing);
         break;
     case DITHER_FLOYD_STEINBERG: {
         // One ring place per task in flight and one for the task below.
@@ -552,14 +552,14 @@ bool RunDither(const DitherJob& job, const DitherSettings& settings)
     case DITHER_RANDOM:
     case DITHER_MATRIX_RANDOM:
         TableBlackDraws(*run);
-        work::RunBands(job.height, workBytes,
-                       [&](std::uint32_t begin, std::uint32_t end) { DitherRandomRows(*run, begin, end); }, 1,
-                       job.sharing);
+        work::RunBands(
+            job.height, workBytes, [&](std::uint32_t begin, std::uint32_t end) { DitherRandomRows(*run, begin, end); },
+            1, job.sharing);
         break;
     case DITHER_ERROR_1D:
-        work::RunBands(job.height, workBytes,
-                       [&](std::uint32_t begin, std::uint32_t end) { DitherErrorLines(*run, begin, end); }, 1,
-                       job.sharing);
+        work::RunBands(
+            job.height, workBytes, [&](std::uint32_t begin, std::uint32_t end) { DitherErrorLines(*run, begin, end); },
+            1, job.sharing);
         break;
     default:
         break;  // an unknown algorithm leaves every dot white
@@ -582,8 +582,8 @@ bool DitherPicture(const PictureView& source, const DitherSettings& settings, Pi
     if (!GrayPicture(source, &gray, sharing))
         return false;
 
-    const DitherJob job{gray.bits.data(), gray.rowSize(), result.bits.data(), result.rowSize(),
-                        width,            height,         progress,           sharing};
+    const DitherJob job{gray.bits.data(), gray.rowSize(), result.bits.data(), result.rowSize(), width, height,
+                        progress,         sharing};
     if (!RunDither(job, settings))
         return false;
 

@@ -109,27 +109,30 @@ bool GrayPicture(const PictureView& source, Picture* gray, work::Sharing sharing
     const std::uint64_t srcRowSize = source.rowSize;
     const std::uint64_t dstRowSize = result.rowSize();
     const std::uint64_t workBytes = srcRowSize * height + dstRowSize * height;
-    work::RunBands(height, workBytes, [&](std::uint32_t begin, std::uint32_t end) {
-        const std::uint8_t* src = source.bits + begin * srcRowSize;
-        std::uint8_t* dst = result.bits.data() + begin * dstRowSize;
-        const std::uint32_t rows = end - begin;
-        switch (source.bitCount) {
-        case 1:
-            GrayFromBits(src, srcRowSize, dst, dstRowSize, width, rows, levels);
-            break;
-        case 4:
-            GrayFromIndices<4>(src, srcRowSize, dst, dstRowSize, width, rows, levels);
-            break;
-        case 8:
-            GrayFromIndices<8>(src, srcRowSize, dst, dstRowSize, width, rows, levels);
-            break;
-        case 24:
-            GrayFromRgb(src, srcRowSize, dst, dstRowSize, width, rows, products);
-            break;
-        default:
-            break;  // other depths: the rows stay zero
-        }
-    }, 1, sharing);
+    work::RunBands(
+        height, workBytes,
+        [&](std::uint32_t begin, std::uint32_t end) {
+            const std::uint8_t* src = source.bits + begin * srcRowSize;
+            std::uint8_t* dst = result.bits.data() + begin * dstRowSize;
+            const std::uint32_t rows = end - begin;
+            switch (source.bitCount) {
+            case 1:
+                GrayFromBits(src, srcRowSize, dst, dstRowSize, width, rows, levels);
+                break;
+            case 4:
+                GrayFromIndices<4>(src, srcRowSize, dst, dstRowSize, width, rows, levels);
+                break;
+            case 8:
+                GrayFromIndices<8>(src, srcRowSize, dst, dstRowSize, width, rows, levels);
+                break;
+            case 24:
+                GrayFromRgb(src, srcRowSize, dst, dstRowSize, width, rows, products);
+                break;
+            default:
+                break;  // other depths: the rows stay zero
+            }
+        },
+        1, sharing);
 
     for (int i = 0; i < 256; ++i) {
         const auto level = static_cast<std::uint8_t>(i);
@@ -151,14 +154,17 @@ bool InvertPicture(const PictureView& source, Picture* inverted, work::Sharing s
     if (source.bitCount == 1 || source.bitCount == 24) {
         // Every byte, the pad bytes of the rows included.
         const std::uint64_t rowSize = source.rowSize;
-        work::RunBands(source.cy, 2 * bytes, [src, dst, rowSize](std::uint32_t begin, std::uint32_t end) {
-            // The pointers are the band's own copies: the stores cannot change them.
-            const std::uint8_t* from = src + begin * rowSize;
-            std::uint8_t* to = dst + begin * rowSize;
-            const std::uint64_t count = (end - begin) * rowSize;
-            for (std::uint64_t i = 0; i < count; ++i)
-                to[i] = static_cast<std::uint8_t>(~from[i]);
-        }, 1, sharing);
+        work::RunBands(
+            source.cy, 2 * bytes,
+            [src, dst, rowSize](std::uint32_t begin, std::uint32_t end) {
+                // The pointers are the band's own copies: the stores cannot change them.
+                const std::uint8_t* from = src + begin * rowSize;
+                std::uint8_t* to = dst + begin * rowSize;
+                const std::uint64_t count = (end - begin) * rowSize;
+                for (std::uint64_t i = 0; i < count; ++i)
+                    to[i] = static_cast<std::uint8_t>(~from[i]);
+            },
+            1, sharing);
     } else {
         std::memcpy(dst, src, bytes);
         auto& colors = result.colors;

@@ -167,34 +167,37 @@ bool MirrorPicture(const PictureView& source, int horizontal, Picture* mirrored,
     std::uint8_t* dst = result.bits.data();
 
     std::atomic<bool> spareShort{false};
-    work::RunBands(height, 2 * rowSize * height, [&](std::uint32_t begin, std::uint32_t end) {
-        if (horizontal) {
-            ReverseRows(src, dst, rowSize, height, begin, end);
-            return;
-        }
-        switch (source.bitCount) {
-        case 1: {
-            std::unique_ptr<std::uint8_t[]> spare(new (std::nothrow) std::uint8_t[rowSize]);
-            if (!spare) {
-                spareShort = true;  // set by any band; read once every band is done
+    work::RunBands(
+        height, 2 * rowSize * height,
+        [&](std::uint32_t begin, std::uint32_t end) {
+            if (horizontal) {
+                ReverseRows(src, dst, rowSize, height, begin, end);
                 return;
             }
-            ReverseBitRows(src, dst, rowSize, width, begin, end, spare.get());
-            break;
-        }
-        case 4:
-            ReverseColumns<4>(src, dst, rowSize, width, begin, end);
-            break;
-        case 8:
-            ReverseBytePixels<1>(src, dst, rowSize, width, begin, end);
-            break;
-        case 24:
-            ReverseBytePixels<3>(src, dst, rowSize, width, begin, end);
-            break;
-        default:
-            break;  // pixels of other depths are not moved: the rows stay zero
-        }
-    }, 1, sharing);
+            switch (source.bitCount) {
+            case 1: {
+                std::unique_ptr<std::uint8_t[]> spare(new (std::nothrow) std::uint8_t[rowSize]);
+                if (!spare) {
+                    spareShort = true;  // set by any band; read once every band is done
+                    return;
+                }
+                ReverseBitRows(src, dst, rowSize, width, begin, end, spare.get());
+                break;
+            }
+            case 4:
+                ReverseColumns<4>(src, dst, rowSize, width, begin, end);
+                break;
+            case 8:
+                ReverseBytePixels<1>(src, dst, rowSize, width, begin, end);
+                break;
+            case 24:
+                ReverseBytePixels<3>(src, dst, rowSize, width, begin, end);
+                break;
+            default:
+                break;  // pixels of other depths are not moved: the rows stay zero
+            }
+        },
+        1, sharing);
     if (spareShort)
         return false;
     *mirrored = std::move(result);
@@ -220,9 +223,12 @@ bool RotatePicture(const PictureView& source, int right, Picture* rotated, work:
         // Bands of new rows, that is of source bytes: a band's new rows are
         // its own, and the bytes it gathers in one pass lie in one row.
         const std::uint32_t srcBytes = static_cast<std::uint32_t>((std::uint64_t{width} + 7) / 8);
-        work::RunBands(srcBytes, workBytes, [&](std::uint32_t begin, std::uint32_t end) {
-            RotateBits(src, srcRowSize, dst, dstRowSize, width, height, clockwise, begin, end);
-        }, 1, sharing);
+        work::RunBands(
+            srcBytes, workBytes,
+            [&](std::uint32_t begin, std::uint32_t end) {
+                RotateBits(src, srcRowSize, dst, dstRowSize, width, height, clockwise, begin, end);
+            },
+            1, sharing);
     } else if (source.bitCount == 4 || source.bitCount == 8 || source.bitCount == 24) {
         // Source row y lands in column y (clockwise) or H-1-y of every new
         // row. Bands over the new columns, whole bytes of them at 4 bits,

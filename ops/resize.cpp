@@ -120,22 +120,25 @@ bool ResizePicture(const PictureView& source, const ResizeRequest& request, Pict
         const std::uint64_t dstRowSize = result.rowSize();
         const std::uint32_t* columns = sourceColumn.get();
         const std::uint64_t workBytes = srcRowSize * height + dstRowSize * target.height;
-        work::RunBands(target.height, workBytes, [&](std::uint32_t begin, std::uint32_t end) {
-            switch (source.bitCount) {
-            case 1:
-                SampleRows<1>(src, srcRowSize, dst, dstRowSize, target.width, begin, end, columns, sy, height);
-                break;
-            case 4:
-                SampleRows<4>(src, srcRowSize, dst, dstRowSize, target.width, begin, end, columns, sy, height);
-                break;
-            case 8:
-                SampleRows<8>(src, srcRowSize, dst, dstRowSize, target.width, begin, end, columns, sy, height);
-                break;
-            default:
-                SampleRows<24>(src, srcRowSize, dst, dstRowSize, target.width, begin, end, columns, sy, height);
-                break;
-            }
-        }, 1, sharing);
+        work::RunBands(
+            target.height, workBytes,
+            [&](std::uint32_t begin, std::uint32_t end) {
+                switch (source.bitCount) {
+                case 1:
+                    SampleRows<1>(src, srcRowSize, dst, dstRowSize, target.width, begin, end, columns, sy, height);
+                    break;
+                case 4:
+                    SampleRows<4>(src, srcRowSize, dst, dstRowSize, target.width, begin, end, columns, sy, height);
+                    break;
+                case 8:
+                    SampleRows<8>(src, srcRowSize, dst, dstRowSize, target.width, begin, end, columns, sy, height);
+                    break;
+                default:
+                    SampleRows<24>(src, srcRowSize, dst, dstRowSize, target.width, begin, end, columns, sy, height);
+                    break;
+                }
+            },
+            1, sharing);
     }
     *resized = std::move(result);
     return true;

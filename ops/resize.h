@@ -27,8 +27,8 @@ struct ResizeRequest {
     float factor = 1.5f;             // used by ResizeChoice::Factor only
     std::int32_t customWidth = 640;  // used by ResizeChoice::Custom only
     std::int32_t customHeight = 480;
-    std::int32_t keepAspect = 0;      // nonzero: fit inside the target keeping the proportions
-    std::int32_t screenWidth = 0;     // used by ResizeChoice::Desktop only
+    std::int32_t keepAspect = 0;   // nonzero: fit inside the target keeping the proportions
+    std::int32_t screenWidth = 0;  // used by ResizeChoice::Desktop only
     std::int32_t screenHeight = 0;
 };
 

@@ -90,8 +90,8 @@ std::unique_ptr<DriverData> GetJobProperties(const char* driver, const char* dev
         return nullptr;
     properties->size = static_cast<std::size_t>(size);
     // The driver fills at most the size it asked for.
-    const long filled = pf::PostDeviceModes(properties->bytes.get(), driverName, deviceName, printerName,
-                                            pf::DPDM_CHANGEPROP);
+    const long filled =
+        pf::PostDeviceModes(properties->bytes.get(), driverName, deviceName, printerName, pf::DPDM_CHANGEPROP);
     if (filled == pf::DPDM_ERROR || filled > size)
         return nullptr;
     return properties;

@@ -72,9 +72,18 @@ inline constexpr std::uint16_t BN_CLICKED = 1;  // a radio button or check box w
 inline constexpr std::uint16_t EN_CHANGE = 4;   // an entry field's text changed
 
 // Low 16 bits and high 16 bits of a message parameter.
-constexpr std::uint16_t LowWord(Param p) { return static_cast<std::uint16_t>(p & 0xFFFF); }
-constexpr std::uint16_t HighWord(Param p) { return static_cast<std::uint16_t>((p >> 16) & 0xFFFF); }
-constexpr Param MakeParam(std::uint16_t low, std::uint16_t high) { return Param{low} | (Param{high} << 16); }
+constexpr std::uint16_t LowWord(Param p)
+{
+    return static_cast<std::uint16_t>(p & 0xFFFF);
+}
+constexpr std::uint16_t HighWord(Param p)
+{
+    return static_cast<std::uint16_t>((p >> 16) & 0xFFFF);
+}
+constexpr Param MakeParam(std::uint16_t low, std::uint16_t high)
+{
+    return Param{low} | (Param{high} << 16);
+}
 
 struct Point {
     int x = 0;
@@ -92,8 +101,14 @@ constexpr Point PointFromParam(Param p)
     return {static_cast<std::int16_t>(LowWord(p)), static_cast<std::int16_t>(HighWord(p))};
 }
 // A signed value as a message parameter, and back.
-constexpr Param WheelParam(int value) { return static_cast<Param>(static_cast<std::intptr_t>(value)); }
-constexpr int WheelFromParam(Param p) { return static_cast<int>(static_cast<std::intptr_t>(p)); }
+constexpr Param WheelParam(int value)
+{
+    return static_cast<Param>(static_cast<std::intptr_t>(value));
+}
+constexpr int WheelFromParam(Param p)
+{
+    return static_cast<int>(static_cast<std::intptr_t>(p));
+}
 
 struct Rect {
     int left = 0;
@@ -270,7 +285,7 @@ inline constexpr std::uint32_t MB_OKCANCEL = 0x0001;
 inline constexpr std::uint32_t MB_YESNO = 0x0004;
 inline constexpr std::uint32_t MB_ICONQUESTION = 0x0010;
 inline constexpr std::uint32_t MB_ICONEXCLAMATION = 0x0020;
-inline constexpr std::uint32_t MB_ERROR = 0x0040;  // error icon, OK button
+inline constexpr std::uint32_t MB_ERROR = 0x0040;       // error icon, OK button
 inline constexpr std::uint32_t MB_DEFBUTTON2 = 0x0100;  // the second button (No) is the default
 inline constexpr std::uint32_t MBID_OK = 1;
 inline constexpr std::uint32_t MBID_CANCEL = 2;
@@ -400,11 +415,11 @@ using Printer = std::uintptr_t;  // 0: none
 
 // What a queued print job is opened with.
 struct PrintJobSetup {
-    std::string queue;                     // the printer queue
-    std::string driver;                    // the printer driver
+    std::string queue;                         // the printer queue
+    std::string driver;                        // the printer driver
     const std::uint8_t* driverData = nullptr;  // the job properties
     std::size_t driverDataSize = 0;
-    std::string dataType;           // the spooled data type
+    std::string dataType;  // the spooled data type
     std::string comment;
     std::string queueProcessorParams;
 };

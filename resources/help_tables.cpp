@@ -7,6 +7,7 @@ namespace {
 
 // Window id → subtable and extended-help panel. The dialogs' rows serve
 // their help buttons: the focused field's panel, else the dialog's own.
+// clang-format off
 constexpr HelpTableRow helpTable[] = {
     {ID_MAIN_WINDOW, HELP_SUBTABLE_MAIN_WINDOW, 2100},
     {ID_MESSAGE_BOX, HELP_SUBTABLE_MESSAGE_BOX, 3100},  // the message boxes of the message table
@@ -427,6 +428,7 @@ constexpr HelpPicture pictures[] = {
     {2571, "dither-4.bmp", "1-Dimensional Error Recovery"},
     {2571, "dither-5.bmp", "Floyd-Steinberg Dithering"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -78,6 +78,7 @@ constexpr MenuEntry menuWithoutSaveItems[] = {
 };
 
 // Each letter twice, lower and upper case, so Caps Lock does not matter.
+// clang-format off
 constexpr Accelerator accelerators[] = {
     {KeyKind::Char, 'o', KEY_CTRL, IDM_OPEN},               {KeyKind::Char, 'O', KEY_CTRL, IDM_OPEN},
     {KeyKind::Char, 'p', KEY_CTRL, IDM_PRINT},              {KeyKind::Char, 'P', KEY_CTRL, IDM_PRINT},
@@ -108,6 +109,7 @@ constexpr Accelerator accelerators[] = {
     {KeyKind::Virtual, VK_PAGEDOWN, KEY_CTRL, CMD_NEXT_PAGE}, {KeyKind::Virtual, VK_PAGEUP, KEY_CTRL, CMD_PREVIOUS_PAGE},
     {KeyKind::Virtual, VK_SPACE, 0, CMD_TOGGLE_PLAYBACK},
 };
+// clang-format on
 
 }  // namespace
 
@@ -121,9 +123,8 @@ std::vector<MenuEntry> BuildMenu()
     for (const FormatRow& row : Formats())
         if (row.encode && row.saveCommand != 0)
             written.push_back(&row);
-    std::stable_sort(written.begin(), written.end(), [](const FormatRow* a, const FormatRow* b) {
-        return a->saveMenuPosition < b->saveMenuPosition;
-    });
+    std::stable_sort(written.begin(), written.end(),
+                     [](const FormatRow* a, const FormatRow* b) { return a->saveMenuPosition < b->saveMenuPosition; });
     std::vector<MenuEntry> menu;
     for (const MenuEntry& entry : menuWithoutSaveItems) {
         menu.push_back(entry);

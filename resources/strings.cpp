@@ -11,16 +11,11 @@ struct TextEntry {
 };
 
 constexpr TextEntry strings[] = {
-    {STR_PM_PATTERN, "*.PM"},
-    {STR_TITLE, "Lumy 1.7"},
-    {STR_HELP_LIBRARY, "lumy.hlp"},
-    {STR_OPEN, "Open"},
-    {STR_HELP_TITLE, "Lumy Help"},
-    {STR_SAVE, "Save"},
-    {STR_UNTITLED, "Untitled"},
-    {STR_TITLE_SEPARATOR, " - "},
-    {STR_OBJECT_CLASS, "Object Class"},
-    {STR_OPTIONS_FILE, "lumy.ini"},
+    {STR_PM_PATTERN, "*.PM"},           {STR_TITLE, "Lumy 1.7"},
+    {STR_HELP_LIBRARY, "lumy.hlp"},     {STR_OPEN, "Open"},
+    {STR_HELP_TITLE, "Lumy Help"},      {STR_SAVE, "Save"},
+    {STR_UNTITLED, "Untitled"},         {STR_TITLE_SEPARATOR, " - "},
+    {STR_OBJECT_CLASS, "Object Class"}, {STR_OPTIONS_FILE, "lumy.ini"},
 };
 
 constexpr TextEntry messages[] = {

@@ -32,7 +32,6 @@
 #include "shell/slideshow_view.h"
 #include "shell/view_control.h"
 
-
 namespace {
 
 void WaitIdle()
@@ -45,9 +44,9 @@ void WaitIdle()
 bool NeedsWholePicture(std::uint16_t id)
 {
     static constexpr std::uint16_t kReaders[] = {
-        IDM_PRINT,         IDM_COPY,         IDM_IMAGE_INFO,    IDM_GRAY,         IDM_MIRROR_HORIZONTAL,
-        IDM_MIRROR_VERTICAL, IDM_ROTATE_LEFT, IDM_ROTATE_RIGHT, IDM_INVERT,       IDM_RESIZE_CUSTOM,
-        IDM_RESIZE_HALF,   IDM_RESIZE_DOUBLE, IDM_DITHER,       IDM_MOVE_TO_TRASH, IDM_SLIDESHOW,
+        IDM_PRINT,           IDM_COPY,          IDM_IMAGE_INFO,   IDM_GRAY,          IDM_MIRROR_HORIZONTAL,
+        IDM_MIRROR_VERTICAL, IDM_ROTATE_LEFT,   IDM_ROTATE_RIGHT, IDM_INVERT,        IDM_RESIZE_CUSTOM,
+        IDM_RESIZE_HALF,     IDM_RESIZE_DOUBLE, IDM_DITHER,       IDM_MOVE_TO_TRASH, IDM_SLIDESHOW,
     };
     return std::find(std::begin(kReaders), std::end(kReaders), id) != std::end(kReaders);
 }
@@ -203,12 +202,9 @@ constexpr Command commands[] = {
     {IDM_SLIDESHOW, CommandWait::Yes, StartSlideshowFullScreen},
     {CMD_TOGGLE_PLAYBACK, CommandWait::No, ToggleAnimationPause},
     {IDM_GRAY, CommandWait::Yes, [](pf::Window c) { ConvertToGray(c); }},
-    {IDM_IMAGE_INFO, CommandWait::No,
-     [](pf::Window c) { pf::DialogBox(c, DLG_IMAGE_INFO, ImageInfoDialogProc); }},
-    {IDM_MIRROR_HORIZONTAL, CommandWait::Yes,
-     [](pf::Window c) { FitWindowAfterEdit(c, MirrorImage(c, 1)); }},
-    {IDM_MIRROR_VERTICAL, CommandWait::Yes,
-     [](pf::Window c) { FitWindowAfterEdit(c, MirrorImage(c, 0)); }},
+    {IDM_IMAGE_INFO, CommandWait::No, [](pf::Window c) { pf::DialogBox(c, DLG_IMAGE_INFO, ImageInfoDialogProc); }},
+    {IDM_MIRROR_HORIZONTAL, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, MirrorImage(c, 1)); }},
+    {IDM_MIRROR_VERTICAL, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, MirrorImage(c, 0)); }},
     {IDM_ROTATE_LEFT, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, RotateImage(c, 0)); }},
     {IDM_ROTATE_RIGHT, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, RotateImage(c, 1)); }},
     {IDM_INVERT, CommandWait::Yes, [](pf::Window c) { FitWindowAfterEdit(c, InvertImage(c)); }},

@@ -8,10 +8,10 @@
 
 // When a command waits on idleSem.
 enum class CommandWait {
-    No,               // runs at once, even while a job runs
-    Yes,              // waits before it does anything
-    AfterDialog,      // waits after its dialog ended with OK
-    OnlyWithImage,    // waits only when an image is loaded
+    No,             // runs at once, even while a job runs
+    Yes,            // waits before it does anything
+    AfterDialog,    // waits after its dialog ended with OK
+    OnlyWithImage,  // waits only when an image is loaded
 };
 
 struct Command {

@@ -113,8 +113,7 @@ void EnsureDisplayDetail(pf::Window client)
         RebuildDisplayBitmap(client);
 }
 
-void ShowReducedPicture(pf::Window client, const Picture& reduced, std::uint32_t fullWidth,
-                        std::uint32_t fullHeight)
+void ShowReducedPicture(pf::Window client, const Picture& reduced, std::uint32_t fullWidth, std::uint32_t fullHeight)
 {
     DisplayBitmap made;
     if (reduced && fullWidth > 0 && fullHeight > 0) {

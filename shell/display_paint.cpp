@@ -238,8 +238,8 @@ void SizeWindowToImage(pf::Window client, float factor)
     // Shown at the size the picture asked for, not stretched to the minimum.
     smallPicture.reset();
     if (fit.widenedByMinimum)
-        smallPicture = SmallPicture{cx, cy, fit.width - in.borderWidth, fit.height - in.borderHeight,
-                                    fit.pictureWidth, fit.pictureHeight};
+        smallPicture = SmallPicture{
+            cx, cy, fit.width - in.borderWidth, fit.height - in.borderHeight, fit.pictureWidth, fit.pictureHeight};
     auto to16 = [](int v) { return std::clamp(v, -32768, 32767); };
     pf::SetWindowPos(frame, to16(fit.x), to16(fit.y), to16(fit.width), to16(fit.height));
 }

@@ -21,7 +21,8 @@ std::uint32_t PackRgb(const RGB2& c)
 
 // The palette's colours: the image's colour table, then black up to the
 // display's colour count.
-std::vector<std::uint32_t> TableFromColors(const std::vector<RGB2>& colors, std::uint32_t usedColors, std::uint64_t count)
+std::vector<std::uint32_t> TableFromColors(const std::vector<RGB2>& colors, std::uint32_t usedColors,
+                                           std::uint64_t count)
 {
     std::vector<std::uint32_t> table(count, 0);
     const std::size_t have = std::min<std::size_t>({colors.size(), usedColors, table.size()});

@@ -9,9 +9,9 @@
 inline constexpr int MINIMUM_CLIENT_HEIGHT = 64;
 
 struct FrameFitInput {
-    int wantedWidth = 0;   // the client the picture asks for
+    int wantedWidth = 0;  // the client the picture asks for
     int wantedHeight = 0;
-    int borderWidth = 0;   // frame size less client size
+    int borderWidth = 0;  // frame size less client size
     int borderHeight = 0;
     int screenWidth = 0;
     int screenHeight = 0;
@@ -25,8 +25,8 @@ struct FrameFit {
     int y = 0;
     int width = 0;
     int height = 0;
-    int pictureWidth = 0;   // the picture's size in the client: the wanted one,
-    int pictureHeight = 0;  // or less when the screen limited it
+    int pictureWidth = 0;           // the picture's size in the client: the wanted one,
+    int pictureHeight = 0;          // or less when the screen limited it
     bool widenedByMinimum = false;  // the client is larger than the picture only for the minimum
 };
 

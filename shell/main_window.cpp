@@ -213,4 +213,3 @@ int LumyMain(int argc, char** argv)
     hwndClient = 0;
     return 0;
 }
-

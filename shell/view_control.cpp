@@ -44,8 +44,8 @@ ZoomView ShownView(pf::Window client, PictureSize picture)
     if (ZoomedOn(picture))
         return ClampView(view.zoom, area, picture);
     const pf::Rect placed = FittedPlacement(client, picture.width, picture.height).rect;
-    return ViewOfPlacement({double(placed.left), double(placed.bottom), double(placed.right), double(placed.top)},
-                           area, picture);
+    return ViewOfPlacement({double(placed.left), double(placed.bottom), double(placed.right), double(placed.top)}, area,
+                           picture);
 }
 
 void Show(pf::Window client, const ZoomView& zoom, PictureSize picture)

@@ -9,12 +9,12 @@
 #include "shell/view_zoom.h"
 
 struct ViewState {
-    bool zoomed = false;   // false: the fitted display
-    ZoomView zoom;         // while zoomed
-    PictureSize picture;   // the picture size the zoom was made for
+    bool zoomed = false;  // false: the fitted display
+    ZoomView zoom;        // while zoomed
+    PictureSize picture;  // the picture size the zoom was made for
     bool fullScreen = false;
     bool dragging = false;
-    pf::Point dragFrom;    // the pointer's last place while dragging
+    pf::Point dragFrom;  // the pointer's last place while dragging
 };
 const ViewState& CurrentView();
 

@@ -8,8 +8,8 @@
 
 #include "platform/platform.h"
 
-inline constexpr double ZOOM_STEP = 1.25;        // one key press or wheel notch
-inline constexpr double MAXIMUM_ZOOM = 64.0;     // 6400 %
+inline constexpr double ZOOM_STEP = 1.25;             // one key press or wheel notch
+inline constexpr double MAXIMUM_ZOOM = 64.0;          // 6400 %
 inline constexpr double SMALLEST_ZOOMED_SIDE = 16.0;  // the whole picture fits in 16 × 16 at the least zoom
 inline constexpr int WHEEL_NOTCH = 120;
 

@@ -23,13 +23,13 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using codec::MeanDifference;
 using isobmff_test::ExpectOracleDecode;
 using isobmff_test::FindBox;
 using isobmff_test::ImageMagickRgb;
 using isobmff_test::SetBoxField;
 using pngjpeg::MaxDifference;
 using pngjpeg::PictureRgb;
-using codec::MeanDifference;
 using pngjpeg::Substitute;
 
 class AvifTest : public ::testing::Test {
@@ -224,7 +224,10 @@ Picture MakeSource(Source kind, const Picture& colour)
     Picture picture;
     const std::uint32_t w = kind == Source::Tiny ? 1 : colour.width();
     const std::uint32_t h = kind == Source::Tiny ? 1 : colour.height();
-    const std::uint32_t bits = kind == Source::GreyRamp ? 8 : kind == Source::Palette4 ? 4 : kind == Source::Bilevel ? 1 : 24;
+    const std::uint32_t bits = kind == Source::GreyRamp   ? 8
+                               : kind == Source::Palette4 ? 4
+                               : kind == Source::Bilevel  ? 1
+                                                          : 24;
     const std::size_t colours = bits == 24 ? 0 : std::size_t{1} << bits;
     EXPECT_TRUE(MakePicture(w, h, bits, colours, &picture));
     for (std::size_t i = 0; i < colours; ++i) {
@@ -241,10 +244,19 @@ Picture MakeSource(Source kind, const Picture& colour)
         for (std::uint32_t x = 0; x < w; ++x) {
             const unsigned grey = (in[3 * x] + in[3 * x + 1] + in[3 * x + 2]) / 3;
             switch (bits) {
-            case 24: for (int c = 0; c < 3; ++c) out[3 * x + c] = in[3 * x + c]; break;
-            case 8: out[x] = static_cast<std::uint8_t>(grey); break;
-            case 4: out[x / 2] |= static_cast<std::uint8_t>(x % 2 ? grey >> 4 : grey & 0xF0); break;
-            default: out[x / 8] |= static_cast<std::uint8_t>((grey < 128) << (7 - x % 8)); break;
+            case 24:
+                for (int c = 0; c < 3; ++c)
+                    out[3 * x + c] = in[3 * x + c];
+                break;
+            case 8:
+                out[x] = static_cast<std::uint8_t>(grey);
+                break;
+            case 4:
+                out[x / 2] |= static_cast<std::uint8_t>(x % 2 ? grey >> 4 : grey & 0xF0);
+                break;
+            default:
+                out[x / 8] |= static_cast<std::uint8_t>((grey < 128) << (7 - x % 8));
+                break;
             }
         }
     }
@@ -266,14 +278,10 @@ TEST_F(AvifTest, SavedFilesReadBackInEveryDecoder)
     const DecodeResult colour = DecodePng(test::ReadFile(dir_.File("rgb8.png")));
     ASSERT_TRUE(colour.ok());
     const WriteCase cases[] = {
-        {"colour lossless", Source::Colour, true, 90, 24, 0},
-        {"grey lossless", Source::GreyRamp, true, 90, 8, 0},
-        {"palette lossless", Source::Palette4, true, 90, 24, 0},
-        {"bilevel lossless", Source::Bilevel, true, 90, 24, 0},
-        {"one pixel lossless", Source::Tiny, true, 90, 24, 0},
-        {"colour at 90", Source::Colour, false, 90, 24, 64},
-        {"grey at 90", Source::GreyRamp, false, 90, 8, 32},
-        {"palette at 50", Source::Palette4, false, 50, 24, 96},
+        {"colour lossless", Source::Colour, true, 90, 24, 0},    {"grey lossless", Source::GreyRamp, true, 90, 8, 0},
+        {"palette lossless", Source::Palette4, true, 90, 24, 0}, {"bilevel lossless", Source::Bilevel, true, 90, 24, 0},
+        {"one pixel lossless", Source::Tiny, true, 90, 24, 0},   {"colour at 90", Source::Colour, false, 90, 24, 64},
+        {"grey at 90", Source::GreyRamp, false, 90, 8, 32},      {"palette at 50", Source::Palette4, false, 50, 24, 96},
         {"one pixel at 90", Source::Tiny, false, 90, 24, 16},
     };
     for (const WriteCase& c : cases) {
@@ -289,8 +297,8 @@ TEST_F(AvifTest, SavedFilesReadBackInEveryDecoder)
         const Bytes oursRgb = PictureRgb(ours.picture);
         EXPECT_LE(MaxDifference(oursRgb, sourceRgb), c.tolerance);
 
-        ASSERT_EQ(test::Run("avifdec " + test::Quoted(path.string()) + " " +
-                            test::Quoted(path.string() + ".png") + " >/dev/null"),
+        ASSERT_EQ(test::Run("avifdec " + test::Quoted(path.string()) + " " + test::Quoted(path.string() + ".png") +
+                            " >/dev/null"),
                   0);
         int width = 0;
         int height = 0;
@@ -371,7 +379,8 @@ TEST(AvifDetectionTest, BrandsDecide)
         {"compatible avif", ftyp("mif1", {"miaf", "avif"}), true},
         {"compatible brand past the head", cutCompatible, false},
         {"no AVIF brand", ftyp("mif1", {"miaf", "MA1B"}), false},
-        {"brand outside the box", [&] {
+        {"brand outside the box",
+         [&] {
              Bytes b = ftyp("mif1", {"miaf"});
              const Bytes next = {'a', 'v', 'i', 'f'};
              b.insert(b.end(), next.begin(), next.end());

@@ -102,7 +102,8 @@ protected:
     }
     std::vector<std::uint8_t> Bits() const
     {
-        return std::vector<std::uint8_t>(Record().picture().bits.data(), Record().picture().bits.data() + Record().picture().bits.size());
+        return std::vector<std::uint8_t>(Record().picture().bits.data(),
+                                         Record().picture().bits.data() + Record().picture().bits.size());
     }
 
     test::TempDir dir_;
@@ -208,25 +209,25 @@ TEST_F(BmpReaderTest, RunLengthDataIsExpanded)
     };
     const Case cases[] = {
         {"RLE8 run, end of line, literal, end",
-         8, 1, 5,
+         8,
+         1,
+         5,
          {3, 7, 0, 0, /* literal of 3, padded */ 0, 3, 1, 2, 3, 0, 0, 1},
          {7, 7, 7, 0, 0, 0, 0, 0, 1, 2, 3, 0, 0, 0, 0, 0}},
-        {"RLE8 run past the right edge is clipped",
-         8, 1, 2,
-         {5, 9, 0, 0, 1, 4, 0, 1},
-         {9, 9, 0, 0, 4, 0, 0, 0}},
+        {"RLE8 run past the right edge is clipped", 8, 1, 2, {5, 9, 0, 0, 1, 4, 0, 1}, {9, 9, 0, 0, 4, 0, 0, 0}},
         {"RLE8 delta skips pixels, which stay 0",
-         8, 1, 5,
+         8,
+         1,
+         5,
          {0, 2, 2, 1, 1, 6, 0, 1},
          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0}},
         {"RLE4 run alternates nibbles, literal of 3 nibbles",
-         4, 2, 5,
+         4,
+         2,
+         5,
          {5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 1},
          {0x12, 0x12, 0x10, 0, 0x34, 0x50, 0, 0}},
-        {"stream cut off keeps what was decoded",
-         8, 1, 3,
-         {2, 5, 0},
-         {5, 5, 0, 0, 0, 0, 0, 0}},
+        {"stream cut off keeps what was decoded", 8, 1, 3, {2, 5, 0}, {5, 5, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         WindowsBmp bmp;
@@ -324,7 +325,8 @@ TEST_F(BmpReaderTest, Os2ColourCountFollowsTheOffset)
         EXPECT_EQ(Record().picture().header.cclrImportant, c.expectedColors) << c.name;
         ASSERT_EQ(Record().picture().colors.size(), c.expectedColors) << c.name;
         if (c.expectedColors) {
-            EXPECT_EQ(Record().picture().colors.back(), (RGB2{static_cast<std::uint8_t>(c.expectedColors - 1), 7, 9, 0}))
+            EXPECT_EQ(Record().picture().colors.back(),
+                      (RGB2{static_cast<std::uint8_t>(c.expectedColors - 1), 7, 9, 0}))
                 << c.name;
         }
         EXPECT_EQ(Bits(), bmp.rows) << c.name;
@@ -476,11 +478,12 @@ std::string PeerFile(const char* depth, const char* size, const char* format)
     return source + type + " " + format + ":";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ImageMagick, BmpPeerTest,
-    ::testing::Values(PeerFile("1", "13x7", "BMP3"), PeerFile("4", "13x7", "BMP3"), PeerFile("8", "13x7", "BMP3"),
-                      PeerFile("24", "13x7", "BMP3"), PeerFile("1", "33x5", "BMP3"), PeerFile("4", "7x9", "BMP3"),
-                      PeerFile("8", "31x3", "BMP3"), PeerFile("24", "2x2", "BMP3"), PeerFile("1", "13x7", "BMP2"),
-                      PeerFile("4", "13x7", "BMP2"), PeerFile("8", "13x7", "BMP2"), PeerFile("24", "13x7", "BMP2")));
+INSTANTIATE_TEST_SUITE_P(ImageMagick, BmpPeerTest,
+                         ::testing::Values(PeerFile("1", "13x7", "BMP3"), PeerFile("4", "13x7", "BMP3"),
+                                           PeerFile("8", "13x7", "BMP3"), PeerFile("24", "13x7", "BMP3"),
+                                           PeerFile("1", "33x5", "BMP3"), PeerFile("4", "7x9", "BMP3"),
+                                           PeerFile("8", "31x3", "BMP3"), PeerFile("24", "2x2", "BMP3"),
+                                           PeerFile("1", "13x7", "BMP2"), PeerFile("4", "13x7", "BMP2"),
+                                           PeerFile("8", "13x7", "BMP2"), PeerFile("24", "13x7", "BMP2")));
 
 }  // namespace

@@ -29,18 +29,18 @@ TEST_F(BmpSunPmWriterTest, OneByOneOneBitWindowsBmpIs66Bytes)
     const auto path = dir.File("one.bmp");
     ASSERT_EQ(WriteWindowsBmp(Record().View(), path), 0);
     const std::vector<std::uint8_t> expected = {
-        'B', 'M', 66, 0, 0, 0,  // signature, file size
-        0, 0, 0, 0,             // reserved
-        62, 0, 0, 0,            // pixel offset 54 + 8
-        40, 0, 0, 0,            // info header size
-        1, 0, 0, 0, 1, 0, 0, 0, // width, height
-        1, 0, 1, 0,             // planes, bits
-        0, 0, 0, 0,             // compression
-        4, 0, 0, 0,             // image size
-        0x35, 0x0C, 0, 0, 0x35, 0x0C, 0, 0,  // 3125 pixels per metre
-        2, 0, 0, 0, 2, 0, 0, 0,              // colours used, important
-        255, 255, 255, 0, 0, 0, 0, 0,        // table: white, black
-        0x80, 0, 0, 0,                       // the set bit, padded row
+        'B',  'M',  66,  0, 0,    0,           // signature, file size
+        0,    0,    0,   0,                    // reserved
+        62,   0,    0,   0,                    // pixel offset 54 + 8
+        40,   0,    0,   0,                    // info header size
+        1,    0,    0,   0, 1,    0,    0, 0,  // width, height
+        1,    0,    1,   0,                    // planes, bits
+        0,    0,    0,   0,                    // compression
+        4,    0,    0,   0,                    // image size
+        0x35, 0x0C, 0,   0, 0x35, 0x0C, 0, 0,  // 3125 pixels per metre
+        2,    0,    0,   0, 2,    0,    0, 0,  // colours used, important
+        255,  255,  255, 0, 0,    0,    0, 0,  // table: white, black
+        0x80, 0,    0,   0,                    // the set bit, padded row
     };
     EXPECT_EQ(test::ReadFile(path), expected);
 }
@@ -141,11 +141,9 @@ TEST_F(BmpSunPmWriterTest, PeerReadsBothBitmapsBackForEveryDepth)
     };
     for (const Case c : {Case{1, 2}, Case{4, 3}, Case{4, 16}, Case{8, 17}, Case{8, 256}, Case{24, 0}}) {
         SCOPED_TRACE(c.bits);
-        test::SetImage(13, 7, c.bits, test::DistinctColors(c.colors, false),
-                       [&](std::uint32_t x, std::uint32_t y) {
-                           return c.bits == 24 ? (x * 19) << 16 | (y * 31) << 8 | (x * y)
-                                               : (x * 3 + y * 5) % std::max(c.colors, 1u);
-                       });
+        test::SetImage(13, 7, c.bits, test::DistinctColors(c.colors, false), [&](std::uint32_t x, std::uint32_t y) {
+            return c.bits == 24 ? (x * 19) << 16 | (y * 31) << 8 | (x * y) : (x * 3 + y * 5) % std::max(c.colors, 1u);
+        });
         if (c.bits == 1) {  // the BMP writers carry the 1-bit table as it is
             test::ChangePicture([](Picture& picture) {
                 picture.colors[0] = RGB2{255, 255, 255, 0};
@@ -174,11 +172,11 @@ TEST_F(BmpSunPmWriterTest, SunPmThreeByTwoGrayIs61Bytes)
     const auto path = dir.File("g.pm");
     ASSERT_EQ(WriteSunPm(Record().View(), path), 0);
     std::vector<std::uint8_t> expected = {
-        'V', 'I', 'E', 'W', 0, 0, 0, 1,  // magic, 1
-        0, 0, 0, 2, 0, 0, 0, 3,          // rows, columns
-        0, 0, 0, 1, 0, 0, 0, 1,          // 1, 1
-        0, 0, 0, 27,                     // comment length
-        1, 2, 3, 11, 12, 13,             // top row first, no padding
+        'V', 'I', 'E', 'W', 0,  0,  0, 1,  // magic, 1
+        0,   0,   0,   2,   0,  0,  0, 3,  // rows, columns
+        0,   0,   0,   1,   0,  0,  0, 1,  // 1, 1
+        0,   0,   0,   27,                 // comment length
+        1,   2,   3,   11,  12, 13,        // top row first, no padding
     };
     const std::string comment = "Converted by Morvenix Lumy\n";
     expected.insert(expected.end(), comment.begin(), comment.end());

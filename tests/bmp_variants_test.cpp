@@ -30,7 +30,7 @@ struct Bitmap {
     std::uint32_t colorsUsed = 0;
     std::vector<std::uint32_t> headerMasks{};  // at offset 40 of the header (52 bytes and more)
     std::vector<std::uint32_t> extraMasks{};   // behind a 40-byte header
-    Bytes table{};                           // raw entries
+    Bytes table{};                             // raw entries
     Bytes rows{};
 
     Bytes FileBytes() const
@@ -106,31 +106,56 @@ TEST(BmpVariants, MaskedPixelsBecomeTwentyFourBits)
         Bytes expected;  // blue, green, red of the pixels
     };
     const std::vector<Case> cases = {
-        {"16-bit 5-5-5 without masks",
-         {.width = 1, .bitCount = 16, .rows = Le16({0x7C00 | 0x0010, 0})},
-         {132, 0, 255}},
+        {"16-bit 5-5-5 without masks", {.width = 1, .bitCount = 16, .rows = Le16({0x7C00 | 0x0010, 0})}, {132, 0, 255}},
         {"16-bit 5-6-5 masks behind a 40-byte header",
-         {.width = 3, .bitCount = 16, .compression = 3, .extraMasks = {0xF800, 0x07E0, 0x001F}, .rows = Le16({0xF800, 0x07E0, 0x0010, 0})},
+         {.width = 3,
+          .bitCount = 16,
+          .compression = 3,
+          .extraMasks = {0xF800, 0x07E0, 0x001F},
+          .rows = Le16({0xF800, 0x07E0, 0x0010, 0})},
          {0, 0, 255, 0, 255, 0, 132, 0, 0}},
         {"32-bit without masks: the fourth byte is ignored",
          {.bitCount = 32, .rows = Le32({0x7F112233})},
          {0x33, 0x22, 0x11}},
         {"10-10-10-2 masks in a V5 header",
-         {.infoSize = 124, .bitCount = 32, .compression = 3, .headerMasks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, .rows = Le32({0xC0000000u | (1023u << 20) | (512u << 10) | 0u})},
+         {.infoSize = 124,
+          .bitCount = 32,
+          .compression = 3,
+          .headerMasks = {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
+          .rows = Le32({0xC0000000u | (1023u << 20) | (512u << 10) | 0u})},
          {0, 128, 255}},
         {"4-4-4-4 with alpha in a V4 header, over white",
-         {.infoSize = 108, .width = 3, .bitCount = 16, .compression = 3, .headerMasks = {0x0F00, 0x00F0, 0x000F, 0xF000}, .rows = Le16({0xF00F, 0x0F00, 0x8F00, 0})},
+         {.infoSize = 108,
+          .width = 3,
+          .bitCount = 16,
+          .compression = 3,
+          .headerMasks = {0x0F00, 0x00F0, 0x000F, 0xF000},
+          .rows = Le16({0xF00F, 0x0F00, 0x8F00, 0})},
          // Opaque blue; transparent red is white; red at 8/15 alpha: 255 and 255·7/15 = 119.
          {255, 0, 0, 255, 255, 255, 119, 119, 255}},
         {"BI_ALPHABITFIELDS behind a 40-byte header",
-         {.width = 2, .bitCount = 32, .compression = 6, .extraMasks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, .rows = Le32({0xFF102030, 0x80000000})},
+         {.width = 2,
+          .bitCount = 32,
+          .compression = 6,
+          .extraMasks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+          .rows = Le32({0xFF102030, 0x80000000})},
          // The second pixel is black at alpha 128: 255 · 127 / 255 = 127.
          {0x30, 0x20, 0x10, 127, 127, 127}},
         {"alpha 0 everywhere counts as opaque",
-         {.infoSize = 124, .width = 2, .bitCount = 32, .compression = 3, .headerMasks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, .rows = Le32({0x00102030, 0x00405060})},
+         {.infoSize = 124,
+          .width = 2,
+          .bitCount = 32,
+          .compression = 3,
+          .headerMasks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+          .rows = Le32({0x00102030, 0x00405060})},
          {0x30, 0x20, 0x10, 0x60, 0x50, 0x40}},
         {"top-down rows in a V5 header",
-         {.infoSize = 124, .height = -2, .bitCount = 32, .compression = 3, .headerMasks = {0xFF0000, 0xFF00, 0xFF, 0}, .rows = Le32({0x00010203, 0x00040506})},
+         {.infoSize = 124,
+          .height = -2,
+          .bitCount = 32,
+          .compression = 3,
+          .headerMasks = {0xFF0000, 0xFF00, 0xFF, 0},
+          .rows = Le32({0x00010203, 0x00040506})},
          {6, 5, 4}},
     };
     for (const Case& c : cases) {
@@ -180,7 +205,8 @@ TEST(BmpVariants, Os2TwoHeaders)
 TEST(BmpVariants, ColourTablesLongerThanTheDepthNeeds)
 {
     // 1 bit with three entries, 4 bits declaring 256: the first 2^depth are used.
-    Bitmap oneBit{.bitCount = 1, .colorsUsed = 3, .table = {255, 255, 255, 0, 0, 0, 0, 0, 9, 9, 9, 0}, .rows = {0x80, 0, 0, 0}};
+    Bitmap oneBit{
+        .bitCount = 1, .colorsUsed = 3, .table = {255, 255, 255, 0, 0, 0, 0, 0, 9, 9, 9, 0}, .rows = {0x80, 0, 0, 0}};
     DecodeResult result = DecodeDetected(oneBit.FileBytes());
     ASSERT_TRUE(result.ok()) << result.reason;
     EXPECT_EQ(result.picture.colors.size(), 2u);
@@ -194,7 +220,10 @@ TEST(BmpVariants, ColourTablesLongerThanTheDepthNeeds)
     EXPECT_EQ(result.picture.colors[15].bBlue, 200);
 
     // OS/2 1.x: padding behind the table makes the offset promise 5 entries of a 1-bit file.
-    Bitmap os2{.infoSize = 12, .bitCount = 1, .table = {255, 255, 255, 0, 0, 0, 7, 7, 7, 7, 7, 7, 7, 7, 7}, .rows = {0x40, 0, 0, 0}};
+    Bitmap os2{.infoSize = 12,
+               .bitCount = 1,
+               .table = {255, 255, 255, 0, 0, 0, 7, 7, 7, 7, 7, 7, 7, 7, 7},
+               .rows = {0x40, 0, 0, 0}};
     result = DecodeDetected(os2.FileBytes());
     ASSERT_TRUE(result.ok()) << result.reason;
     EXPECT_EQ(result.formatName, "OS/2 1.2 BMP");
@@ -209,24 +238,34 @@ TEST(BmpVariants, RefusalsSayWhy)
         Bitmap bitmap;
         const char* reason;
     } cases[] = {
-        {"embedded JPEG", {.infoSize = 124, .compression = 4, .rows = Bytes(64, 0)},
+        {"embedded JPEG",
+         {.infoSize = 124, .compression = 4, .rows = Bytes(64, 0)},
          "embedded JPEG or PNG is not supported"},
         {"embedded PNG", {.compression = 5, .rows = Bytes(64, 0)}, "embedded JPEG or PNG is not supported"},
-        {"OS/2 Huffman", {.infoSize = 64, .bitCount = 1, .compression = 3, .table = Bytes(8, 0), .rows = Bytes(8, 0)},
+        {"OS/2 Huffman",
+         {.infoSize = 64, .bitCount = 1, .compression = 3, .table = Bytes(8, 0), .rows = Bytes(8, 0)},
          "OS/2 Huffman compression is not supported"},
         {"OS/2 RLE24", {.infoSize = 64, .compression = 4, .rows = Bytes(8, 0)}, "RLE24 compression is not supported"},
-        {"masks with a gap", {.bitCount = 16, .compression = 3, .extraMasks = {0xF801, 0x07E0, 0x001E}, .rows = Bytes(4, 0)},
+        {"masks with a gap",
+         {.bitCount = 16, .compression = 3, .extraMasks = {0xF801, 0x07E0, 0x001E}, .rows = Bytes(4, 0)},
          "bad colour masks"},
-        {"overlapping masks", {.bitCount = 16, .compression = 3, .extraMasks = {0xFF00, 0x0FF0, 0x000F}, .rows = Bytes(4, 0)},
+        {"overlapping masks",
+         {.bitCount = 16, .compression = 3, .extraMasks = {0xFF00, 0x0FF0, 0x000F}, .rows = Bytes(4, 0)},
          "bad colour masks"},
-        {"mask beyond 16 bits", {.bitCount = 16, .compression = 3, .extraMasks = {0x1F0000, 0x07E0, 0x001F}, .rows = Bytes(4, 0)},
+        {"mask beyond 16 bits",
+         {.bitCount = 16, .compression = 3, .extraMasks = {0x1F0000, 0x07E0, 0x001F}, .rows = Bytes(4, 0)},
          "bad colour masks"},
-        {"no red mask", {.infoSize = 56, .bitCount = 32, .compression = 3, .headerMasks = {0, 0xFF00, 0xFF, 0}, .rows = Bytes(4, 0)},
+        {"no red mask",
+         {.infoSize = 56, .bitCount = 32, .compression = 3, .headerMasks = {0, 0xFF00, 0xFF, 0}, .rows = Bytes(4, 0)},
          "bad colour masks"},
-        {"bit fields at 8 bits", {.bitCount = 8, .compression = 3, .extraMasks = {0xE0, 0x1C, 0x03}, .rows = Bytes(4, 0)},
+        {"bit fields at 8 bits",
+         {.bitCount = 8, .compression = 3, .extraMasks = {0xE0, 0x1C, 0x03}, .rows = Bytes(4, 0)},
          "unsupported compression"},
-        {"masks cut off", {.bitCount = 16, .compression = 3, .extraMasks = {0xF800}}, "the file ends inside the colour masks"},
-        {"32-bit pixels cut short", {.width = 4, .bitCount = 32, .rows = Bytes(15, 0)},
+        {"masks cut off",
+         {.bitCount = 16, .compression = 3, .extraMasks = {0xF800}},
+         "the file ends inside the colour masks"},
+        {"32-bit pixels cut short",
+         {.width = 4, .bitCount = 32, .rows = Bytes(15, 0)},
          "pixel data runs past the end of the file"},
     };
     for (const auto& c : cases) {

@@ -12,13 +12,9 @@ TEST(BoxReduceFactor, LargestThatStillCoversTheFittedSize)
         std::uint32_t width, height, maxWidth, maxHeight, want;
     } cases[] = {
         {6000, 4000, 1920, 1080, 3},  // fitted 1620 × 1080: 2000 × 1334 at 1/3, 1500 × 1000 at 1/4 short
-        {6000, 4000, 1500, 1000, 4},
-        {6000, 4000, 1499, 999, 4},
-        {6000, 4000, 6000, 4000, 1},
-        {800, 600, 1920, 1080, 1},
-        {1280, 960, 320, 240, 4},
-        {1281, 961, 320, 240, 4},     // 321 × 241 at 1/4
-        {10000, 10, 100, 100, 101},   // a strip limited by its width: 1/101 still rounds up to 100
+        {6000, 4000, 1500, 1000, 4}, {6000, 4000, 1499, 999, 4}, {6000, 4000, 6000, 4000, 1},
+        {800, 600, 1920, 1080, 1},   {1280, 960, 320, 240, 4},   {1281, 961, 320, 240, 4},  // 321 × 241 at 1/4
+        {10000, 10, 100, 100, 101},  // a strip limited by its width: 1/101 still rounds up to 100
         {0, 0, 100, 100, 1},
     };
     for (const auto& c : cases) {

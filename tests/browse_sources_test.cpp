@@ -41,9 +41,9 @@ void WriteTiffPages(const std::filesystem::path& path, const std::vector<std::ui
         TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
         const Bytes rows(std::size_t{width} * height, 0x40);
-        ASSERT_GE(TIFFWriteEncodedStrip(tif, 0, const_cast<std::uint8_t*>(rows.data()),
-                                        static_cast<tmsize_t>(rows.size())),
-                  0);
+        ASSERT_GE(
+            TIFFWriteEncodedStrip(tif, 0, const_cast<std::uint8_t*>(rows.data()), static_cast<tmsize_t>(rows.size())),
+            0);
         ASSERT_TRUE(TIFFWriteDirectory(tif));
     }
     TIFFClose(tif);
@@ -61,9 +61,9 @@ struct GifFrame {
 // one image per frame, each behind a Graphic Control Extension of 10/100 s.
 Bytes AnimatedGif(const std::vector<GifFrame>& frames)
 {
-    Bytes b = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0,
+    Bytes b = {'G',  'I', 'F', '8', '9', 'a', 2, 0, 2, 0,
                0x81,  // global table of 2^(1+1) entries
-               0, 0};
+               0,    0};
     for (std::uint8_t c : {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255})
         b.push_back(c);
     for (const GifFrame& f : frames) {
@@ -280,9 +280,8 @@ TEST(Pages, ConvertReadsAFrameOfAnAnimatedWebPJpegXlOrAvif)
         int status = -1;
         for (const auto& [page, rgb] : std::vector<std::pair<int, Bytes>>{{1, {255, 0, 0}}, {3, {0, 0, 255}}}) {
             const std::string png = dir.File(std::string("frame.") + format + ".png").string();
-            const std::string out = Convert("--page " + std::to_string(page) + " " + test::Quoted(animation) + " " +
-                                                test::Quoted(png),
-                                            &status);
+            const std::string out = Convert(
+                "--page " + std::to_string(page) + " " + test::Quoted(animation) + " " + test::Quoted(png), &status);
             EXPECT_EQ(status, 0) << format << " " << out;
             int width = 0;
             int height = 0;
@@ -312,8 +311,7 @@ protected:
     void Start(const Names& arguments)
     {
         browseState.commandLineFiles = CommandLineList(arguments);
-        startFileName = browseState.commandLineFiles.empty() ? arguments.front()
-                                                             : browseState.commandLineFiles.front();
+        startFileName = browseState.commandLineFiles.empty() ? arguments.front() : browseState.commandLineFiles.front();
         startFilePending = true;
         CreateWindow();
     }
@@ -337,7 +335,7 @@ TEST_F(SourcesTest, CommandLineFilesAreBrowsedInTheirOrder)
         const char* shown;
     } steps[] = {
         {CMD_NEXT_PICTURE, "a.bmp"},     {CMD_NEXT_PICTURE, "m.bmp"},  // the broken file passed over
-        {CMD_NEXT_PICTURE, "z.bmp"},                                  // wraps
+        {CMD_NEXT_PICTURE, "z.bmp"},                                   // wraps
         {CMD_PREVIOUS_PICTURE, "m.bmp"}, {CMD_PREVIOUS_PICTURE, "a.bmp"},
     };
     for (const auto& s : steps) {
@@ -418,7 +416,7 @@ TEST_F(SourcesTest, PagesOfATiffFile)
         {CMD_PREVIOUS_PAGE, 210, "Lumy 1.7 - scan.tif (page 1 of 3)"},  // the first page stops
         {CMD_NEXT_PAGE, 211, "Lumy 1.7 - scan.tif (page 2 of 3)"},
         {CMD_NEXT_PAGE, 212, "Lumy 1.7 - scan.tif (page 3 of 3)"},
-        {CMD_NEXT_PAGE, 212, "Lumy 1.7 - scan.tif (page 3 of 3)"},      // and so does the last
+        {CMD_NEXT_PAGE, 212, "Lumy 1.7 - scan.tif (page 3 of 3)"},  // and so does the last
         {CMD_PREVIOUS_PAGE, 211, "Lumy 1.7 - scan.tif (page 2 of 3)"},
     };
     for (const auto& s : steps) {

@@ -28,7 +28,7 @@ struct RandomPicture {
 
 // width × height pixels drawn from `palette` colours at random; 24-bit or 8-bit.
 void MakeRandomPicture(RandomPicture& p, std::uint32_t width, std::uint32_t height, unsigned bitCount, unsigned palette,
-                 unsigned seed)
+                       unsigned seed)
 {
     std::mt19937 random(seed);
     std::vector<RGB2> table;
@@ -100,8 +100,8 @@ TEST(ColorList, SameOrderAsTheWholePictureHistogram)
     };
     for (const Case c : {Case{24, 1}, Case{24, 7}, Case{24, 200}, Case{24, 256}, Case{8, 60}, Case{8, 256}}) {
         for (const bool blackFirst : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.bitCount << " bits, " << c.palette << " colours, black first "
-                                            << blackFirst);
+            SCOPED_TRACE(testing::Message()
+                         << c.bitCount << " bits, " << c.palette << " colours, black first " << blackFirst);
             RandomPicture p;
             MakeRandomPicture(p, 97, 61, c.bitCount, c.palette, c.palette * 7 + c.bitCount);
             ColorList list;
@@ -118,7 +118,8 @@ TEST(ColorList, SameOrderAsTheWholePictureHistogram)
                 list.TopRowIndices(y, indices.data());
                 const std::uint8_t* row = p.source.TopRow(y);
                 for (std::uint32_t x = 0; x < p.source.cx; ++x) {
-                    const RGB2 c8 = c.bitCount == 8 ? p.source.Color(row[x]) : RGB2{row[3 * x], row[3 * x + 1], row[3 * x + 2], 0};
+                    const RGB2 c8 =
+                        c.bitCount == 8 ? p.source.Color(row[x]) : RGB2{row[3 * x], row[3 * x + 1], row[3 * x + 2], 0};
                     const int i = indices[x];
                     ASSERT_EQ(list.red()[i], c8.bRed);
                     ASSERT_EQ(list.green()[i], c8.bGreen);

@@ -115,8 +115,8 @@ protected:
     {
         const std::string profilePath = profile == "-" ? "-" : profile.front() == '/' ? profile : File(profile);
         const std::string oracle = File(name + ".oracle");
-        EXPECT_EQ(test::Run(python_ + " " + test::Quoted(File("fixture.py")) + " " + test::Quoted(profilePath) +
-                            " " + mode + " " + test::Quoted(File(name)) + " " + test::Quoted(oracle)),
+        EXPECT_EQ(test::Run(python_ + " " + test::Quoted(File("fixture.py")) + " " + test::Quoted(profilePath) + " " +
+                            mode + " " + test::Quoted(File(name)) + " " + test::Quoted(oracle)),
                   0)
             << name;
         return test::ReadFile(oracle);
@@ -138,12 +138,12 @@ struct ConvertedCase {
 TEST_F(ColourProfileTest, ConvertsLikeImageCms)
 {
     const ConvertedCase cases[] = {
-        {"adobe-rgb.icc", "RGB", "adobe.jpg"},  {"adobe-rgb.icc", "RGB", "adobe.png"},
-        {"adobe-rgb.icc", "RGB", "adobe.webp"}, {"display-p3.icc", "RGB", "p3.jpg"},
-        {"display-p3.icc", "RGB", "p3.png"},    {"display-p3.icc", "RGB", "p3.webp"},
-        {"prophoto.icc", "RGB", "prophoto.jpg"}, {"prophoto.icc", "RGB", "prophoto.png"},
+        {"adobe-rgb.icc", "RGB", "adobe.jpg"},    {"adobe-rgb.icc", "RGB", "adobe.png"},
+        {"adobe-rgb.icc", "RGB", "adobe.webp"},   {"display-p3.icc", "RGB", "p3.jpg"},
+        {"display-p3.icc", "RGB", "p3.png"},      {"display-p3.icc", "RGB", "p3.webp"},
+        {"prophoto.icc", "RGB", "prophoto.jpg"},  {"prophoto.icc", "RGB", "prophoto.png"},
         {"prophoto.icc", "RGB", "prophoto.webp"}, {"grey-1.8.icc", "L", "grey.jpg"},
-        {"grey-1.8.icc", "L", "grey.png"},     {"adobe-rgb.icc", "RGB", "adobe.tif"},
+        {"grey-1.8.icc", "L", "grey.png"},        {"adobe-rgb.icc", "RGB", "adobe.tif"},
         {"grey-1.8.icc", "L", "grey.tif"},
     };
     for (const ConvertedCase& c : cases) {
@@ -181,8 +181,9 @@ TEST_F(ColourProfileTest, LosslessCodecsKeepTheProfile)
         SCOPED_TRACE(c.file);
         if (!pngjpeg::HaveTool(c.tool))
             continue;
-        const std::string command = pngjpeg::Substitute(
-            pngjpeg::Substitute(c.command, "%IN", test::Quoted(File("p3-source.png"))), "%OUT", test::Quoted(File(c.file)));
+        const std::string command =
+            pngjpeg::Substitute(pngjpeg::Substitute(c.command, "%IN", test::Quoted(File("p3-source.png"))), "%OUT",
+                                test::Quoted(File(c.file)));
         ASSERT_EQ(test::Run(command + " >/dev/null 2>&1"), 0) << command;
         const DecodeResult loaded = LoadPicture(File(c.file));
         ASSERT_TRUE(loaded.ok()) << loaded.reason;

@@ -60,11 +60,21 @@ TEST(ParseEditOption, GoodOptions)
 TEST(ParseEditOption, BadValuesAreUsageErrors)
 {
     const std::vector<std::vector<std::string>> lines = {
-        {"--dither", "6"},          {"--dither", "-1"},          {"--dither", "two"},
-        {"--dither"},               {"--resize", "0x480"},        {"--resize", "640x"},
-        {"--resize", "640"},        {"--resize", "5%"},           {"--resize", "500%"},
-        {"--resize", "x%"},         {"--threshold", "high"},      {"--threshold", "nan"},
-        {"--random-factor", ""},    {"--destination", "plotter"}, {"--white-light-grey", "yes"},
+        {"--dither", "6"},
+        {"--dither", "-1"},
+        {"--dither", "two"},
+        {"--dither"},
+        {"--resize", "0x480"},
+        {"--resize", "640x"},
+        {"--resize", "640"},
+        {"--resize", "5%"},
+        {"--resize", "500%"},
+        {"--resize", "x%"},
+        {"--threshold", "high"},
+        {"--threshold", "nan"},
+        {"--random-factor", ""},
+        {"--destination", "plotter"},
+        {"--white-light-grey", "yes"},
         {"--resize", "99999999999x2"},
     };
     for (const auto& line : lines) {
@@ -89,7 +99,8 @@ TEST(ApplyEdits, MatchImageMagick)
         GTEST_SKIP() << "ImageMagick is not installed";
     test::TempDir dir;
     const std::string source = dir.File("source.bmp").string();
-    ASSERT_EQ(test::Run(test::ImageMagick() + " -seed 3 -size 7x5 plasma:fractal -type TrueColor BMP3:'" + source + "'"), 0);
+    ASSERT_EQ(
+        test::Run(test::ImageMagick() + " -seed 3 -size 7x5 plasma:fractal -type TrueColor BMP3:'" + source + "'"), 0);
 
     struct Case {
         std::vector<std::string> edits;
@@ -129,7 +140,8 @@ TEST(ApplyEdits, GrayThenDitherInOrder)
         GTEST_SKIP() << "ImageMagick is not installed";
     test::TempDir dir;
     const std::string source = dir.File("source.bmp").string();
-    ASSERT_EQ(test::Run(test::ImageMagick() + " -seed 5 -size 9x4 plasma:fractal -type TrueColor BMP3:'" + source + "'"), 0);
+    ASSERT_EQ(
+        test::Run(test::ImageMagick() + " -seed 5 -size 9x4 plasma:fractal -type TrueColor BMP3:'" + source + "'"), 0);
     int width = 0, height = 0;
     const std::vector<std::uint8_t> rgb = test::PeerRgb(source, &width, &height);
 

@@ -73,7 +73,7 @@ TEST(ConvertInfo, AFailedLoadSaysWhy)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     // A Windows bitmap of 2 x 2 pixels at 24 bits whose pixel rows are missing.
     std::vector<std::uint8_t> truncated = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
-                                           40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0};
+                                           40,  0,   0,  0, 2, 0, 0, 0, 2, 0, 0,  0, 1, 0, 24, 0};
     truncated.resize(54);
     test::WriteFile(dir.File("short.bmp"), truncated);
     const struct {

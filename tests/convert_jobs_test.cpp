@@ -39,12 +39,13 @@ protected:
             const char* name;
             const char* magick;
         };
-        for (const Source s : {Source{"rose.gif", "rose: -colors 16"}, Source{"photo.bmp", "rose: -type truecolor BMP3:"},
-                               Source{"mono.pcx", "pattern:checkerboard -monochrome"},
-                               Source{"gray.png", "gradient:black-white -resize 40x30!"},
-                               Source{"wizard.tif", "logo: -resize 64x48 -colors 200"},
-                               Source{"plasma.tga", "plasma:fractal -seed 7 -resize 50x40!"},
-                               Source{"rose2.png", "rose: -resize 30x20!"}, Source{"big.jpg", "logo: -resize 120x90"}}) {
+        for (const Source s :
+             {Source{"rose.gif", "rose: -colors 16"}, Source{"photo.bmp", "rose: -type truecolor BMP3:"},
+              Source{"mono.pcx", "pattern:checkerboard -monochrome"},
+              Source{"gray.png", "gradient:black-white -resize 40x30!"},
+              Source{"wizard.tif", "logo: -resize 64x48 -colors 200"},
+              Source{"plasma.tga", "plasma:fractal -seed 7 -resize 50x40!"},
+              Source{"rose2.png", "rose: -resize 30x20!"}, Source{"big.jpg", "logo: -resize 120x90"}}) {
             std::string magick = s.magick;
             std::string target = dir.File("in/" + std::string(s.name)).string();
             if (magick.back() == ':') {  // a coder prefix for the output
@@ -58,8 +59,8 @@ protected:
         test::WriteFile(dir.File("in/junk.bmp"), {'B', 'M', 1, 2, 3});
         const auto gif = test::ReadFile(dir.File("in/rose.gif"));
         test::WriteFile(dir.File("in/cut.gif"), std::vector<std::uint8_t>(gif.begin(), gif.begin() + 10));
-        inputs = {"rose.gif", "junk.bmp",   "photo.bmp",    "mono.pcx",   "missing.gif", "gray.png",  "cut.gif",
-                  "other",    "wizard.tif", "plasma.tga",   "rose2.png",  "other/rose3.gif", "big.jpg"};
+        inputs = {"rose.gif", "junk.bmp",   "photo.bmp",  "mono.pcx",  "missing.gif",     "gray.png", "cut.gif",
+                  "other",    "wizard.tif", "plasma.tga", "rose2.png", "other/rose3.gif", "big.jpg"};
     }
 
     // Converts every input into out-NAME with the options; returns the exit
@@ -99,9 +100,9 @@ TEST_F(ConvertJobsTest, SeveralAtATimeEqualsOneAtATime)
     // PCX and GIF build the colour table through netpbm (photo.bmp has too
     // many colours for them); PNG and JPEG take every depth; the edits run in
     // the workers too.
-    for (const Case c : {Case{"pcx", "-f pcx", 2}, Case{"gif", "-f gif --gray", 1}, Case{"png", "-f png", 1},
-                         Case{"bmp", "-f win-bmp --rotate-left --dither 5", 1},
-                         Case{"jpeg", "-f jpeg --resize 50% --invert", 1}}) {
+    for (const Case c :
+         {Case{"pcx", "-f pcx", 2}, Case{"gif", "-f gif --gray", 1}, Case{"png", "-f png", 1},
+          Case{"bmp", "-f win-bmp --rotate-left --dither 5", 1}, Case{"jpeg", "-f jpeg --resize 50% --invert", 1}}) {
         SCOPED_TRACE(c.name);
         const Outcome one = Batch(std::string(c.name) + "-1", std::string(c.options) + " -j 1");
         EXPECT_EQ(one.status, c.status);
@@ -111,8 +112,8 @@ TEST_F(ConvertJobsTest, SeveralAtATimeEqualsOneAtATime)
         EXPECT_LE(one.files.size(), 10u);
         for (const char* jobs : {"-j 4", "-j 13", ""}) {
             SCOPED_TRACE(jobs);
-            const Outcome many = Batch(std::string(c.name) + "-" + (*jobs ? jobs + 3 : "default"),
-                                       std::string(c.options) + " " + jobs);
+            const Outcome many =
+                Batch(std::string(c.name) + "-" + (*jobs ? jobs + 3 : "default"), std::string(c.options) + " " + jobs);
             EXPECT_EQ(many.status, one.status);
             EXPECT_EQ(many.err, one.err);
             EXPECT_TRUE(many.files == one.files) << "the outputs differ";
@@ -143,7 +144,10 @@ TEST(ConvertJobsUsage, BadJobCountsAreUsageErrors)
     for (const char* value : {"0", "abc", "", "-1", "4x", "+2", " 3", "1.5", "99999999999999999999", "1025"}) {
         SCOPED_TRACE(value);
         std::string err;
-        EXPECT_EQ(test::Run(kConvert + " -f png -o /tmp -j " + test::Quoted(value) + " /nonexistent.gif 2>&1 >/dev/null", &err), 64);
+        EXPECT_EQ(
+            test::Run(kConvert + " -f png -o /tmp -j " + test::Quoted(value) + " /nonexistent.gif 2>&1 >/dev/null",
+                      &err),
+            64);
         EXPECT_NE(err.find("lumy-convert: -j takes a number of files from 1 to 1024"), std::string::npos) << err;
     }
     std::string err;

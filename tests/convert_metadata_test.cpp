@@ -56,13 +56,14 @@ std::filesystem::path CameraJpeg(const test::TempDir& dir, int orientation)
     const auto path = dir.File("camera" + std::to_string(orientation) + ".jpg");
     EXPECT_EQ(test::Run(test::ImageMagick() + " -size 16x12 gradient:yellow-green " + thumbnail.string()), 0);
     EXPECT_EQ(test::Run(test::ImageMagick() + " -size 64x48 gradient:red-blue -quality 92 " + path.string()), 0);
-    EXPECT_EQ(test::Run("exiftool -q -overwrite_original -Make=TestCam -Model='Model Z' "
-                        "'-DateTimeOriginal=2020:01:02 03:04:05' -ExposureTime=0.004 -GPSLatitude=48.5 "
-                        "-GPSLatitudeRef=N -ExifImageWidth=64 -ExifImageHeight=48 -XMP-dc:Title=Hello -XMP-tiff:Orientation#=" +
-                        std::to_string(orientation) + " -IPTC:Keywords=lumy -Orientation#=" +
-                        std::to_string(orientation) + " '-ThumbnailImage<=" + thumbnail.string() + "' " +
-                        path.string()),
-              0);
+    EXPECT_EQ(
+        test::Run(
+            "exiftool -q -overwrite_original -Make=TestCam -Model='Model Z' "
+            "'-DateTimeOriginal=2020:01:02 03:04:05' -ExposureTime=0.004 -GPSLatitude=48.5 "
+            "-GPSLatitudeRef=N -ExifImageWidth=64 -ExifImageHeight=48 -XMP-dc:Title=Hello -XMP-tiff:Orientation#=" +
+            std::to_string(orientation) + " -IPTC:Keywords=lumy -Orientation#=" + std::to_string(orientation) +
+            " '-ThumbnailImage<=" + thumbnail.string() + "' " + path.string()),
+        0);
     return path;
 }
 
@@ -106,7 +107,8 @@ TEST(ConvertMetadata, TiffTagsBecomeExif)
     const auto source = dir.File("camera.tif");
     ASSERT_EQ(test::Run(test::ImageMagick() + " -size 20x10 gradient: " + source.string()), 0);
     ASSERT_EQ(test::Run("exiftool -q -overwrite_original -Make=TiffCam -GPSLatitude=10 -GPSLatitudeRef=S "
-                        "-XMP-dc:Title=Tiff " + source.string()),
+                        "-XMP-dc:Title=Tiff " +
+                        source.string()),
               0);
     const auto output = dir.File("out.png");
     ASSERT_EQ(Convert(source.string() + " " + output.string()), 0);
@@ -168,11 +170,7 @@ TEST(ConvertMetadata, ThumbnailStaysOnlyWhileThePixelsAreTheSources)
         const char* arguments;
         bool kept;
     } cases[] = {
-        {"", true},
-        {"--quality 70", true},
-        {"--invert", false},
-        {"--gray", false},
-        {"--mirror-vertical", false},
+        {"", true}, {"--quality 70", true}, {"--invert", false}, {"--gray", false}, {"--mirror-vertical", false},
     };
     for (const auto& c : cases) {
         for (const char* extension : {"png", "webp", "jpg"}) {

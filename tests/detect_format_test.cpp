@@ -53,8 +53,8 @@ std::vector<DetectCase> DetectCases()
         {"Microsoft Paint with padding word set", MakeHead({{0, Text("DanM")}, {30, {0, 1}}}), FORMAT_UNKNOWN},
         {"Windows bitmap", MakeHead({{0, Text("BM")}, {2, {0x7E}}, {14, {40}}}), FORMAT_WIN3_BMP},
         // Reserved words set: neither Windows nor OS/2 1.x (b[14] is 40); b[2] = 2 makes it Targa.
-        {"Windows bitmap with reserved words, Targa byte",
-         MakeHead({{0, Text("BM")}, {2, {2}}, {8, {1}}, {14, {40}}}), FORMAT_TARGA},
+        {"Windows bitmap with reserved words, Targa byte", MakeHead({{0, Text("BM")}, {2, {2}}, {8, {1}}, {14, {40}}}),
+         FORMAT_TARGA},
         {"Windows bitmap with reserved words, no Targa byte",
          MakeHead({{0, Text("BM")}, {2, {0x7E}}, {8, {1}}, {14, {40}}}), FORMAT_UNKNOWN},
         {"OS/2 1.x bitmap", MakeHead({{0, Text("BM")}, {2, {0x7E}}, {14, {12}}}), FORMAT_OS2_BMP},
@@ -159,9 +159,11 @@ TEST(DetectFormat, TestsNeedingBytesPastTheEndDoNotMatch)
         {"Targa type in the third byte", {0, 0, 2}, FORMAT_TARGA},
         {"Targa needs its type byte", {0, 0}, FORMAT_UNKNOWN},
         // "BM" files cut before the info header size are no bitmap; b[2] = 2 still reads as Targa.
-        {"Windows bitmap with all of its header size", {'B', 'M', 0x7E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0},
+        {"Windows bitmap with all of its header size",
+         {'B', 'M', 0x7E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0},
          FORMAT_WIN3_BMP},
-        {"Windows bitmap cut inside its header size", {'B', 'M', 0x7E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0},
+        {"Windows bitmap cut inside its header size",
+         {'B', 'M', 0x7E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0},
          FORMAT_UNKNOWN},
         {"bitmap cut at 14 bytes", {'B', 'M', 0x7E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, FORMAT_UNKNOWN},
         {"bitmap cut at 14 bytes, Targa byte", {'B', 'M', 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, FORMAT_TARGA},
@@ -194,13 +196,21 @@ TEST(DetectFormat, OnePixelFilesTheProgramWritesLoadBack)
 {
     test::TempDir dir;
     // Sources of 60 bytes or more. Black-and-white: 1 bit, white first, the pixel set (black).
-    Head oneBit = MakeHead({{0, Text("BM")}, {2, {66}}, {10, {62}}, {14, {40}}, {18, {1}}, {22, {1}}, {26, {1}},
-                            {28, {1}}, {46, {2}}, {54, {255, 255, 255, 0, 0, 0}}});
+    Head oneBit = MakeHead({{0, Text("BM")},
+                            {2, {66}},
+                            {10, {62}},
+                            {14, {40}},
+                            {18, {1}},
+                            {22, {1}},
+                            {26, {1}},
+                            {28, {1}},
+                            {46, {2}},
+                            {54, {255, 255, 255, 0, 0, 0}}});
     oneBit.resize(66);  // the second colour entry (black) ends at 62: zeros already
     oneBit[62] = 0x80;
     // True colour: blue 0x99, green 0x66, red 0x33, stored behind a gap at offset 60.
-    Head trueColour = MakeHead({{0, Text("BM")}, {2, {64}}, {10, {60}}, {14, {40}}, {18, {1}}, {22, {1}}, {26, {1}},
-                                {28, {24}}});
+    Head trueColour =
+        MakeHead({{0, Text("BM")}, {2, {64}}, {10, {60}}, {14, {40}}, {18, {1}}, {22, {1}}, {26, {1}}, {28, {24}}});
     trueColour.insert(trueColour.end(), {0x99, 0x66, 0x33, 0});
     test::WriteFile(dir.File("one-bit.bmp"), oneBit);
     test::WriteFile(dir.File("true-colour.bmp"), trueColour);
@@ -211,9 +221,12 @@ TEST(DetectFormat, OnePixelFilesTheProgramWritesLoadBack)
         const char* formatName;
         const char* bits;
     } cases[] = {
-        {"one-bit.bmp", "os2-bmp", "OS/2 1.2 BMP", "1"},      {"one-bit.bmp", "gif", "GIF 87a", "8"},
-        {"one-bit.bmp", "sun-pm", "Sun PM", "8"},             {"true-colour.bmp", "win-bmp", "Windows BMP", "24"},
-        {"true-colour.bmp", "os2-bmp", "OS/2 1.2 BMP", "24"}, {"true-colour.bmp", "gif", "GIF 87a", "8"},
+        {"one-bit.bmp", "os2-bmp", "OS/2 1.2 BMP", "1"},
+        {"one-bit.bmp", "gif", "GIF 87a", "8"},
+        {"one-bit.bmp", "sun-pm", "Sun PM", "8"},
+        {"true-colour.bmp", "win-bmp", "Windows BMP", "24"},
+        {"true-colour.bmp", "os2-bmp", "OS/2 1.2 BMP", "24"},
+        {"true-colour.bmp", "gif", "GIF 87a", "8"},
         {"true-colour.bmp", "sun-pm", "Sun PM", "8"},
     };
     const std::string convert = LUMY_CONVERT_PATH;

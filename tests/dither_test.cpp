@@ -89,7 +89,9 @@ TEST(DitherImage, FirstBytesOfExampleRows)
     };
     const Case cases[] = {
         {"constant threshold, screen", Settings(DITHER_CONSTANT_THRESHOLD), {0, 127, 128, 255}, 0xC0},
-        {"constant threshold, printer", Settings(DITHER_CONSTANT_THRESHOLD, DitherDestination::Printer), {64, 65},
+        {"constant threshold, printer",
+         Settings(DITHER_CONSTANT_THRESHOLD, DitherDestination::Printer),
+         {64, 65},
          0x80},
         {"1-D error recovery on gray 128", Settings(DITHER_ERROR_1D), Bytes(8, 128), 0x55},
         // 100 black (error 100); 137.5 white (error -117.5); 55.9375 black.

@@ -72,9 +72,9 @@ TEST_F(WiringTest, ResizeDialogFactorFromPercent)
     const struct {
         const char* typed;
         float stored;
-    } cases[] = {{"150", 1.5f},   {"5", 1.0f},     {"500", 1.0f},  {"5.5", 0.055f}, {"499", 4.99f},
-                 {"6", 0.06f}, {"abc", 1.0f}, {"12abc", 0.12f}, {" 200", 2.0f}, {"-50", 1.0f},
-                 {"2e2", 2.0f}, {"", 1.0f}, {"150,5", 1.505f}, {"7,5%", 0.075f}};
+    } cases[] = {{"150", 1.5f}, {"5", 1.0f},   {"500", 1.0f},     {"5.5", 0.055f}, {"499", 4.99f},
+                 {"6", 0.06f},  {"abc", 1.0f}, {"12abc", 0.12f},  {" 200", 2.0f},  {"-50", 1.0f},
+                 {"2e2", 2.0f}, {"", 1.0f},    {"150,5", 1.505f}, {"7,5%", 0.075f}};
     for (const auto& c : cases) {
         viewerOptions.resizeChoice = IDC_RESIZE_640_480;
         Script(DLG_RESIZE, {Click(IDC_RESIZE_FACTOR), Type(IDC_RESIZE_FACTOR_PERCENT, c.typed), Click(IDC_OK)});
@@ -157,7 +157,7 @@ TEST_F(WiringTest, EveryNewSizeButtonGivesItsSize)
         std::uint16_t button;
         std::uint32_t width, height;
     } cases[] = {
-        {IDC_RESIZE_640_480, 640, 480},    {IDC_RESIZE_800_600, 800, 600}, {IDC_RESIZE_1024_768, 1024, 768},
+        {IDC_RESIZE_640_480, 640, 480},     {IDC_RESIZE_800_600, 800, 600},  {IDC_RESIZE_1024_768, 1024, 768},
         {IDC_RESIZE_1280_1024, 1280, 1024}, {IDC_RESIZE_DESKTOP, 1600, 900}, {IDC_RESIZE_CUSTOM, 9, 2},
         {IDC_RESIZE_FACTOR, 12, 8},
     };
@@ -384,7 +384,8 @@ TEST_F(WiringTest, DitheredImageSavedAsBmpReloadsWithTheSameBitsAndWhiteFirst)
     Command(IDM_DITHER);
     idleSem.Wait();
     ASSERT_EQ(Record().picture().header.cBitCount, 1);
-    const std::vector<std::uint8_t> dots(Record().picture().bits.data(), Record().picture().bits.data() + Record().picture().bits.size());
+    const std::vector<std::uint8_t> dots(Record().picture().bits.data(),
+                                         Record().picture().bits.data() + Record().picture().bits.size());
     ASSERT_EQ(dots.size(), 4u * 12);
     EXPECT_NE(dots, std::vector<std::uint8_t>(dots.size(), 0));  // some dots, not all white
 
@@ -398,7 +399,8 @@ TEST_F(WiringTest, DitheredImageSavedAsBmpReloadsWithTheSameBitsAndWhiteFirst)
         EXPECT_EQ(Record().picture().header.cBitCount, 1);
         EXPECT_EQ(Record().picture().header.cx, 13u);
         EXPECT_EQ(Record().picture().header.cy, 12u);
-        EXPECT_EQ(std::vector<std::uint8_t>(Record().picture().bits.data(), Record().picture().bits.data() + Record().picture().bits.size()),
+        EXPECT_EQ(std::vector<std::uint8_t>(Record().picture().bits.data(),
+                                            Record().picture().bits.data() + Record().picture().bits.size()),
                   dots);
         EXPECT_EQ(Record().picture().colors, (std::vector<RGB2>{{255, 255, 255, 0}, {0, 0, 0, 0}}));
     }

@@ -48,9 +48,9 @@ struct Seen {
 
 void PrintTo(const Seen& s, std::ostream* os)
 {
-    *os << s.header.cx << "x" << s.header.cy << "x" << s.header.cBitCount << " colours " << s.colors.size()
-        << " bytes " << s.rows.size() << " '" << s.formatName << "' '" << s.fileName << "' '" << s.title
-        << "' frame " << s.frame[0] << "," << s.frame[1] << "," << s.frame[2] << "," << s.frame[3];
+    *os << s.header.cx << "x" << s.header.cy << "x" << s.header.cBitCount << " colours " << s.colors.size() << " bytes "
+        << s.rows.size() << " '" << s.formatName << "' '" << s.fileName << "' '" << s.title << "' frame " << s.frame[0]
+        << "," << s.frame[1] << "," << s.frame[2] << "," << s.frame[3];
 }
 
 class EditHistoryTest : public test::ShellTest {
@@ -182,9 +182,9 @@ TEST_F(EditHistoryTest, KeepsEightStepsOldestDroppedFirst)
     CreateWindow();
     Open(Write("t.bmp", PatternBmp(6, 4, 24)));
     std::vector<Seen> states{Now()};
-    const std::uint16_t edits[] = {IDM_ROTATE_RIGHT, IDM_INVERT, IDM_MIRROR_HORIZONTAL, IDM_RESIZE_DOUBLE,
-                                   IDM_ROTATE_LEFT, IDM_GRAY, IDM_INVERT, IDM_MIRROR_VERTICAL,
-                                   IDM_RESIZE_HALF, IDM_ROTATE_RIGHT, IDM_INVERT};
+    const std::uint16_t edits[] = {
+        IDM_ROTATE_RIGHT, IDM_INVERT,          IDM_MIRROR_HORIZONTAL, IDM_RESIZE_DOUBLE, IDM_ROTATE_LEFT, IDM_GRAY,
+        IDM_INVERT,       IDM_MIRROR_VERTICAL, IDM_RESIZE_HALF,       IDM_ROTATE_RIGHT,  IDM_INVERT};
     for (std::uint16_t id : edits) {
         Command(id);
         states.push_back(Now());

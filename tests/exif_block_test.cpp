@@ -213,7 +213,7 @@ TEST(Turn, ComposesLikeTheEdits)
         EXPECT_EQ(turn.kind(), c.result);
     }
     // Each orientation's upright turn, and which of them swap the sides.
-    const Turn::Kind upright[] = {Turn::None,      Turn::MirrorLeftRight, Turn::Half,  Turn::MirrorTopBottom,
+    const Turn::Kind upright[] = {Turn::None,      Turn::MirrorLeftRight, Turn::Half,       Turn::MirrorTopBottom,
                                   Turn::Transpose, Turn::Right,           Turn::Transverse, Turn::Left};
     for (int orientation = 1; orientation <= 8; ++orientation) {
         const Turn turn = Turn::FromExifOrientation(orientation);

@@ -24,25 +24,25 @@ TEST(FolderBrowse, NaturalOrderOfNames)
         const char* before;
         const char* after;
     } pairs[] = {
-        {"img2", "img10"},                    // numbers by value
-        {"IMG_9.jpg", "img_10.jpg"},          // and case ignored around them
-        {"a.gif", "B.gif"},                   // case ignored
-        {"A.bmp", "a.BMP"},                   // case twins: byte order
+        {"img2", "img10"},            // numbers by value
+        {"IMG_9.jpg", "img_10.jpg"},  // and case ignored around them
+        {"a.gif", "B.gif"},           // case ignored
+        {"A.bmp", "a.BMP"},           // case twins: byte order
         {"a.BMP", "a.bmp"},
-        {"img01", "img1"},                    // equal values: byte order
-        {"img1", "img002"},                   // value first, leading zeros next
+        {"img01", "img1"},   // equal values: byte order
+        {"img1", "img002"},  // value first, leading zeros next
         {"x9", "x00010"},
         {"2", "10"},
         {"99999999999999999999998", "99999999999999999999999"},  // wider than any integer type
         {"9", "100000000000000000000000000000"},
-        {"a1b2", "a1b10"},                    // every run counts
-        {"a", "a1"},                          // a prefix first
+        {"a1b2", "a1b10"},  // every run counts
+        {"a", "a1"},        // a prefix first
         {"ab", "ABC"},
-        {"-1", "1"},                          // a byte below the digits
-        {"1", "a"},                           // digits before letters
-        {"12x", "_x"},                        // a number ranks as a digit among bytes
-        {"_x", "a"},                          // '_' folds nowhere, so it precedes the letters
-        {"[x", "Z"},                          // and 'Z' folds past '['
+        {"-1", "1"},    // a byte below the digits
+        {"1", "a"},     // digits before letters
+        {"12x", "_x"},  // a number ranks as a digit among bytes
+        {"_x", "a"},    // '_' folds nowhere, so it precedes the letters
+        {"[x", "Z"},    // and 'Z' folds past '['
         {"photo 7.png", "photo 08.png"},
         {"", "0"},
     };
@@ -55,9 +55,8 @@ TEST(FolderBrowse, NaturalOrderOfNames)
 
     // A whole folder sorts into one order, whatever order it came in.
     // img10 before IMG_9.jpg: digits come before '_'.
-    const Names want = {"1.gif",  "9.gif",  "10.gif",    "_x.pm",      "A.bmp", "a.BMP", "a.bmp",
-                        "aa.pcx", "b.gif",  "B2.tga",    "b10.tga",    "C.tif", "img2",  "img10",
-                        "IMG_9.jpg",  "img_10.jpg"};
+    const Names want = {"1.gif", "9.gif",  "10.gif",  "_x.pm", "A.bmp", "a.BMP", "a.bmp",     "aa.pcx",
+                        "b.gif", "B2.tga", "b10.tga", "C.tif", "img2",  "img10", "IMG_9.jpg", "img_10.jpg"};
     Names names = want;
     std::reverse(names.begin(), names.end());
     std::sort(names.begin(), names.end(), BrowseNameLess);
@@ -83,8 +82,7 @@ TEST(FolderBrowse, CandidatesStepWrapAndSkipTheCurrentFile)
         {"previous wraps at the start", three, "a.gif", BrowseStep::Previous, {"c.pcx", "B.bmp"}},
         {"case does not matter", three, "b.bmp", BrowseStep::Next, {"c.pcx", "a.gif", "B.bmp"}},
         {"current gone: next after its place", three, "b0.tif", BrowseStep::Next, {"c.pcx", "a.gif", "B.bmp"}},
-        {"current gone: previous before its place", three, "b0.tif", BrowseStep::Previous,
-         {"B.bmp", "a.gif", "c.pcx"}},
+        {"current gone: previous before its place", three, "b0.tif", BrowseStep::Previous, {"B.bmp", "a.gif", "c.pcx"}},
         {"current gone past the end", three, "z.gif", BrowseStep::Next, {"a.gif", "B.bmp", "c.pcx"}},
         {"only the current file", {"a.gif"}, "a.gif", BrowseStep::Next, {}},
         {"one other file", {"a.gif"}, "b.gif", BrowseStep::Previous, {"a.gif"}},
@@ -142,7 +140,11 @@ TEST(FolderBrowse, AFolderThatFailsMidwayListsWhatWasRead)
         bool (*readable)(const std::string&);
         Names want;
     } cases[] = {
-        {"an I/O error after four entries", {"b.gif", "A.bmp", "sub.dir", "notes.txt"}, io, NotText, {"A.bmp", "b.gif"}},
+        {"an I/O error after four entries",
+         {"b.gif", "A.bmp", "sub.dir", "notes.txt"},
+         io,
+         NotText,
+         {"A.bmp", "b.gif"}},
         {"a stale mount at once", {}, stale, NotText, {}},
         {"no test of the content", {"c.pcx", "a.txt"}, io, nullptr, {"a.txt", "c.pcx"}},
         {"the end without an error", {"b.gif", "A.bmp"}, {}, NotText, {"A.bmp", "b.gif"}},
@@ -221,8 +223,8 @@ TEST_F(BrowseTest, ListingGoesByContentNotByName)
     std::filesystem::create_directory(folder);
     Put("b.txt", test::WindowsBmp24(2, 2));  // a bitmap whatever its name says
     Put("A.bmp", test::WindowsBmp24(2, 2));
-    Put("notes.bmp", Text());                // text named like a bitmap
-    Put("broken.bmp", BrokenBmp());          // detected; the load decides later
+    Put("notes.bmp", Text());        // text named like a bitmap
+    Put("broken.bmp", BrokenBmp());  // detected; the load decides later
     Put("empty.gif", {});
     std::filesystem::create_directory(folder / "sub.bmp");
     EXPECT_EQ(ListBrowsableFiles(folder.string(), IsReadablePictureFile), (Names{"A.bmp", "b.txt", "broken.bmp"}));

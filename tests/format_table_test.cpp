@@ -53,7 +53,7 @@ TEST(FormatTable, LookupsFindTheWrittenFormats)
         FormatCode expected;  // FORMAT_UNKNOWN: no written format takes it
     };
     const Case cases[] = {
-        {".bmp", FORMAT_WIN3_BMP}, {".BMP", FORMAT_WIN3_BMP}, {".jpeg", FORMAT_JPEG}, {".JPG", FORMAT_JPEG},
+        {".bmp", FORMAT_WIN3_BMP}, {".BMP", FORMAT_WIN3_BMP}, {".jpeg", FORMAT_JPEG},   {".JPG", FORMAT_JPEG},
         {".pm", FORMAT_SUN_PM},    {".tif", FORMAT_UNKNOWN},  {".tga", FORMAT_UNKNOWN}, {"", FORMAT_UNKNOWN},
         {".", FORMAT_UNKNOWN},     {"bmp", FORMAT_UNKNOWN},
     };

@@ -137,10 +137,10 @@ TEST(GifAnimation, TheBlocksGiveEachFramesPlacementDelayAndDisposal)
         GifDisposal disposal;
         int transparent;
     } want[] = {
-        {0, 0, 4, 2, 100, GifDisposal::Leave, -1},       // a delay of 0 is shown for 100 ms
-        {1, 1, 2, 1, 100, GifDisposal::Background, 3},   // and so is one of 1 hundredth
+        {0, 0, 4, 2, 100, GifDisposal::Leave, -1},      // a delay of 0 is shown for 100 ms
+        {1, 1, 2, 1, 100, GifDisposal::Background, 3},  // and so is one of 1 hundredth
         {3, 0, 1, 1, 250, GifDisposal::Previous, -1},
-        {0, 0, 1, 1, 100, GifDisposal::None, -1},        // no control block: the defaults
+        {0, 0, 1, 1, 100, GifDisposal::None, -1},  // no control block: the defaults
     };
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -248,8 +248,8 @@ TEST(AnimationSchedule, DelaysAndLoopCounts)
     EXPECT_EQ(GifDelayMilliseconds(2), 20u);
     EXPECT_EQ(GifDelayMilliseconds(50), 500u);
     EXPECT_EQ(PlaysForLoopCount(std::nullopt), std::optional<std::uint64_t>(1));  // no extension: once
-    EXPECT_EQ(PlaysForLoopCount(0), std::nullopt);                               // for ever
-    EXPECT_EQ(PlaysForLoopCount(2), std::optional<std::uint64_t>(3));            // N loops: N + 1 plays
+    EXPECT_EQ(PlaysForLoopCount(0), std::nullopt);                                // for ever
+    EXPECT_EQ(PlaysForLoopCount(2), std::optional<std::uint64_t>(3));             // N loops: N + 1 plays
 }
 
 TEST(AnimationSchedule, TicksBecomeMilliseconds)
@@ -261,12 +261,12 @@ TEST(AnimationSchedule, TicksBecomeMilliseconds)
         std::uint32_t ms;
     };
     const Case cases[] = {
-        {100, 1000, 1, 100},  // JPEG XL's usual millisecond ticks
-        {3, 30, 1, 100},      // 30 ticks a second
-        {1, 30000, 1001, 33}, // NTSC: 33.37 ms, rounded
-        {2, 30000, 1001, 67}, // 66.73 ms, rounded up
+        {100, 1000, 1, 100},   // JPEG XL's usual millisecond ticks
+        {3, 30, 1, 100},       // 30 ticks a second
+        {1, 30000, 1001, 33},  // NTSC: 33.37 ms, rounded
+        {2, 30000, 1001, 67},  // 66.73 ms, rounded up
         {0, 1000, 1, 0},
-        {5, 0, 1, 5},         // no tick rate: milliseconds
+        {5, 0, 1, 5},                               // no tick rate: milliseconds
         {0xFFFFFFFFu, 1, 0xFFFFFFFFu, UINT32_MAX},  // beyond 32 bits: the most there is
     };
     for (const Case& c : cases)

@@ -273,12 +273,11 @@ TEST_F(GifReaderTest, PillowFilesMatchThePeersDecode)
          "frames[0].save(OUT, save_all=True, append_images=frames[1:], duration=20, loop=0, optimize=False)",
          "GIF 89a"},
     };
-    const std::string prelude =
-        "from PIL import Image; import random\n"
-        "def noise(w, h, n, seed=7):\n"
-        "    r = random.Random(seed); im = Image.new('P', (w, h))\n"
-        "    im.putpalette([r.randrange(256) for _ in range(3 * n)])\n"
-        "    im.putdata([r.randrange(n) for _ in range(w * h)]); return im\n";
+    const std::string prelude = "from PIL import Image; import random\n"
+                                "def noise(w, h, n, seed=7):\n"
+                                "    r = random.Random(seed); im = Image.new('P', (w, h))\n"
+                                "    im.putpalette([r.randrange(256) for _ in range(3 * n)])\n"
+                                "    im.putdata([r.randrange(n) for _ in range(w * h)]); return im\n";
     for (const PeerCase& c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = dir_.File(std::string("pillow ") + c.name + ".gif");
@@ -444,11 +443,7 @@ TEST_F(GifReaderTest, InterlacedRowsArriveInTheFourPasses)
         std::vector<unsigned> rowOrder;  // the row each successive line of the data fills
     };
     const Case cases[] = {
-        {5, {0, 4, 2, 1, 3}},
-        {3, {0, 2, 1}},
-        {1, {0}},
-        {2, {0, 1}},
-        {10, {0, 8, 4, 2, 6, 1, 3, 5, 7, 9}},
+        {5, {0, 4, 2, 1, 3}}, {3, {0, 2, 1}}, {1, {0}}, {2, {0, 1}}, {10, {0, 8, 4, 2, 6, 1, 3, 5, 7, 9}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.height);
@@ -484,14 +479,14 @@ TEST_F(GifReaderTest, ClearCodeMidStreamResetsTableAndWidth)
 {
     // Initial code size 2: clear 4, end 5, first free entry 6, codes of 3 bits.
     const std::vector<Code> codes = {
-        {4, 3},                    // clear
-        {1, 3}, {2, 3},            // 1 2; entry 6 = "1 2"
-        {6, 3},                    // 1 2; entry 7 = "2 1", next free 8: codes widen to 4 bits
-        {4, 4},                    // clear, written in 4 bits; back to 3 bits
-        {3, 3},                    // 3 (a root index, not looked up)
-        {3, 3},                    // 3; entry 6 = "3 3"
-        {6, 3},                    // 3 3; entry 7 = "3 3 3", codes widen again
-        {5, 4},                    // end
+        {4, 3},          // clear
+        {1, 3}, {2, 3},  // 1 2; entry 6 = "1 2"
+        {6, 3},          // 1 2; entry 7 = "2 1", next free 8: codes widen to 4 bits
+        {4, 4},          // clear, written in 4 bits; back to 3 bits
+        {3, 3},          // 3 (a root index, not looked up)
+        {3, 3},          // 3; entry 6 = "3 3"
+        {6, 3},          // 3 3; entry 7 = "3 3 3", codes widen again
+        {5, 4},          // end
     };
     ASSERT_EQ(ReadGif(Write("clear.gif", FileWithCodes(4, 2, 2, codes))), 0);
     EXPECT_EQ(LoadedIndices(), (Bytes{1, 2, 1, 2, 3, 3, 3, 3}));

@@ -20,8 +20,8 @@ struct GifContents {
     int width = 0, height = 0, flags = 0, codeSize = 0;
     std::vector<Rgb> map;
     std::vector<std::size_t> subBlocks;
-    std::vector<std::pair<int, int>> codes;      // code, width
-    std::vector<int> nextCodeAtClear;            // decoder's next free code at each clear
+    std::vector<std::pair<int, int>> codes;  // code, width
+    std::vector<int> nextCodeAtClear;        // decoder's next free code at each clear
     std::vector<std::uint8_t> indices;
     bool trailer = false;
     bool sawEnd = false;
@@ -48,7 +48,8 @@ GifContents ParseGif(const std::vector<std::uint8_t>& f)
     while (p < f.size() && f[p] != 0) {
         const std::size_t n = f[p++];
         g.subBlocks.push_back(n);
-        data.insert(data.end(), f.begin() + static_cast<long>(p), f.begin() + static_cast<long>(std::min(p + n, f.size())));
+        data.insert(data.end(), f.begin() + static_cast<long>(p),
+                    f.begin() + static_cast<long>(std::min(p + n, f.size())));
         p += n;
     }
     g.trailer = p + 2 == f.size() && f[p] == 0 && f[p + 1] == ';';
@@ -129,12 +130,12 @@ TEST_F(GifWriterTest, OneWhitePixelIs35Bytes)
     test::SetImage(1, 1, 24, {}, [](auto, auto) { return 0xFFFFFFu; });
     ASSERT_EQ(WriteGif(Record().View(), dir.File("w.gif")), 0);
     const std::vector<std::uint8_t> expected = {
-        'G', 'I', 'F', '8', '7', 'a', 1, 0, 1, 0,  // screen 1 × 1
-        0x80, 0, 0,                                // global map of 2, background 0
-        0xFF, 0xFF, 0xFF, 0, 0, 0,                 // white, then an unused black
-        0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x00,        // image at 0, 0, 1 × 1
-        2,                                         // code size
-        2, 0x44, 0x01,                             // clear 4, pixel 0, end 5 at 3 bits
+        'G',  'I',  'F',  '8', '7', 'a', 1, 0, 1, 0,     // screen 1 × 1
+        0x80, 0,    0,                                   // global map of 2, background 0
+        0xFF, 0xFF, 0xFF, 0,   0,   0,                   // white, then an unused black
+        0x2C, 0,    0,    0,   0,   1,   0, 1, 0, 0x00,  // image at 0, 0, 1 × 1
+        2,                                               // code size
+        2,    0x44, 0x01,                                // clear 4, pixel 0, end 5 at 3 bits
         0x00, 0x3B,
     };
     EXPECT_EQ(test::ReadFile(dir.File("w.gif")), expected);

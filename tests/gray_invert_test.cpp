@@ -17,7 +17,7 @@ TEST(GrayLevel, WeightsAndRounding)
     };
     const Case cases[] = {
         {255, 255, 255, 255},  // 254.999... in double, 255 once rounded to float
-        {0, 0, 0, 0},          {255, 0, 0, 76}, {0, 255, 0, 150}, {0, 0, 255, 28},
+        {0, 0, 0, 0},         {255, 0, 0, 76}, {0, 255, 0, 150}, {0, 0, 255, 28},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GrayLevel(c.red, c.green, c.blue), c.gray) << int(c.red) << " " << int(c.green) << " " << int(c.blue);
@@ -47,9 +47,9 @@ TEST(GrayPictureKernel, EveryColourGetsItsGrayLevel)
         ASSERT_TRUE(GrayPicture(source.View(), &gray));
         for (std::uint32_t green = 0; green < 256; ++green)
             for (std::uint32_t blue = 0; blue < 256; ++blue)
-                wrong += gray.Row(green)[blue] !=
-                         GrayLevel(static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
-                                   static_cast<std::uint8_t>(blue));
+                wrong +=
+                    gray.Row(green)[blue] != GrayLevel(static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                                                       static_cast<std::uint8_t>(blue));
     }
     EXPECT_EQ(wrong, 0u);
 }
@@ -75,7 +75,11 @@ TEST(ConvertToGray, EveryDepthGivesGrayBytes)
     const Case cases[] = {
         {"1-bit", 5, 1, {0b10100000}, invertedPair, {0, 255, 0, 255, 255}},
         // Whole bytes, then a tail whose pad bit is set and ignored.
-        {"1-bit, two bytes and three pixels", 19, 1, {0b10100000, 0b00001111, 0b11100001}, invertedPair,
+        {"1-bit, two bytes and three pixels",
+         19,
+         1,
+         {0b10100000, 0b00001111, 0b11100001},
+         invertedPair,
          {0, 255, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0}},
         {"4-bit", 3, 4, {0x53, 0x50}, sixteen, {76, 255, 76}},
         {"8-bit gray", 4, 8, {0, 17, 128, 255}, grayTable, {0, 17, 128, 255}},

@@ -131,8 +131,8 @@ TEST_F(HeifTest, MainVariantsMatchHeifConvert)
         {"8-bit", "heif-enc -q 60 -o %O %D/rgb8.png", heif_orientation_normal, false, FORMAT_HEIF, 24},
         {"10-bit", "heif-enc -q 60 -b 10 -o %O %D/rgb16.png", heif_orientation_normal, false, FORMAT_HEIF, 24},
         {"alpha", "heif-enc -q 60 -o %O %D/rgba8.png", heif_orientation_normal, false, FORMAT_HEIF, 24},
-        {"lossless 4:4:4", "heif-enc -L -p chroma=444 -o %O %D/rgb8.png", heif_orientation_normal, false,
-         FORMAT_HEIF, 24},
+        {"lossless 4:4:4", "heif-enc -L -p chroma=444 -o %O %D/rgb8.png", heif_orientation_normal, false, FORMAT_HEIF,
+         24},
         {"mirrored", "", heif_orientation_flip_horizontally, false, FORMAT_HEIF, 24},
         {"half a turn", "", heif_orientation_rotate_180, false, FORMAT_HEIF, 24},
         {"flipped", "", heif_orientation_flip_vertically, false, FORMAT_HEIF, 24},
@@ -142,8 +142,7 @@ TEST_F(HeifTest, MainVariantsMatchHeifConvert)
         {"a quarter turn anticlockwise", "", heif_orientation_rotate_270_cw, false, FORMAT_HEIF, 24},
         {"monochrome", "", heif_orientation_normal, true, FORMAT_HEIF, 8},
         // No tool here writes an HEVC grid: libheif composes an AV1 grid the same way.
-        {"grid of AV1 tiles", "avifenc -s 10 -g 2x2 %D/wide.png %O", heif_orientation_normal, false, FORMAT_AVIF,
-         24},
+        {"grid of AV1 tiles", "avifenc -s 10 -g 2x2 %D/wide.png %O", heif_orientation_normal, false, FORMAT_AVIF, 24},
         {"AV1 monochrome", "avifenc -s 10 -y 400 %D/rgb8.png %O", heif_orientation_normal, false, FORMAT_AVIF, 8},
     };
     for (const ReadCase& c : cases) {
@@ -153,7 +152,8 @@ TEST_F(HeifTest, MainVariantsMatchHeifConvert)
         if (c.command[0])
             file = Make(c.command, name);
         else {
-            ASSERT_TRUE(EncodeWithLibheif(source, width, height, c.monochrome, c.orientation, dir_.File(name).string()));
+            ASSERT_TRUE(
+                EncodeWithLibheif(source, width, height, c.monochrome, c.orientation, dir_.File(name).string()));
             file = test::ReadFile(dir_.File(name));
         }
         ASSERT_FALSE(file.empty());
@@ -303,8 +303,8 @@ TEST_F(HeifTest, DetectionByBrandAndPrimaryItem)
 // cut file is claimed only once its items are there.
 TEST_F(HeifTest, DetectionSurvivesCutsAndChangedBytes)
 {
-    const Bytes heic = WithFileType(Make("heif-enc -q 60 -o %O %D/rgb8.png", "plain.heic"),
-                                    FileType("mif1", {"mif1", "miaf"}));
+    const Bytes heic =
+        WithFileType(Make("heif-enc -q 60 -o %O %D/rgb8.png", "plain.heic"), FileType("mif1", {"mif1", "miaf"}));
     ASSERT_TRUE(signatures::IsHeif(heic));
     const std::size_t itemsEnd = FindBox(heic, "iinf") + GetU32Be(heic.data() + FindBox(heic, "iinf"));
     const std::size_t pitmEnd = FindBox(heic, "pitm") + GetU32Be(heic.data() + FindBox(heic, "pitm"));

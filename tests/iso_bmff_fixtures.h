@@ -57,8 +57,7 @@ inline void ExpectOracleDecode(const Picture& picture, const std::string& tool, 
                                const std::string& extra)
 {
     const std::filesystem::path oracle = file.string() + ".png";
-    ASSERT_EQ(test::Run(tool + " " + test::Quoted(file.string()) + " " + test::Quoted(oracle.string()) +
-                        " >/dev/null"),
+    ASSERT_EQ(test::Run(tool + " " + test::Quoted(file.string()) + " " + test::Quoted(oracle.string()) + " >/dev/null"),
               0);
     int width = 0;
     int height = 0;

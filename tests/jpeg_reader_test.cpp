@@ -122,8 +122,7 @@ TEST_F(JpegReaderTest, PillowAndImageMagickFilesMatchDjpeg)
     ASSERT_EQ(test::Run(python + " -c \"from PIL import Image; Image.open('" + source_.string() + "').save('" +
                         pillow.string() + "', quality=60, progressive=True)\""),
               0);
-    ASSERT_EQ(test::Run(test::ImageMagick() + " '" + source_.string() + "' -quality 92 '" + magick.string() + "'"),
-              0);
+    ASSERT_EQ(test::Run(test::ImageMagick() + " '" + source_.string() + "' -quality 92 '" + magick.string() + "'"), 0);
     for (const auto& path : {pillow, magick}) {
         SCOPED_TRACE(path.filename().string());
         const Bytes jpeg = test::ReadFile(path);
@@ -158,7 +157,7 @@ Bytes ExifSegment(int orientation, bool bigEndian)
     tiff.insert(tiff.end(), {order, order});
     put16(42);
     put32(8);
-    put16(2);  // entries
+    put16(2);       // entries
     put16(0x010F);  // Make, ASCII, 4 bytes in place
     put16(2);
     put32(4);
@@ -245,9 +244,9 @@ TEST_F(JpegReaderTest, ExifOrientationIsFoundBehindAnXmpSegment)
         ASSERT_TRUE(want.ok()) << want.reason;
         EXPECT_EQ(want.picture.width(), orientation >= 5 ? 27u : 41u);
         // XMP first, then Exif; and Exif first, then XMP.
-        for (const Bytes& jpeg : {WithSegmentAfterSoi(exifOnly, XmpSegment()),
-                                  WithSegmentAfterSoi(WithSegmentAfterSoi(colour, XmpSegment()),
-                                                      ExifSegment(orientation, false))}) {
+        for (const Bytes& jpeg :
+             {WithSegmentAfterSoi(exifOnly, XmpSegment()),
+              WithSegmentAfterSoi(WithSegmentAfterSoi(colour, XmpSegment()), ExifSegment(orientation, false))}) {
             const DecodeResult result = DecodeJpeg(jpeg);
             ASSERT_TRUE(result.ok()) << result.reason;
             ASSERT_EQ(result.picture.width(), want.picture.width());
@@ -319,8 +318,7 @@ TEST_F(JpegReaderTest, CmykAndYcckMatchPillow)
             cmyk.insert(cmyk.end(), {std::uint8_t(x * 11), std::uint8_t(y * 15), std::uint8_t((x + y) * 6),
                                      std::uint8_t(255 - x * y)});
     const auto magick = dir_.File("magick-cmyk.jpg");
-    ASSERT_EQ(test::Run(test::ImageMagick() + " '" + source_.string() + "' -colorspace CMYK '" + magick.string() +
-                        "'"),
+    ASSERT_EQ(test::Run(test::ImageMagick() + " '" + source_.string() + "' -colorspace CMYK '" + magick.string() + "'"),
               0);
     const struct {
         const char* name;
@@ -379,8 +377,7 @@ TEST_F(JpegReaderTest, HostileFilesAreRefusedWithTheLibrarysReason)
         {"cut in the data", Bytes(baseline.begin(), baseline.begin() + static_cast<long>(baseline.size() / 2)),
          "Premature end"},
         {"progressive cut in the data",
-         Bytes(progressive.begin(), progressive.begin() + static_cast<long>(progressive.size() / 2)),
-         "Premature end"},
+         Bytes(progressive.begin(), progressive.begin() + static_cast<long>(progressive.size() / 2)), "Premature end"},
         {"65500 square, beyond the size limit", WithFrameSize(baseline, 65500, 65500), "image too large"},
         {"progressive 65500 square", WithFrameSize(progressive, 65500, 65500), "image too large"},
         {"65535 square, beyond the library's limit", WithFrameSize(baseline, 65535, 65535), "65500"},
@@ -440,7 +437,8 @@ Bytes ScanBomb(unsigned width, unsigned height, int acScans)
     Bytes jpeg = {0xFF, 0xD8};
     auto segment = [&jpeg](std::uint8_t code, const Bytes& body) {
         const std::size_t length = body.size() + 2;
-        jpeg.insert(jpeg.end(), {0xFF, code, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+        jpeg.insert(jpeg.end(),
+                    {0xFF, code, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
         jpeg.insert(jpeg.end(), body.begin(), body.end());
     };
     Bytes quantisers(65, 1);
@@ -543,11 +541,12 @@ TEST(JpegScanWork, CountsWhatTheLibraryWouldDecode)
     trailing.insert(trailing.end(), extra.begin() + 2, extra.end());
     EXPECT_EQ(CountJpegScanWork(trailing).blockPasses, 45u);
     // cjpeg-like 4:2:0 colour: 41 × 27 gives luma 6 × 4 blocks, chroma 3 × 2.
-    const Bytes frame = {0xFF, 0xD8, 0xFF, 0xC2, 0, 17, 8, 0, 27, 0, 41, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1,
-                         0xFF, 0xDA, 0, 12, 3, 1, 0, 2, 0, 3, 0, 0, 0, 1,  // all three, interleaved
-                         0x12, 0xFF, 0x00, 0xFF, 0xD3, 0x34,              // data with a stuffed byte and a restart
-                         0xFF, 0xDA, 0, 8, 1, 3, 0, 1, 63, 0,                // the third alone
-                         0xFF, 0xD9};
+    const Bytes frame = {
+        0xFF, 0xD8, 0xFF, 0xC2, 0,    17,   8,  0, 27, 0, 41, 3, 1, 0x22, 0, 2, 0x11, 1,
+        3,    0x11, 1,    0xFF, 0xDA, 0,    12, 3, 1,  0, 2,  0, 3, 0,    0, 0, 1,  // all three, interleaved
+        0x12, 0xFF, 0x00, 0xFF, 0xD3, 0x34,                // data with a stuffed byte and a restart
+        0xFF, 0xDA, 0,    8,    1,    3,    0,  1, 63, 0,  // the third alone
+        0xFF, 0xD9};
     const JpegScanWork work = CountJpegScanWork(frame);
     EXPECT_EQ(work.scans, 2u);
     EXPECT_EQ(work.blockPasses, (24u + 6 + 6) + 6);

@@ -41,8 +41,9 @@ Bytes SmoothJpeg(std::uint32_t width, std::uint32_t height)
 // An Exif APP1 segment, little-endian, holding the orientation alone.
 Bytes ExifOrientationSegment(int orientation)
 {
-    const Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0,
-                        static_cast<std::uint8_t>(orientation), 0, 0, 0, 0, 0, 0, 0};
+    const Bytes tiff = {
+        'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0, static_cast<std::uint8_t>(orientation),
+        0,   0,   0,  0, 0, 0, 0};
     Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
     segment.insert(segment.end(), tiff.begin(), tiff.end());
     segment[3] = static_cast<std::uint8_t>(segment.size() - 2);
@@ -63,20 +64,15 @@ TEST(ReducedJpegDenominator, SmallestScaleThatCoversTheFittedSize)
         std::uint32_t width, height, maxWidth, maxHeight;
         unsigned want;
     } cases[] = {
-        {6000, 4000, 1920, 1080, 2},  // fitted 1620 × 1080: 1500 × 1000 at 1/4 is short
-        {6000, 4000, 1500, 1000, 4},  // exactly 1/4
-        {6000, 4000, 1501, 1001, 2},  // a pixel more than 1/4 gives
-        {6000, 4000, 750, 500, 8},
-        {6000, 4000, 100, 100, 8},    // never below 1/8
-        {6000, 4000, 6000, 4000, 1},  // fits as it is
-        {6000, 4000, 8000, 8000, 1},
-        {4000, 6000, 1920, 1080, 4},  // upright: fitted 720 × 1080, 1/4 is 1000 × 1500
-        {800, 600, 1920, 1080, 1},
-        {3001, 2001, 1500, 1000, 2},  // rounded up at 1/2: 1501 × 1001
-        {3000, 2000, 1500, 1000, 2},
-        {6000, 100, 1920, 1080, 2},   // a panorama is limited by its width: 1920 wide
-        {0, 0, 1920, 1080, 1},
-        {6000, 4000, 0, 0, 1},
+        {6000, 4000, 1920, 1080, 2},                               // fitted 1620 × 1080: 1500 × 1000 at 1/4 is short
+        {6000, 4000, 1500, 1000, 4},                               // exactly 1/4
+        {6000, 4000, 1501, 1001, 2},                               // a pixel more than 1/4 gives
+        {6000, 4000, 750, 500, 8},   {6000, 4000, 100, 100, 8},    // never below 1/8
+        {6000, 4000, 6000, 4000, 1},                               // fits as it is
+        {6000, 4000, 8000, 8000, 1}, {4000, 6000, 1920, 1080, 4},  // upright: fitted 720 × 1080, 1/4 is 1000 × 1500
+        {800, 600, 1920, 1080, 1},   {3001, 2001, 1500, 1000, 2},  // rounded up at 1/2: 1501 × 1001
+        {3000, 2000, 1500, 1000, 2}, {6000, 100, 1920, 1080, 2},   // a panorama is limited by its width: 1920 wide
+        {0, 0, 1920, 1080, 1},       {6000, 4000, 0, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " in " << c.maxWidth << "x" << c.maxHeight);
@@ -93,10 +89,7 @@ TEST(DecodeJpegReduced, SizesForPicturesAndWindows)
     } cases[] = {
         {1920, 1080, 640, 480},  // no reduction
         {400, 400, 640, 480},    // fitted 400 × 300: 320 × 240 would not cover it
-        {320, 240, 320, 240},
-        {200, 200, 320, 240},
-        {80, 60, 80, 60},
-        {10, 10, 80, 60},        // 1/8 at the least
+        {320, 240, 320, 240},   {200, 200, 320, 240}, {80, 60, 80, 60}, {10, 10, 80, 60},  // 1/8 at the least
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.maxWidth << "x" << c.maxHeight);

@@ -94,8 +94,8 @@ TEST(JpegTurn, ExifOrientationIsAppliedInTheSameTurn)
     test::TempDir dir;
     const auto stored = MakeJpeg(dir, "stored.jpg", "64x48");
     // The transform that makes each orientation upright.
-    const char* const upright[] = {"", "", "-flip horizontal", "-rotate 180", "-flip vertical",
-                                   "-transpose", "-rotate 90", "-transverse", "-rotate 270"};
+    const char* const upright[] = {"",           "",           "-flip horizontal", "-rotate 180", "-flip vertical",
+                                   "-transpose", "-rotate 90", "-transverse",      "-rotate 270"};
     for (int orientation = 1; orientation <= 8; ++orientation) {
         SCOPED_TRACE(orientation);
         const auto source = dir.File("oriented.jpg");
@@ -119,9 +119,8 @@ TEST(JpegTurn, ExifOrientationIsAppliedInTheSameTurn)
         const auto expectedTurned = dir.File("expected-turned.jpg");
         ASSERT_EQ(Convert("--rotate-right " + source.string() + " " + turned.string(), &messages), 0);
         EXPECT_EQ(messages, "");
-        ASSERT_EQ(test::Run("jpegtran -perfect -rotate 90 -outfile " + expectedTurned.string() + " " +
-                            expected.string()),
-                  0);
+        ASSERT_EQ(
+            test::Run("jpegtran -perfect -rotate 90 -outfile " + expectedTurned.string() + " " + expected.string()), 0);
         EXPECT_TRUE(Decoded(turned) == Decoded(expectedTurned));
         std::filesystem::remove(source);
     }

@@ -98,7 +98,7 @@ struct ReadCase {
     const char* name;
     const char* command;  // makes %OUT from the sources in the test's directory (%D)
     std::uint32_t bitCount;
-    int tolerance;        // 0 where both decode the same samples; 1 where 16 bits are rounded to 8
+    int tolerance;  // 0 where both decode the same samples; 1 where 16 bits are rounded to 8
 };
 
 TEST_F(JxlTest, MainVariantsMatchDjxl)
@@ -155,8 +155,8 @@ TEST_F(JxlTest, OrientationIsApplied)
         std::uint32_t cx;
         std::uint32_t cy;
     } cases[] = {
-        {JXL_ORIENT_IDENTITY, 7, 4}, {JXL_ORIENT_FLIP_HORIZONTAL, 7, 4}, {JXL_ORIENT_ROTATE_180, 7, 4},
-        {JXL_ORIENT_TRANSPOSE, 4, 7}, {JXL_ORIENT_ROTATE_90_CW, 4, 7}, {JXL_ORIENT_ROTATE_90_CCW, 4, 7},
+        {JXL_ORIENT_IDENTITY, 7, 4},  {JXL_ORIENT_FLIP_HORIZONTAL, 7, 4}, {JXL_ORIENT_ROTATE_180, 7, 4},
+        {JXL_ORIENT_TRANSPOSE, 4, 7}, {JXL_ORIENT_ROTATE_90_CW, 4, 7},    {JXL_ORIENT_ROTATE_90_CCW, 4, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.orientation));
@@ -180,8 +180,7 @@ TEST_F(JxlTest, OrientationIsApplied)
 TEST_F(JxlTest, AnAnimationGivesItsFirstFrame)
 {
     const std::string file = File("anim.jxl");
-    ASSERT_EQ(test::Run("cjxl -d 0 " + test::Quoted(File("anim.gif")) + " " + test::Quoted(file) +
-                        " >/dev/null 2>&1"),
+    ASSERT_EQ(test::Run("cjxl -d 0 " + test::Quoted(File("anim.gif")) + " " + test::Quoted(file) + " >/dev/null 2>&1"),
               0);
     Make("%IM " + File("anim.gif") + "[0] -depth 8 %OUT", "first.png");
     int width = 0;
@@ -210,13 +209,13 @@ Bytes SizeHeaderOnly(std::uint32_t width, std::uint32_t height)
             count -= 8;
         }
     };
-    put(0, 1);               // not small
-    put(3, 2);               // height - 1 in 30 bits
+    put(0, 1);  // not small
+    put(3, 2);  // height - 1 in 30 bits
     put(height - 1, 30);
-    put(0, 3);               // no aspect ratio: the width follows
+    put(0, 3);  // no aspect ratio: the width follows
     put(3, 2);
     put(width - 1, 30);
-    put(1, 1);               // all metadata default
+    put(1, 1);  // all metadata default
     put(0, 8 - count % 8);
     return out;
 }
@@ -284,10 +283,8 @@ struct WriteCase {
 };
 
 constexpr WriteCase kWriteCases[] = {
-    {"1-bit", 1, codec::Table::WhiteBlack, false},
-    {"4-bit palette", 4, codec::Table::Palette, false},
-    {"8-bit grey ramp", 8, codec::Table::GreyRamp, true},
-    {"8-bit palette", 8, codec::Table::Palette, false},
+    {"1-bit", 1, codec::Table::WhiteBlack, false},        {"4-bit palette", 4, codec::Table::Palette, false},
+    {"8-bit grey ramp", 8, codec::Table::GreyRamp, true}, {"8-bit palette", 8, codec::Table::Palette, false},
     {"24-bit", 24, codec::Table::Palette, false},
 };
 

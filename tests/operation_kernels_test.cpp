@@ -113,7 +113,8 @@ TEST(OperationKernels, RefusalLeavesTheResultEmpty)
     for (const std::string name : {"gray", "dither"}) {
         Picture result;
         const auto& kernels = Kernels();
-        const auto it = std::find_if(kernels.begin(), kernels.end(), [&](const NamedKernel& k) { return k.name == name; });
+        const auto it =
+            std::find_if(kernels.begin(), kernels.end(), [&](const NamedKernel& k) { return k.name == name; });
         ASSERT_NE(it, kernels.end());
         EXPECT_FALSE(it->run(source.View(), &result)) << name;
         EXPECT_FALSE(result) << name;

@@ -22,8 +22,8 @@ using Bytes = std::vector<std::uint8_t>;
 // Loads an image into the record as a reader and FinishLoad would: rows are
 // given bottom row first, each as its leading bytes (the rest of the padded
 // row is zero); the display side is then made from it.
-inline void LoadImage(std::uint32_t width, std::uint32_t height, std::uint16_t bitCount,
-                      const std::vector<Bytes>& rows, const std::vector<RGB2>& colors = {})
+inline void LoadImage(std::uint32_t width, std::uint32_t height, std::uint16_t bitCount, const std::vector<Bytes>& rows,
+                      const std::vector<RGB2>& colors = {})
 {
     test::ResetProgramState();
     const std::uint64_t rowSize = RowSize(width, bitCount);

@@ -37,28 +37,38 @@ TEST_F(OptionsFile, DefaultsSitAtTheirOffsetsLittleEndian)
         std::uint32_t value;
     };
     const Field fields[] = {
-        {0, 4, 0},                     // placementSaved
-        {4, 2, 0},   {6, 2, 0},        // windowX, windowY
-        {8, 2, 0},   {10, 2, 0},       // windowCx, windowCy
-        {12, 4, FloatBits(19.0f)},     // printWidth
-        {16, 4, FloatBits(14.0f)},     // printHeight
-        {20, 4, 0},  {24, 4, 0},       // margins
-        {28, 4, 1},  {32, 4, 1},       // printKeepAspect, printUsePrinterResolution
-        {36, 4, 0},                    // reserved
-        {40, 4, 0},  {44, 4, 0},       // centring
-        {48, 4, 0},                    // originalSize
-        {52, 4, 1},  {56, 4, 1},       // adjustWindowSize, keepAspectRatio
-        {60, 4, 1},                    // usePaletteManager
-        {64, 4, 3},                    // ditherAlgorithm, high half 0
-        {68, 4, FloatBits(127.5f)},    // ditherThreshold
-        {72, 4, FloatBits(10.0f)},     // ditherRandomFactor
-        {76, 4, 323},                  // resizeChoice, high half 0
-        {80, 4, 640}, {84, 4, 480},    // resize width, height
-        {88, 4, FloatBits(1.5f)},      // resizeFactor
-        {92, 4, 0},                    // resizeKeepAspect
-        {96, 2, 311}, {98, 2, 131},    // ditherDestination, printUnit
-        {100, 4, 0}, {104, 4, 0}, {108, 4, 0},  // run-time display values
-        {112, 4, 1},                   // ditherWhiteLightGrey
+        {0, 4, 0},  // placementSaved
+        {4, 2, 0},
+        {6, 2, 0},  // windowX, windowY
+        {8, 2, 0},
+        {10, 2, 0},                 // windowCx, windowCy
+        {12, 4, FloatBits(19.0f)},  // printWidth
+        {16, 4, FloatBits(14.0f)},  // printHeight
+        {20, 4, 0},
+        {24, 4, 0},  // margins
+        {28, 4, 1},
+        {32, 4, 1},  // printKeepAspect, printUsePrinterResolution
+        {36, 4, 0},  // reserved
+        {40, 4, 0},
+        {44, 4, 0},  // centring
+        {48, 4, 0},  // originalSize
+        {52, 4, 1},
+        {56, 4, 1},                  // adjustWindowSize, keepAspectRatio
+        {60, 4, 1},                  // usePaletteManager
+        {64, 4, 3},                  // ditherAlgorithm, high half 0
+        {68, 4, FloatBits(127.5f)},  // ditherThreshold
+        {72, 4, FloatBits(10.0f)},   // ditherRandomFactor
+        {76, 4, 323},                // resizeChoice, high half 0
+        {80, 4, 640},
+        {84, 4, 480},              // resize width, height
+        {88, 4, FloatBits(1.5f)},  // resizeFactor
+        {92, 4, 0},                // resizeKeepAspect
+        {96, 2, 311},
+        {98, 2, 131},  // ditherDestination, printUnit
+        {100, 4, 0},
+        {104, 4, 0},
+        {108, 4, 0},  // run-time display values
+        {112, 4, 1},  // ditherWhiteLightGrey
     };
     std::size_t covered = 0;
     for (const Field& f : fields) {

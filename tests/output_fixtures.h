@@ -60,8 +60,8 @@ inline std::vector<RGB2> PatternColors(std::size_t count)
 {
     std::vector<RGB2> colors(count);
     for (std::size_t i = 0; i < count; ++i)
-        colors[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                     static_cast<std::uint8_t>(i * 7), 0};
+        colors[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7),
+                     0};
     return colors;
 }
 

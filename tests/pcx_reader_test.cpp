@@ -256,10 +256,11 @@ TEST_F(PcxReaderTest, PillowTrueColourFileMatchesItsPixels)
     const auto pcx = dir_.File("pillow.pcx");
     const auto raw = dir_.File("pillow.rgb");
     const auto script = dir_.File("make.py");
-    const std::string body = "from PIL import Image; import random, sys\n"
-                             "r = random.Random(3); im = Image.new('RGB', (41, 17))\n"
-                             "im.putdata([(r.randrange(256), r.randrange(256), r.randrange(256)) for _ in range(41 * 17)])\n"
-                             "im.save(sys.argv[1]); open(sys.argv[2], 'wb').write(im.tobytes())\n";
+    const std::string body =
+        "from PIL import Image; import random, sys\n"
+        "r = random.Random(3); im = Image.new('RGB', (41, 17))\n"
+        "im.putdata([(r.randrange(256), r.randrange(256), r.randrange(256)) for _ in range(41 * 17)])\n"
+        "im.save(sys.argv[1]); open(sys.argv[2], 'wb').write(im.tobytes())\n";
     test::WriteFile(script, Bytes(body.begin(), body.end()));
     ASSERT_EQ(test::Run(python + " '" + script.string() + "' '" + pcx.string() + "' '" + raw.string() + "' 2>&1"), 0);
     const Bytes file = test::ReadFile(pcx);
@@ -279,7 +280,8 @@ TEST_F(PcxReaderTest, EightBitImageTakesThePaletteBehindTheData)
 {
     PcxFields f;
     f.xMin = 10, f.xMax = 19, f.yMax = 1, f.bytesPerLine = 12;  // width 10, two spare bytes a line
-    const Bytes data = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0xEE, 0xEE, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 1, 1};
+    const Bytes data = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   0xEE, 0xEE,
+                        200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 1,    1};
     ASSERT_EQ(ReadPcx(Write("eight.pcx", Concat({Header(f), Literal(data), GreyPalette()}))), 0);
     const BITMAPINFOHEADER2& h = Record().picture().header;
     EXPECT_EQ(h.cx, 10u);
@@ -302,7 +304,7 @@ TEST_F(PcxReaderTest, RunsCrossLinesAndCountZeroWritesNothing)
     const Bytes data = {
         0xC6, 5,     // six 5s: all of line 0 and the start of line 1
         0xC0, 99,    // count 0: the 99 is consumed, nothing written
-        7, 8,        // end of line 1
+        7,    8,     // end of line 1
         0xC4, 0xC2,  // line 2: four bytes of 0xC2, a value only a run can carry
     };
     ASSERT_EQ(ReadPcx(Write("runs.pcx", Concat({Header(f), data, GreyPalette()}))), 0);
@@ -438,10 +440,9 @@ TEST_F(PcxReaderTest, PlanesAndPackedFieldsGiveFourBitIndices)
         EXPECT_EQ(Record().picture().header.cBitCount, 4);
         EXPECT_EQ(Record().picture().header.cclrUsed, c.colors);
         ASSERT_EQ(Record().picture().colors.size(), c.colors);
-        EXPECT_EQ(Record().picture().colors[c.colors - 1],
-                  (RGB2{static_cast<std::uint8_t>(16 * (c.colors - 1) + 2),
-                        static_cast<std::uint8_t>(16 * (c.colors - 1) + 1),
-                        static_cast<std::uint8_t>(16 * (c.colors - 1)), 0}));
+        EXPECT_EQ(Record().picture().colors[c.colors - 1], (RGB2{static_cast<std::uint8_t>(16 * (c.colors - 1) + 2),
+                                                                 static_cast<std::uint8_t>(16 * (c.colors - 1) + 1),
+                                                                 static_cast<std::uint8_t>(16 * (c.colors - 1)), 0}));
         EXPECT_EQ(Bytes(Row(0), Row(0) + 4), c.expected);
     }
 }
@@ -453,8 +454,8 @@ TEST_F(PcxReaderTest, FourBitsInOnePlane)
     PcxFields f;
     f.bitsPerPixel = 4, f.xMin = 2, f.xMax = 6, f.yMax = 2, f.bytesPerLine = 4;
     const Bytes data = {
-        0x01, 0x23, 0x4F,  // line 0: pixels 0 to 4, and a sixth past the width
-        0xC2, 0xEE,        // a run of two: the slack byte of line 0 and the first byte of line 1
+        0x01, 0x23, 0x4F,        // line 0: pixels 0 to 4, and a sixth past the width
+        0xC2, 0xEE,              // a run of two: the slack byte of line 0 and the first byte of line 1
         0xC1, 0xDC, 0xBA, 0x99,  // 0xDC only as a run of one: its top bits mark a run
         0xC2, 0x77, 0x7F, 0x00,
     };
@@ -555,26 +556,25 @@ TEST_F(PcxReaderTest, RefusedFilesFailWithoutAnImage)
     const Case cases[] = {
         {"manufacturer 11", notPcx},
         {"encoding 0", Concat({Header(with(eight, [](PcxFields& f) { f.encoding = 0; })), eightData, GreyPalette()})},
-        {"1 bit, 5 planes", Concat({Header(with(eight, [](PcxFields& f) { f.bitsPerPixel = 1, f.planes = 5; })),
-                                    Bytes(100, 0)})},
+        {"1 bit, 5 planes",
+         Concat({Header(with(eight, [](PcxFields& f) { f.bitsPerPixel = 1, f.planes = 5; })), Bytes(100, 0)})},
         {"8 bits, 2 planes", Concat({Header(with(eight, [](PcxFields& f) { f.planes = 2; })), Bytes(100, 0)})},
         {"8 bits, 4 planes", Concat({Header(with(eight, [](PcxFields& f) { f.planes = 4; })), Bytes(100, 0)})},
         {"4 bits, 2 planes",
          Concat({Header(with(eight, [](PcxFields& f) { f.bitsPerPixel = 4, f.planes = 2; })), Bytes(100, 0)})},
         {"3 bits", Concat({Header(with(eight, [](PcxFields& f) { f.bitsPerPixel = 3; })), Bytes(100, 0)})},
         {"24 bits", Concat({Header(with(eight, [](PcxFields& f) { f.bitsPerPixel = 24; })), Bytes(100, 0)})},
-        {"0 planes", Concat({Header(with(eight, [](PcxFields& f) { f.bitsPerPixel = 1, f.planes = 0; })),
-                             Bytes(100, 0)})},
-        {"Xmax below Xmin", Concat({Header(with(eight, [](PcxFields& f) { f.xMin = 5, f.xMax = 4; })), eightData,
-                                    GreyPalette()})},
-        {"Ymax below Ymin", Concat({Header(with(eight, [](PcxFields& f) { f.yMin = 2, f.yMax = 1; })), eightData,
-                                    GreyPalette()})},
+        {"0 planes",
+         Concat({Header(with(eight, [](PcxFields& f) { f.bitsPerPixel = 1, f.planes = 0; })), Bytes(100, 0)})},
+        {"Xmax below Xmin",
+         Concat({Header(with(eight, [](PcxFields& f) { f.xMin = 5, f.xMax = 4; })), eightData, GreyPalette()})},
+        {"Ymax below Ymin",
+         Concat({Header(with(eight, [](PcxFields& f) { f.yMin = 2, f.yMax = 1; })), eightData, GreyPalette()})},
         {"line too short for the width",
          Concat({Header(with(eight, [](PcxFields& f) { f.bytesPerLine = 3; })), Bytes(100, 0), GreyPalette()})},
-        {"4-bit line too short", Concat({Header(with(eight, [](PcxFields& f) {
-                                             f.bitsPerPixel = 4, f.xMax = 8, f.bytesPerLine = 4;
-                                         })),
-                                         Bytes(100, 0)})},
+        {"4-bit line too short",
+         Concat({Header(with(eight, [](PcxFields& f) { f.bitsPerPixel = 4, f.xMax = 8, f.bytesPerLine = 4; })),
+                 Bytes(100, 0)})},
         {"run past the end", Concat({Header(eight), Literal({1, 2, 3, 4, 5, 6}), {0xC3, 9}, GreyPalette()})},
         {"bad colour map signature", badSignature},
         {"ends inside the data", Bytes(fullFile.begin(), fullFile.begin() + 128 + 5)},
@@ -582,18 +582,17 @@ TEST_F(PcxReaderTest, RefusedFilesFailWithoutAnImage)
         {"ends before the palette", Bytes(fullFile.begin(), fullFile.begin() + 128 + 8)},
         {"ends inside the header", Bytes(fullFile.begin(), fullFile.begin() + 64)},
         // Hostile sizes: refused before the decoded buffer or the rows exist.
-        {"65536 x 65536", Concat({Header(with(eight, [](PcxFields& f) {
-                                      f.xMax = 65535, f.yMax = 65535, f.bytesPerLine = 65535;
-                                  })),
-                                  Bytes(100, 0xFF)})},
-        {"16 MB of runs from a tiny file", Concat({Header(with(eight, [](PcxFields& f) {
-                                                       f.xMax = 4095, f.yMax = 4095, f.bytesPerLine = 4096;
-                                                   })),
-                                                   Bytes(100, 0xFF)})},
-        {"long lines of 1 pixel", Concat({Header(with(eight, [](PcxFields& f) {
-                                              f.bitsPerPixel = 1, f.planes = 4, f.xMax = 0, f.yMax = 65535,
-                                              f.bytesPerLine = 65535;
-                                          })),
+        {"65536 x 65536",
+         Concat({Header(with(eight, [](PcxFields& f) { f.xMax = 65535, f.yMax = 65535, f.bytesPerLine = 65535; })),
+                 Bytes(100, 0xFF)})},
+        {"16 MB of runs from a tiny file",
+         Concat({Header(with(eight, [](PcxFields& f) { f.xMax = 4095, f.yMax = 4095, f.bytesPerLine = 4096; })),
+                 Bytes(100, 0xFF)})},
+        {"long lines of 1 pixel", Concat({Header(with(eight,
+                                                      [](PcxFields& f) {
+                                                          f.bitsPerPixel = 1, f.planes = 4, f.xMax = 0, f.yMax = 65535,
+                                                          f.bytesPerLine = 65535;
+                                                      })),
                                           Bytes(100, 0xFF)})},
     };
     for (const Case& c : cases) {

@@ -50,9 +50,9 @@ TEST_F(PcxWriterTest, OneWhitePixelIs129Bytes)
     std::copy(std::begin(start), std::end(start), expected.begin());
     for (int i = 19; i < 64; ++i)  // black, white, then white for the unused entries
         expected[i] = 0xFF;
-    expected[65] = 1;  // planes
-    expected[66] = 1;  // bytes per line
-    expected[68] = 1;  // palette information
+    expected[65] = 1;          // planes
+    expected[66] = 1;          // bytes per line
+    expected[68] = 1;          // palette information
     expected.push_back(0x80);  // white is index 1
     EXPECT_EQ(test::ReadFile(dir.File("w.pcx")), expected);
 }
@@ -76,9 +76,9 @@ TEST_F(PcxWriterTest, PlanesFollowTheColourCountAfterBlackIsPutFirst)
         Layout layout;
     };
     const Case cases[] = {
-        {2, true, {1, 1, 2, false}},  {3, true, {1, 2, 2, false}},    {4, false, {1, 3, 2, false}},
-        {8, true, {1, 3, 2, false}},  {16, true, {1, 4, 2, false}},   {16, false, {8, 1, 9, true}},
-        {17, true, {8, 1, 9, true}},  {256, false, {8, 1, 9, true}},  {256, true, {8, 1, 9, true}},
+        {2, true, {1, 1, 2, false}}, {3, true, {1, 2, 2, false}},   {4, false, {1, 3, 2, false}},
+        {8, true, {1, 3, 2, false}}, {16, true, {1, 4, 2, false}},  {16, false, {8, 1, 9, true}},
+        {17, true, {8, 1, 9, true}}, {256, false, {8, 1, 9, true}}, {256, true, {8, 1, 9, true}},
     };
     const bool peer = test::HaveTool("pcxtoppm");
     for (const Case& c : cases) {

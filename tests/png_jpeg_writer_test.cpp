@@ -156,7 +156,6 @@ TEST_F(PngJpegWriterTest, FailuresLeaveNothingBehind)
     ASSERT_TRUE(MakePicture(65501, 1, 1, 2, &wide));
     EXPECT_EQ(WriteJpeg(wide.View(), dir_.File("wide.jpg").string(), 90), kSaveBadImageOrWrite);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()), {}), 0);
-
 }
 
 TEST_F(PngJpegWriterTest, ConvertWritesPngAndJpegWithQuality)
@@ -164,9 +163,9 @@ TEST_F(PngJpegWriterTest, ConvertWritesPngAndJpegWithQuality)
     if (!test::HaveImageMagick())
         GTEST_SKIP() << "ImageMagick is not installed";
     const auto source = dir_.File("source.bmp");
-    ASSERT_EQ(test::Run(test::ImageMagick() + " -size 40x30 plasma:fractal -type truecolor BMP3:'" +
-                        source.string() + "'"),
-              0);
+    ASSERT_EQ(
+        test::Run(test::ImageMagick() + " -size 40x30 plasma:fractal -type truecolor BMP3:'" + source.string() + "'"),
+        0);
     const std::string convert = std::string(LUMY_CONVERT_PATH) + " ";
     const auto png = dir_.File("a.png");
     const auto jpg = dir_.File("a.jpg");
@@ -196,9 +195,9 @@ TEST_F(PngJpegWriterTest, ConvertWritesPngAndJpegWithQuality)
 
     for (const char* bad : {"0", "101", "x", "50x", ""}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(test::Run(convert + "--quality '" + bad + "' '" + source.string() + "' '" + low.string() +
-                            "' 2>/dev/null"),
-                  64);
+        EXPECT_EQ(
+            test::Run(convert + "--quality '" + bad + "' '" + source.string() + "' '" + low.string() + "' 2>/dev/null"),
+            64);
     }
     EXPECT_EQ(test::Run(convert + "'" + source.string() + "' --quality 2>/dev/null"), 64);
 }

@@ -73,33 +73,33 @@ TEST_F(PngReaderTest, EveryColourTypeAndDepthMatchesThePeer)
         {"palette 4-bit", (pillow + "s.quantize(16).save('%OUT', bits=4)\""), 3, 4, 0, 4},
         {"palette 8-bit", (pillow + "s.quantize(200).save('%OUT')\""), 3, 8, 0, 8},
         {"palette with transparency",
-         (pillow + "p = s.quantize(100); p.save('%OUT', transparency=bytes(range(0, 250, 5)))\""), 3, 8, 0,
-         8},
-        {"grey 1-bit", (plasma + "-colorspace gray -threshold 50% -define png:bit-depth=1 "
-                                 "-define png:color-type=0 %OUT"), 0, 1, 0, 1},
-        {"grey 2-bit", (plasma + "-colorspace gray -depth 2 -define png:bit-depth=2 -define png:color-type=0 %OUT")
-                           , 0, 2, 0, 8},
-        {"grey 4-bit", (plasma + "-colorspace gray -depth 4 -define png:bit-depth=4 -define png:color-type=0 %OUT")
-                           , 0, 4, 0, 8},
-        {"grey 8-bit", (plasma + "-colorspace gray -define png:color-type=0 -define png:bit-depth=8 %OUT"),
-         0, 8, 0, 8},
+         (pillow + "p = s.quantize(100); p.save('%OUT', transparency=bytes(range(0, 250, 5)))\""), 3, 8, 0, 8},
+        {"grey 1-bit",
+         (plasma + "-colorspace gray -threshold 50% -define png:bit-depth=1 "
+                   "-define png:color-type=0 %OUT"),
+         0, 1, 0, 1},
+        {"grey 2-bit", (plasma + "-colorspace gray -depth 2 -define png:bit-depth=2 -define png:color-type=0 %OUT"), 0,
+         2, 0, 8},
+        {"grey 4-bit", (plasma + "-colorspace gray -depth 4 -define png:bit-depth=4 -define png:color-type=0 %OUT"), 0,
+         4, 0, 8},
+        {"grey 8-bit", (plasma + "-colorspace gray -define png:color-type=0 -define png:bit-depth=8 %OUT"), 0, 8, 0, 8},
         {"grey 16-bit", (plasma + "-colorspace gray -depth 16 -define png:color-type=0 %OUT"), 0, 16, 0, 8},
         {"grey with transparency", (pillow + "s.convert('L').save('%OUT', transparency=96)\""), 0, 8, 0, 8},
-        {"grey and alpha 8-bit", (alpha + "-colorspace gray -define png:color-type=4 -depth 8 %OUT"), 4, 8,
-         0, 8},
-        {"grey and alpha 16-bit", (alpha + "-colorspace gray -define png:color-type=4 -depth 16 %OUT"), 4,
-         16, 0, 8},
+        {"grey and alpha 8-bit", (alpha + "-colorspace gray -define png:color-type=4 -depth 8 %OUT"), 4, 8, 0, 8},
+        {"grey and alpha 16-bit", (alpha + "-colorspace gray -define png:color-type=4 -depth 16 %OUT"), 4, 16, 0, 8},
         {"RGB 8-bit", (plasma + "-define png:color-type=2 -depth 8 %OUT"), 2, 8, 0, 24},
         {"RGB 16-bit", (plasma + "-define png:color-type=2 -depth 16 %OUT"), 2, 16, 0, 24},
         {"RGB with transparency", (pillow + "s.save('%OUT', transparency=(7, 11, 3))\""), 2, 8, 0, 24},
         {"RGBA 8-bit", (alpha + "-define png:color-type=6 -depth 8 %OUT"), 6, 8, 0, 24},
         {"RGBA 16-bit", (alpha + "-define png:color-type=6 -depth 16 %OUT"), 6, 16, 0, 24},
         {"RGB interlaced", (plasma + "-define png:color-type=2 -depth 8 -interlace PNG %OUT"), 2, 8, 1, 24},
-        {"palette 4-bit interlaced", (plasma + "-colors 16 -define png:bit-depth=4 -interlace PNG PNG8:%OUT"), 3, 4, 1, 4},
-        {"grey 1-bit interlaced", (plasma + "-colorspace gray -threshold 50% -define png:bit-depth=1 "
-                                            "-define png:color-type=0 -interlace PNG %OUT"), 0, 1, 1, 1},
-        {"RGBA 16-bit interlaced", (alpha + "-define png:color-type=6 -depth 16 -interlace PNG %OUT"), 6, 16,
-         1, 24},
+        {"palette 4-bit interlaced", (plasma + "-colors 16 -define png:bit-depth=4 -interlace PNG PNG8:%OUT"), 3, 4, 1,
+         4},
+        {"grey 1-bit interlaced",
+         (plasma + "-colorspace gray -threshold 50% -define png:bit-depth=1 "
+                   "-define png:color-type=0 -interlace PNG %OUT"),
+         0, 1, 1, 1},
+        {"RGBA 16-bit interlaced", (alpha + "-define png:color-type=6 -depth 16 -interlace PNG %OUT"), 6, 16, 1, 24},
     };
     for (const PeerCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -133,8 +133,10 @@ TEST_F(PngReaderTest, TablesAndRampsAsTheRecordHoldsThem)
         GTEST_SKIP() << "ImageMagick is not installed";
     // 1-bit grey: entry 0 white, entry 1 black, a set bit is a black pixel.
     const auto bilevel = dir_.File("bilevel.png");
-    ASSERT_EQ(test::Run(test::ImageMagick() + " -size 9x2 xc:black -fill white -draw 'point 0,0' "
-                        "-define png:bit-depth=1 -define png:color-type=0 '" + bilevel.string() + "'"),
+    ASSERT_EQ(test::Run(test::ImageMagick() +
+                        " -size 9x2 xc:black -fill white -draw 'point 0,0' "
+                        "-define png:bit-depth=1 -define png:color-type=0 '" +
+                        bilevel.string() + "'"),
               0);
     DecodeResult result = DecodePng(test::ReadFile(bilevel));
     ASSERT_TRUE(result.ok()) << result.reason;
@@ -146,8 +148,10 @@ TEST_F(PngReaderTest, TablesAndRampsAsTheRecordHoldsThem)
 
     // Other grey: the 256-entry ramp, pixel values as the grey levels.
     const auto grey = dir_.File("grey4.png");
-    ASSERT_EQ(test::Run(test::ImageMagick() + " -size 1x16 gradient:white-black -depth 4 "
-                        "-define png:bit-depth=4 -define png:color-type=0 '" + grey.string() + "'"),
+    ASSERT_EQ(test::Run(test::ImageMagick() +
+                        " -size 1x16 gradient:white-black -depth 4 "
+                        "-define png:bit-depth=4 -define png:color-type=0 '" +
+                        grey.string() + "'"),
               0);
     result = DecodePng(test::ReadFile(grey));
     ASSERT_TRUE(result.ok()) << result.reason;
@@ -164,9 +168,11 @@ TEST_F(PngReaderTest, PaletteTransparencyIsCompositedIntoTheTable)
     if (python.empty())
         GTEST_SKIP() << "Pillow is not installed";
     const auto path = dir_.File("trns.png");
-    ASSERT_EQ(test::Run(python + " -c \"from PIL import Image; p = Image.new('P', (4, 1)); "
-                                 "p.putpalette([200, 100, 0, 10, 20, 30] + [0] * 762); p.putdata([0, 1, 0, 1]); "
-                                 "p.save('" + path.string() + "', bits=1, transparency=bytes([0, 128]))\""),
+    ASSERT_EQ(test::Run(python +
+                        " -c \"from PIL import Image; p = Image.new('P', (4, 1)); "
+                        "p.putpalette([200, 100, 0, 10, 20, 30] + [0] * 762); p.putdata([0, 1, 0, 1]); "
+                        "p.save('" +
+                        path.string() + "', bits=1, transparency=bytes([0, 128]))\""),
               0);
     const DecodeResult result = DecodePng(test::ReadFile(path));
     ASSERT_TRUE(result.ok()) << result.reason;
@@ -193,15 +199,17 @@ TEST_F(PngReaderTest, OneBitPalettesOfEitherOrderOrOtherColoursKeepTheirPixels)
         const char* palette;
         std::uint32_t bitCount;
     };
-    for (const Case c : {Case{"black first", "0, 0, 0, 255, 255, 255", 1},
-                         Case{"white first", "255, 255, 255, 0, 0, 0", 1},
-                         Case{"navy and orange", "0, 0, 128, 255, 165, 0", 4}}) {
+    for (const Case c :
+         {Case{"black first", "0, 0, 0, 255, 255, 255", 1}, Case{"white first", "255, 255, 255, 0, 0, 0", 1},
+          Case{"navy and orange", "0, 0, 128, 255, 165, 0", 4}}) {
         SCOPED_TRACE(c.name);
         const auto png = dir_.File("one-bit.png");
         // 13 x 5 (a partial last byte), a pattern of both indices.
         ASSERT_EQ(test::Run(python + " -c \"from PIL import Image; p = Image.new('P', (13, 5)); p.putpalette([" +
-                            c.palette + "]); p.putdata([(x * x + 3 * y) % 3 % 2 for y in range(5) for x in range(13)]); "
-                            "p.save('" + png.string() + "', bits=1)\""),
+                            c.palette +
+                            "]); p.putdata([(x * x + 3 * y) % 3 % 2 for y in range(5) for x in range(13)]); "
+                            "p.save('" +
+                            png.string() + "', bits=1)\""),
                   0);
         const Bytes file = test::ReadFile(png);
         ASSERT_EQ(ReadIhdr(file).colourType, 3);
@@ -254,7 +262,6 @@ Bytes Chunk(const char* type, const Bytes& data)
     return chunk;
 }
 
-
 // A PNG whose IHDR claims width x height at the depth and colour type, with
 // a little compressed data that cannot fill it.
 Bytes ClaimingPng(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t colourType)
@@ -282,9 +289,9 @@ TEST_F(PngReaderTest, HostileFilesAreRefusedWithAReason)
     if (!test::HaveImageMagick())
         GTEST_SKIP() << "ImageMagick is not installed";
     const auto good = dir_.File("good.png");
-    ASSERT_EQ(test::Run(test::ImageMagick() + " -size 64x48 plasma:fractal -define png:color-type=2 '" +
-                        good.string() + "'"),
-              0);
+    ASSERT_EQ(
+        test::Run(test::ImageMagick() + " -size 64x48 plasma:fractal -define png:color-type=2 '" + good.string() + "'"),
+        0);
     const Bytes file = test::ReadFile(good);
     ASSERT_TRUE(DecodePng(file).ok());
 
@@ -305,8 +312,7 @@ TEST_F(PngReaderTest, HostileFilesAreRefusedWithAReason)
         const char* reason;  // part of it; empty: any
     } cases[] = {
         {"cut in the header", Bytes(file.begin(), file.begin() + 20), "truncated"},
-        {"cut in the image data", Bytes(file.begin(), file.begin() + static_cast<long>(file.size() / 2)),
-         "truncated"},
+        {"cut in the image data", Bytes(file.begin(), file.begin() + static_cast<long>(file.size() / 2)), "truncated"},
         {"bad IHDR CRC", badIhdrCrc, "CRC"},
         {"damaged image data", badIdat, ""},
         {"bad IDAT CRC", badIdatCrc, "IDAT: CRC error"},
@@ -331,9 +337,9 @@ TEST_F(PngReaderTest, LoadImageFileInstallsThePicture)
         GTEST_SKIP() << "ImageMagick is not installed";
     test::ResetProgramState();
     const auto path = dir_.File("picture.png");
-    ASSERT_EQ(test::Run(test::ImageMagick() + " -size 13x7 plasma:fractal -define png:color-type=2 '" +
-                        path.string() + "'"),
-              0);
+    ASSERT_EQ(
+        test::Run(test::ImageMagick() + " -size 13x7 plasma:fractal -define png:color-type=2 '" + path.string() + "'"),
+        0);
     ASSERT_TRUE(test::LoadLikeViewer(path.string()));
     EXPECT_EQ(Record().formatName(), "PNG");
     int width = 0;

@@ -29,7 +29,10 @@ protected:
                 Item(IDC_PRINT_TOP_MARGIN).text};
     }
     static DialogAction Click(std::uint16_t id) { return {DialogAction::Click, id, {}}; }
-    static DialogAction Type(std::uint16_t id, std::string text) { return {DialogAction::SetText, id, std::move(text)}; }
+    static DialogAction Type(std::uint16_t id, std::string text)
+    {
+        return {DialogAction::SetText, id, std::move(text)};
+    }
 };
 
 using Texts = std::vector<std::string>;
@@ -88,8 +91,9 @@ TEST_F(PrintDialogTest, OkReadsLeadingNumbersAndStoresChecksAndUnit)
     struct Case {
         const char* typed;
         float stored;
-    } cases[] = {{"12.5cm", 12.5f}, {"abc", 0.0f}, {"", 0.0f}, {"-3", -3.0f}, {" 2e1", 20.0f},
-                 {"1234567890123456789012", 1234567890123456789.0f}};  // 19 characters are read
+    } cases[] = {{"12.5cm", 12.5f}, {"abc", 0.0f},
+                 {"", 0.0f},        {"-3", -3.0f},
+                 {" 2e1", 20.0f},   {"1234567890123456789012", 1234567890123456789.0f}};  // 19 characters are read
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         viewerOptions = ViewerOptions{};

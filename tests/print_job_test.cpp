@@ -19,7 +19,8 @@ TEST_F(OutputTest, DefaultPrinterIsTheNameBeforeTheFirstSemicolon)
     struct Case {
         const char* entry;
         const char* name;  // null: no printer
-    } cases[] = {{"PRN;", "PRN"}, {"Laser Jet;extra;", "Laser Jet"}, {"PRN", nullptr}, {";PRN", nullptr}, {"", nullptr}};
+    } cases[] = {
+        {"PRN;", "PRN"}, {"Laser Jet;extra;", "Laser Jet"}, {"PRN", nullptr}, {";PRN", nullptr}, {"", nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         out().profile[{"PM_SPOOLER", "PRINTER"}] = c.entry;
@@ -46,9 +47,9 @@ TEST_F(OutputTest, PrinterEntryIsCutIntoPortDriversAndQueues)
         {"cups-pdf:/;CUPS.Generic PDF.v2;PDF;", true, "PDF", "CUPS", "Generic PDF.v2"},
         {"LPT1;PSCRIPT;;", true, nullptr, "PSCRIPT", nullptr},
         {"LPT1;.Device;Q;", true, "Q", "", "Device"},
-        {";PSCRIPT;Q;", false},         // no port
-        {"LPT1;;Q;", false},            // no driver
-        {"LPT1;PSCRIPT;Q", false},      // no third ';'
+        {";PSCRIPT;Q;", false},     // no port
+        {"LPT1;;Q;", false},        // no driver
+        {"LPT1;PSCRIPT;Q", false},  // no third ';'
         {"LPT1;PSCRIPT", false},
         {"LPT1", false},
         {"", false},
@@ -141,10 +142,22 @@ TEST_F(PrintJobTest, MissingPrinterPiecesOpenNoJob)
         const char* what;
         void (*setUp)(headless::OutputState&);
     } cases[] = {
-        {"no default printer", [](headless::OutputState& o) { o.profile.erase({"PM_SPOOLER", "PRINTER"}); }},
-        {"default entry without ';'", [](headless::OutputState& o) { o.profile[{"PM_SPOOLER", "PRINTER"}] = "PDF"; }},
-        {"no printer entry", [](headless::OutputState& o) { o.profile.erase({"PM_SPOOLER_PRINTER", "PDF"}); }},
-        {"entry without port", [](headless::OutputState& o) { o.profile[{"PM_SPOOLER_PRINTER", "PDF"}] = ";D;Q;"; }},
+        {"no default printer",
+         [](headless::OutputState& o) {
+             o.profile.erase({"PM_SPOOLER", "PRINTER"});
+         }},
+        {"default entry without ';'",
+         [](headless::OutputState& o) {
+             o.profile[{"PM_SPOOLER", "PRINTER"}] = "PDF";
+         }},
+        {"no printer entry",
+         [](headless::OutputState& o) {
+             o.profile.erase({"PM_SPOOLER_PRINTER", "PDF"});
+         }},
+        {"entry without port",
+         [](headless::OutputState& o) {
+             o.profile[{"PM_SPOOLER_PRINTER", "PDF"}] = ";D;Q;";
+         }},
         {"no job properties", [](headless::OutputState& o) { o.jobProperties.clear(); }},
         {"printer cannot be opened", [](headless::OutputState& o) { o.failOpen = true; }},
     };

@@ -110,17 +110,11 @@ TEST(ResizeTargetSize, ChoicesAndKeepAspect)
     custom.customWidth = 0;
     custom.customHeight = -5;
     const Case cases[] = {
-        {3, 5, ByFactor(0.5f), 1, 2},
-        {3, 5, ByFactor(0.5f, true), 1, 1},
-        {800, 600, presetKeep, 640, 480},
-        {300, 200, presetKeep, 640, 426},
-        {123, 457, presetKeep, 129, 480},
-        {29, 232, presetKeep, 60, 480},
-        {123, 457, preset, 640, 480},
-        {10, 10, desktop, 1920, 1080},  // stretched to exactly the screen
-        {1, 1, ByFactor(0.5f), 1, 1},   // a side below 1 becomes 1
-        {10, 10, custom, 1, 1},
-        {10, 10, ByFactor(-3.0f), 1, 1},
+        {3, 5, ByFactor(0.5f), 1, 2},     {3, 5, ByFactor(0.5f, true), 1, 1}, {800, 600, presetKeep, 640, 480},
+        {300, 200, presetKeep, 640, 426}, {123, 457, presetKeep, 129, 480},   {29, 232, presetKeep, 60, 480},
+        {123, 457, preset, 640, 480},     {10, 10, desktop, 1920, 1080},  // stretched to exactly the screen
+        {1, 1, ByFactor(0.5f), 1, 1},                                     // a side below 1 becomes 1
+        {10, 10, custom, 1, 1},           {10, 10, ByFactor(-3.0f), 1, 1},
     };
     for (const Case& c : cases) {
         ResizeTarget target;

@@ -97,7 +97,8 @@ TEST(Resources, MenuSeparatorsStandWhereTheyBelong)
         else
             previous = entry.id;
     }
-    // In the File menu the separators follow the Save As submenu's last item (JPEG XL, the last format added) and Print.
+    // In the File menu the separators follow the Save As submenu's last item (JPEG XL, the last format added) and
+    // Print.
     EXPECT_EQ(before,
               (std::vector<std::uint16_t>{IDM_SAVE_JXL, IDM_PRINT, IDM_REDO, IDM_PASTE, IDM_IMAGE_INFO, IDM_GRAY,
                                           IDM_ROTATE_RIGHT, IDM_INVERT, IDM_RESIZE_CUSTOM, IDM_RESIZE_DOUBLE,
@@ -106,10 +107,16 @@ TEST(Resources, MenuSeparatorsStandWhereTheyBelong)
 
 TEST(Resources, AcceleratorsGiveEveryLetterInBothCases)
 {
-    const std::pair<char, std::uint16_t> letters[] = {
-        {'O', IDM_OPEN}, {'P', IDM_PRINT}, {'I', IDM_IMAGE_INFO}, {'G', IDM_GRAY}, {'H', IDM_MIRROR_HORIZONTAL},
-        {'V', IDM_MIRROR_VERTICAL}, {'L', IDM_ROTATE_LEFT}, {'R', IDM_ROTATE_RIGHT}, {'D', IDM_DITHER},
-        {'S', IDM_RESIZE_CUSTOM}};
+    const std::pair<char, std::uint16_t> letters[] = {{'O', IDM_OPEN},
+                                                      {'P', IDM_PRINT},
+                                                      {'I', IDM_IMAGE_INFO},
+                                                      {'G', IDM_GRAY},
+                                                      {'H', IDM_MIRROR_HORIZONTAL},
+                                                      {'V', IDM_MIRROR_VERTICAL},
+                                                      {'L', IDM_ROTATE_LEFT},
+                                                      {'R', IDM_ROTATE_RIGHT},
+                                                      {'D', IDM_DITHER},
+                                                      {'S', IDM_RESIZE_CUSTOM}};
     auto has = [](res::KeyKind kind, std::uint16_t key, std::uint16_t modifiers, std::uint16_t command) {
         for (const res::Accelerator& a : res::Accelerators())
             if (a.kind == kind && a.key == key && a.modifiers == modifiers && a.command == command)
@@ -174,14 +181,46 @@ TEST(Resources, HelpTablesAndTheirPanels)
     EXPECT_EQ(table[1].subtableId, HELP_SUBTABLE_MESSAGE_BOX);
     EXPECT_EQ(table[1].extendedPanel, 3100);
 
-    const std::uint16_t order[] = {IDM_FILE, IDM_OPEN, IDM_SAVE_AS, IDM_PRINT, SC_CLOSE, IDM_EDIT, IDM_UNDO, IDM_REDO,
-                                   IDM_COPY, IDM_PASTE, IDM_GRAY, IDM_IMAGE_INFO, IDM_ROTATE_LEFT, IDM_ROTATE_RIGHT,
-                                   IDM_MIRROR_HORIZONTAL, IDM_MIRROR_VERTICAL, IDM_INVERT, IDM_RESIZE, IDM_DITHER,
-                                   IDM_WINDOW, IDM_ORIGINAL_SIZE, IDM_WINDOW_SIZE, IDM_ZOOM_IN, IDM_ZOOM_OUT,
-                                   IDM_ACTUAL_PIXELS, IDM_FIT_TO_WINDOW, IDM_FULLSCREEN, IDM_ADJUST_WINDOW_SIZE,
-                                   IDM_ASPECT_RATIO, IDM_PALETTE_MANAGER, IDM_SAVE_OPTIONS, IDM_HELP, IDM_HELP_INDEX,
-                                   IDM_GENERAL_HELP, IDM_USING_HELP, IDH_PANEL_WITHOUT_ITEM_1, IDH_PANEL_WITHOUT_ITEM_2,
-                                   IDM_PRODUCT_INFO, IDM_MOVE_TO_TRASH, IDM_SLIDESHOW};
+    const std::uint16_t order[] = {IDM_FILE,
+                                   IDM_OPEN,
+                                   IDM_SAVE_AS,
+                                   IDM_PRINT,
+                                   SC_CLOSE,
+                                   IDM_EDIT,
+                                   IDM_UNDO,
+                                   IDM_REDO,
+                                   IDM_COPY,
+                                   IDM_PASTE,
+                                   IDM_GRAY,
+                                   IDM_IMAGE_INFO,
+                                   IDM_ROTATE_LEFT,
+                                   IDM_ROTATE_RIGHT,
+                                   IDM_MIRROR_HORIZONTAL,
+                                   IDM_MIRROR_VERTICAL,
+                                   IDM_INVERT,
+                                   IDM_RESIZE,
+                                   IDM_DITHER,
+                                   IDM_WINDOW,
+                                   IDM_ORIGINAL_SIZE,
+                                   IDM_WINDOW_SIZE,
+                                   IDM_ZOOM_IN,
+                                   IDM_ZOOM_OUT,
+                                   IDM_ACTUAL_PIXELS,
+                                   IDM_FIT_TO_WINDOW,
+                                   IDM_FULLSCREEN,
+                                   IDM_ADJUST_WINDOW_SIZE,
+                                   IDM_ASPECT_RATIO,
+                                   IDM_PALETTE_MANAGER,
+                                   IDM_SAVE_OPTIONS,
+                                   IDM_HELP,
+                                   IDM_HELP_INDEX,
+                                   IDM_GENERAL_HELP,
+                                   IDM_USING_HELP,
+                                   IDH_PANEL_WITHOUT_ITEM_1,
+                                   IDH_PANEL_WITHOUT_ITEM_2,
+                                   IDM_PRODUCT_INFO,
+                                   IDM_MOVE_TO_TRASH,
+                                   IDM_SLIDESHOW};
     const auto sub = res::HelpSubtable(HELP_SUBTABLE_MAIN_WINDOW);
     ASSERT_EQ(sub.size(), std::size(order));
     for (std::size_t i = 0; i < sub.size(); ++i)
@@ -280,12 +319,11 @@ TEST(Resources, TheManualHoldsTogether)
         std::uint16_t panel;
         const char* words;
     } needed[] = {
-        {2950, "Ctrl+O"},        {2950, "Page Down"},  {2950, "Ctrl+D"},         {2225, "Page Up"},
-        {2235, "PNG"},           {2235, "JPEG"},       {2235, "quality 90"},     {2480, "lumy.ini"},
-        {2490, "lumy-convert"},  {2490, "--dither"},   {2571, "[[2566]]"}, {2226, "first"},
-        {2950, "Esc"},           {2390, "Esc"},        {2560, "Esc"},            {2490, "-j N"},
-        {2950, "Ctrl+1"},        {2950, "Ctrl+0"},     {2950, "F11"},            {2435, "6400 %"},
-        {2435, "wheel"},         {2437, "Esc"},        {2410, "[[2435]]"},       {2410, "[[2437]]"},
+        {2950, "Ctrl+O"},   {2950, "Page Down"},  {2950, "Ctrl+D"},   {2225, "Page Up"},      {2235, "PNG"},
+        {2235, "JPEG"},     {2235, "quality 90"}, {2480, "lumy.ini"}, {2490, "lumy-convert"}, {2490, "--dither"},
+        {2571, "[[2566]]"}, {2226, "first"},      {2950, "Esc"},      {2390, "Esc"},          {2560, "Esc"},
+        {2490, "-j N"},     {2950, "Ctrl+1"},     {2950, "Ctrl+0"},   {2950, "F11"},          {2435, "6400 %"},
+        {2435, "wheel"},    {2437, "Esc"},        {2410, "[[2435]]"}, {2410, "[[2437]]"},
     };
     for (const auto& n : needed) {
         const res::HelpPanel* panel = res::FindHelpPanel(n.panel);
@@ -363,9 +401,9 @@ TEST(Resources, KeyOnlyCommandsHaveIdsNoMenuItemUses)
             menuIds.insert(entry.id);
     for (const res::Accelerator& key : res::Accelerators()) {
         const bool isMenuItem = menuIds.count(key.command) != 0;
-        const bool isKeyOnly =
-            key.command == CMD_NEXT_PICTURE || key.command == CMD_PREVIOUS_PICTURE || key.command == CMD_CANCEL_DITHER ||
-            key.command == CMD_NEXT_PAGE || key.command == CMD_PREVIOUS_PAGE || key.command == CMD_TOGGLE_PLAYBACK;
+        const bool isKeyOnly = key.command == CMD_NEXT_PICTURE || key.command == CMD_PREVIOUS_PICTURE ||
+                               key.command == CMD_CANCEL_DITHER || key.command == CMD_NEXT_PAGE ||
+                               key.command == CMD_PREVIOUS_PAGE || key.command == CMD_TOGGLE_PLAYBACK;
         EXPECT_NE(isMenuItem, isKeyOnly) << "key command " << key.command;
     }
 }

@@ -29,8 +29,8 @@ TEST_F(WiringTest, EachCommandAsksWithItsPatternAndACancelWritesNothing)
     const struct {
         std::uint16_t command;
         const char* pattern;
-    } cases[] = {{IDM_SAVE_OS2_BMP, "*.BMP"},    {IDM_SAVE_SUN_PM, "*.PM"}, {IDM_SAVE_WIN_BMP, "*.BMP"},
-                 {IDM_SAVE_PCX, "*.PCX"},        {IDM_SAVE_GIF, "*.GIF"},   {IDM_SAVE_PNG, "*.png"},
+    } cases[] = {{IDM_SAVE_OS2_BMP, "*.BMP"},     {IDM_SAVE_SUN_PM, "*.PM"}, {IDM_SAVE_WIN_BMP, "*.BMP"},
+                 {IDM_SAVE_PCX, "*.PCX"},         {IDM_SAVE_GIF, "*.GIF"},   {IDM_SAVE_PNG, "*.png"},
                  {IDM_SAVE_JPEG, "*.jpg *.jpeg"}, {IDM_SAVE_WEBP, "*.webp"}, {IDM_SAVE_AVIF, "*.avif"},
                  {IDM_SAVE_JXL, "*.jxl"}};
     for (const auto& c : cases) {
@@ -109,8 +109,8 @@ TEST_F(WiringTest, WebpAvifAndJpegXlSavesLoadBackWithTheirNamesAndSize)
         std::uint16_t command;
         const char* file;
         const char* formatName;
-    } cases[] = {{IDM_SAVE_WEBP, "out.webp", "WebP"}, {IDM_SAVE_AVIF, "out.avif", "AVIF"},
-                 {IDM_SAVE_JXL, "out.jxl", "JPEG XL"}};
+    } cases[] = {
+        {IDM_SAVE_WEBP, "out.webp", "WebP"}, {IDM_SAVE_AVIF, "out.avif", "AVIF"}, {IDM_SAVE_JXL, "out.jxl", "JPEG XL"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = cwd.dir().File(c.file).string();

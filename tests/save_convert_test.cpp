@@ -47,11 +47,11 @@ TEST_F(SaveConvertTest, EveryFormatByNameAndByExtension)
         const char* format;  // empty: from the extension
         std::uint8_t firstByte;
     };
-    for (const Case c : {Case{"a.bmp", "", 'B'}, Case{"b.BMP", "", 'B'}, Case{"c.gif", "", 'G'},
-                         Case{"d.pcx", "", 10}, Case{"e.pm", "", 'V'}, Case{"f.img", "-f os2-bmp", 'B'},
-                         Case{"g.bmp", "-f gif", 'G'}, Case{"h.x", "-f win-bmp", 'B'}, Case{"i", "-f sun-pm", 'V'},
-                         Case{"j.dat", "-f pcx", 10}, Case{"k.png", "", 0x89}, Case{"l.jpg", "", 0xFF},
-                         Case{"m.JPEG", "", 0xFF}, Case{"n.x", "-f png", 0x89}, Case{"o.y", "-f jpeg", 0xFF}}) {
+    for (const Case c : {Case{"a.bmp", "", 'B'}, Case{"b.BMP", "", 'B'}, Case{"c.gif", "", 'G'}, Case{"d.pcx", "", 10},
+                         Case{"e.pm", "", 'V'}, Case{"f.img", "-f os2-bmp", 'B'}, Case{"g.bmp", "-f gif", 'G'},
+                         Case{"h.x", "-f win-bmp", 'B'}, Case{"i", "-f sun-pm", 'V'}, Case{"j.dat", "-f pcx", 10},
+                         Case{"k.png", "", 0x89}, Case{"l.jpg", "", 0xFF}, Case{"m.JPEG", "", 0xFF},
+                         Case{"n.x", "-f png", 0x89}, Case{"o.y", "-f jpeg", 0xFF}}) {
         SCOPED_TRACE(c.output);
         std::string err;
         EXPECT_EQ(Convert(std::string(c.format) + " " + P("rose4.bmp") + " " + P(c.output), &err), 0);
@@ -193,8 +193,8 @@ TEST_F(SaveConvertTest, InputsThatWouldWriteOneOutputAreRefusedBeforeAnyConversi
     for (const char* jobs : {"-j 1", "-j 3"}) {
         SCOPED_TRACE(jobs);
         std::string err;
-        EXPECT_EQ(Convert(std::string(jobs) + " -f gif -o " + P("out") + " " + P("rose4.bmp") + " " +
-                              P("photo.bmp") + " " + P("other/rose4.bmp"),
+        EXPECT_EQ(Convert(std::string(jobs) + " -f gif -o " + P("out") + " " + P("rose4.bmp") + " " + P("photo.bmp") +
+                              " " + P("other/rose4.bmp"),
                           &err),
                   64);
         EXPECT_EQ(err, "lumy-convert: " + dir.File("rose4.bmp").string() + " and " +

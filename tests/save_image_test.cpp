@@ -131,7 +131,7 @@ TEST_F(SaveImageTest, NewFilesSavedInParallelTakeTheUmaskAndLeaveItAlone)
         }
     }
     EXPECT_TRUE(wrongModes.empty()) << wrongModes.size() << " files not 0640, the first "
-                                     << (wrongModes.empty() ? "" : wrongModes.front());
+                                    << (wrongModes.empty() ? "" : wrongModes.front());
 }
 
 TEST_F(SaveImageTest, SavingThroughALinkReplacesItsTarget)

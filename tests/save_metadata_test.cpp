@@ -23,7 +23,8 @@ protected:
         ASSERT_EQ(test::Run(test::ImageMagick() + " -size 16x12 gradient: " + thumbnail), 0);
         ASSERT_EQ(test::Run(test::ImageMagick() + " -size 40x30 gradient:red-blue " + camera), 0);
         ASSERT_EQ(test::Run("exiftool -q -overwrite_original -Make=ViewerCam -Orientation#=1 -ExifImageWidth=40 "
-                            "-ExifImageHeight=30 -XMP-dc:Title=Kept '-ThumbnailImage<=" + thumbnail + "' " + camera),
+                            "-ExifImageHeight=30 -XMP-dc:Title=Kept '-ThumbnailImage<=" +
+                            thumbnail + "' " + camera),
                   0);
     }
 

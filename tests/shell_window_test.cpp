@@ -221,9 +221,11 @@ TEST_F(ShellTest, ZoomCommandsSizeTheClientToTheImage)
     const struct {
         std::uint16_t id;
         int width, height;
-    } cases[] = {
-        // 50 % and 100 % stop at the smallest client: the menu bar's width, 64 high.
-        {IDM_WINDOW_50, 160, 64}, {IDM_WINDOW_100, 160, 64}, {IDM_WINDOW_200, 200, 120}, {IDM_WINDOW_300, 300, 180}};
+    } cases[] = {// 50 % and 100 % stop at the smallest client: the menu bar's width, 64 high.
+                 {IDM_WINDOW_50, 160, 64},
+                 {IDM_WINDOW_100, 160, 64},
+                 {IDM_WINDOW_200, 200, 120},
+                 {IDM_WINDOW_300, 300, 180}};
     for (const auto& c : cases) {
         Command(c.id);
         EXPECT_EQ(pf::QueryWindowRect(client).right, c.width) << c.id;
@@ -355,8 +357,18 @@ TEST_F(ShellTest, CommandTableWaitsAndEffects)
         {IDM_MIRROR_VERTICAL, true, 0, Reach::Picture, mirror(0), {8, 8, 24}},
         {IDM_ROTATE_LEFT, true, 0, Reach::Picture, rotate(0), {8, 8, 24}},
         {IDM_ROTATE_RIGHT, true, 0, Reach::Picture, rotate(1), {8, 8, 24}},
-        {IDM_INVERT, true, 0, Reach::Picture, [](const PictureView& v, Picture* out) { return InvertPicture(v, out); }, {8, 8, 24}},
-        {IDM_GRAY, true, 0, Reach::Picture, [](const PictureView& v, Picture* out) { return GrayPicture(v, out); }, {8, 8, 8}},
+        {IDM_INVERT,
+         true,
+         0,
+         Reach::Picture,
+         [](const PictureView& v, Picture* out) { return InvertPicture(v, out); },
+         {8, 8, 24}},
+        {IDM_GRAY,
+         true,
+         0,
+         Reach::Picture,
+         [](const PictureView& v, Picture* out) { return GrayPicture(v, out); },
+         {8, 8, 8}},
         {IDM_IMAGE_INFO, false, DLG_IMAGE_INFO, Reach::Nothing, {}, {}},
         {IDM_RESIZE_CUSTOM, true, DLG_RESIZE, Reach::Picture, {}, {1024, 768, 8}},
         {IDM_RESIZE_HALF, true, 0, Reach::Picture, {}, {512, 384, 8}},
@@ -492,7 +504,7 @@ TEST_F(ShellTest, CommandsWaitForARunningJobAndOthersDoNot)
     std::thread pm([&] { Command(IDM_GRAY); });
     UntilWaitsReach(waits + 1);
     EXPECT_EQ(Record().picture().bitCount(), 24u);  // blocked on idleSem
-    idleSem.Post();   // the job ends
+    idleSem.Post();                                 // the job ends
     pm.join();
     EXPECT_EQ(Record().picture().bitCount(), 8u);
 }
@@ -511,7 +523,7 @@ TEST_F(ShellTest, DitherWhileDitheringOpensTheDialogThenWaits)
     UntilWaitsReach(waits + 1);
     {
         std::lock_guard lock(headless::Mutex());
-        EXPECT_EQ(hl().dialogsRun.size(), 1u);  // the dialog ran before the wait
+        EXPECT_EQ(hl().dialogsRun.size(), 1u);          // the dialog ran before the wait
         EXPECT_EQ(Record().picture().bitCount(), 24u);  // and no job started
     }
     idleSem.Post();

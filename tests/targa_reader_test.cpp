@@ -192,7 +192,7 @@ TEST_F(TargaReader, RunAndRawPacketsCrossRowEnds)
 {
     // 3 x 2 true colour, run-length, bottom origin.
     const Bytes file = Header({.type = 10, .width = 3, .height = 2, .pixelBits = 24}) +
-                       Bytes{0x83, 1, 2, 3,                   // run of 4: blue 1, green 2, red 3
+                       Bytes{0x83, 1,  2,  3,                // run of 4: blue 1, green 2, red 3
                              0x01, 10, 20, 30, 40, 50, 60};  // raw 2
     ASSERT_TRUE(Load(file));
     EXPECT_EQ(Record().picture().header.cBitCount, 24);
@@ -213,11 +213,10 @@ TEST_F(TargaReader, OriginAndInterleavePlaceTheFileRows)
     };
     // File rows 10, 20, 30, 40, 50 of a 1 x 5 grey image.
     const std::vector<Case> cases = {
-        {"bottom origin", 0x00, {50, 40, 30, 20, 10}},
-        {"top origin", 0x20, {10, 20, 30, 40, 50}},
-        {"two-way, top origin", 0x60, {10, 40, 20, 50, 30}},       // rows 0, 2, 4, 1, 3
-        {"four-way, top origin", 0xA0, {10, 30, 40, 50, 20}},      // rows 0, 4, 1, 2, 3
-        {"two-way, bottom origin", 0x40, {30, 50, 20, 40, 10}},    // counted from the bottom
+        {"bottom origin", 0x00, {50, 40, 30, 20, 10}},          {"top origin", 0x20, {10, 20, 30, 40, 50}},
+        {"two-way, top origin", 0x60, {10, 40, 20, 50, 30}},     // rows 0, 2, 4, 1, 3
+        {"four-way, top origin", 0xA0, {10, 30, 40, 50, 20}},    // rows 0, 4, 1, 2, 3
+        {"two-way, bottom origin", 0x40, {30, 50, 20, 40, 10}},  // counted from the bottom
         {"interleave 3 is none", 0xE0, {10, 20, 30, 40, 50}},
     };
     for (const Case& c : cases) {
@@ -251,9 +250,9 @@ TEST_F(TargaReader, ColorMapStartingAtIndexSixteen)
     ASSERT_EQ(Record().picture().colors.size(), 256u);
     for (unsigned i = 0; i < 256; ++i) {
         SCOPED_TRACE(i);
-        const RGB2 expected = i >= 16 && i < 32 ? RGB2{static_cast<std::uint8_t>(i - 16),
-                                                        static_cast<std::uint8_t>(100 + i - 16), 200, 0}
-                                                 : RGB2{};
+        const RGB2 expected =
+            i >= 16 && i < 32 ? RGB2{static_cast<std::uint8_t>(i - 16), static_cast<std::uint8_t>(100 + i - 16), 200, 0}
+                              : RGB2{};
         EXPECT_EQ(Record().picture().colors[i], expected);
     }
     EXPECT_EQ(test::DisplayRgb(), (Bytes{200, 100, 0, 200, 104, 4, 200, 115, 15, 0, 0, 0}));
@@ -262,8 +261,8 @@ TEST_F(TargaReader, ColorMapStartingAtIndexSixteen)
 TEST_F(TargaReader, FifteenAndSixteenBitValuesAreWidened)
 {
     // 16-bit true colour: 0xFF,0x7F is white; 0x1F,0x00 pure blue; 0x00,0x7C pure red; 0x21,0x04 = 1,1,1.
-    ASSERT_TRUE(Load(Header({.type = 2, .width = 4, .pixelBits = 16}) +
-                     Bytes{0xFF, 0x7F, 0x1F, 0x00, 0x00, 0x7C, 0x21, 0x04}));
+    ASSERT_TRUE(
+        Load(Header({.type = 2, .width = 4, .pixelBits = 16}) + Bytes{0xFF, 0x7F, 0x1F, 0x00, 0x00, 0x7C, 0x21, 0x04}));
     EXPECT_EQ(Record().picture().header.cBitCount, 24);
     EXPECT_EQ(test::DisplayRgb(), (Bytes{255, 255, 255, 0, 0, 255, 255, 0, 0, 8, 8, 8}));
 
@@ -280,11 +279,11 @@ TEST_F(TargaReader, SixteenBitIndicesLookUpTheMap)
                      Bytes{255, 255, 255, 0}));
     // Colour-mapped with 16-bit pixels: a 24-bit image. Index 2 is in the map,
     // index 0x4000 lies beyond the 16384 entries and shows black; index 0 was not given.
-    const Bytes file = Header({.mapType = 1, .type = 9, .mapFirst = 2, .mapLength = 1, .mapBits = 32, .width = 4,
-                               .pixelBits = 16}) +
-                       Bytes{30, 20, 10, 99} +                    // entry 2: red 10, green 20, blue 30
-                       Bytes{0x81, 0x02, 0x00,                    // run of 2 of index 2
-                             0x01, 0x00, 0x40, 0x00, 0x00};       // raw: index 0x4000, index 0
+    const Bytes file =
+        Header({.mapType = 1, .type = 9, .mapFirst = 2, .mapLength = 1, .mapBits = 32, .width = 4, .pixelBits = 16}) +
+        Bytes{30, 20, 10, 99} +               // entry 2: red 10, green 20, blue 30
+        Bytes{0x81, 0x02, 0x00,               // run of 2 of index 2
+              0x01, 0x00, 0x40, 0x00, 0x00};  // raw: index 0x4000, index 0
     ASSERT_TRUE(Load(file));
     EXPECT_EQ(Record().picture().header.cBitCount, 24);
     EXPECT_EQ(test::DisplayRgb(), (Bytes{10, 20, 30, 10, 20, 30, 0, 0, 0, 0, 0, 0}));
@@ -293,7 +292,8 @@ TEST_F(TargaReader, SixteenBitIndicesLookUpTheMap)
 TEST_F(TargaReader, TrueColourBytesAndDroppedAlpha)
 {
     ASSERT_TRUE(Load(Header({.type = 2, .width = 2, .pixelBits = 32}) + Bytes{10, 20, 30, 99, 40, 50, 60, 98}));
-    EXPECT_EQ(Bytes(Record().picture().bits.data(), Record().picture().bits.data() + 6), (Bytes{10, 20, 30, 40, 50, 60}));
+    EXPECT_EQ(Bytes(Record().picture().bits.data(), Record().picture().bits.data() + 6),
+              (Bytes{10, 20, 30, 40, 50, 60}));
 }
 
 TEST_F(TargaReader, RunStateStartsEmptyForEveryFile)
@@ -318,17 +318,18 @@ TEST_F(TargaReader, RefusedFiles)
         {"image type 33", Header({.mapType = 1, .type = 33, .pixelBits = 8}) + pixel},
         {"image type 0", Header({.type = 0}) + pixel},
         {"mapped without map", Header({.mapType = 0, .type = 1, .pixelBits = 8}) + pixel},
-        {"mapped with map type 2", Header({.mapType = 2, .type = 1, .mapLength = 1, .mapBits = 24, .pixelBits = 8}) +
-                                       pixel + pixel},
-        {"unknown map entry size", Header({.mapType = 1, .type = 1, .mapLength = 1, .mapBits = 12, .pixelBits = 8}) +
-                                       pixel + pixel},
+        {"mapped with map type 2",
+         Header({.mapType = 2, .type = 1, .mapLength = 1, .mapBits = 24, .pixelBits = 8}) + pixel + pixel},
+        {"unknown map entry size",
+         Header({.mapType = 1, .type = 1, .mapLength = 1, .mapBits = 12, .pixelBits = 8}) + pixel + pixel},
         {"unknown pixel size", Header({.type = 2, .pixelBits = 12}) + pixel},
-        {"unknown mapped pixel size", Header({.mapType = 1, .type = 1, .mapLength = 1, .mapBits = 24,
-                                              .pixelBits = 12}) + pixel + pixel},
-        {"unknown map size in a true-colour file", Header({.mapType = 1, .type = 2, .mapLength = 1, .mapBits = 7}) +
-                                                       pixel + pixel},
-        {"too many colours", Header({.mapType = 1, .type = 1, .mapFirst = 16000, .mapLength = 400, .mapBits = 8,
-                                     .pixelBits = 8}) + Bytes(401, 0)},
+        {"unknown mapped pixel size",
+         Header({.mapType = 1, .type = 1, .mapLength = 1, .mapBits = 24, .pixelBits = 12}) + pixel + pixel},
+        {"unknown map size in a true-colour file",
+         Header({.mapType = 1, .type = 2, .mapLength = 1, .mapBits = 7}) + pixel + pixel},
+        {"too many colours",
+         Header({.mapType = 1, .type = 1, .mapFirst = 16000, .mapLength = 400, .mapBits = 8, .pixelBits = 8}) +
+             Bytes(401, 0)},
         {"width 0", Header({.type = 2, .width = 0}) + pixel},
         {"height 0", Header({.type = 2, .height = 0}) + pixel},
         {"cut in the header", Bytes{0, 0, 2, 0, 0, 0, 0}},
@@ -375,8 +376,15 @@ TEST_F(TargaReader, InfoReportsTheFormat)
 TEST(DecodeTarga, BytesInPictureOut)
 {
     // 2 x 2 colour-mapped, top origin, with an identification field of 3 bytes.
-    const Bytes file = Header({.idLength = 3, .mapType = 1, .type = 1, .mapLength = 2, .mapBits = 24, .width = 2,
-                               .height = 2, .pixelBits = 8, .descriptor = 0x20}) +
+    const Bytes file = Header({.idLength = 3,
+                               .mapType = 1,
+                               .type = 1,
+                               .mapLength = 2,
+                               .mapBits = 24,
+                               .width = 2,
+                               .height = 2,
+                               .pixelBits = 8,
+                               .descriptor = 0x20}) +
                        Bytes{'a', 'b', 'c'} + Bytes{1, 2, 3, 4, 5, 6} + Bytes{0, 1, 1, 0};
     const DecodeResult result = DecodeTarga(file);
     ASSERT_TRUE(result.ok()) << result.reason;
@@ -394,8 +402,14 @@ TEST(DecodeTarga, BytesInPictureOut)
 
 TEST(DecodeTarga, TruncatedFilesGiveTheirReasons)
 {
-    const Bytes mapped = Header({.idLength = 3, .mapType = 1, .type = 1, .mapLength = 2, .mapBits = 24, .width = 4,
-                                 .height = 2, .pixelBits = 8}) +
+    const Bytes mapped = Header({.idLength = 3,
+                                 .mapType = 1,
+                                 .type = 1,
+                                 .mapLength = 2,
+                                 .mapBits = 24,
+                                 .width = 4,
+                                 .height = 2,
+                                 .pixelBits = 8}) +
                          Bytes{'a', 'b', 'c'} + Bytes{1, 2, 3, 4, 5, 6} + Bytes{0, 1, 1, 0, 1, 1, 0, 0};
     // 4 x 4 run-length: the stream passes the size check and ends in its second packet.
     const Bytes runs = Header({.type = 10, .width = 4, .height = 4}) + Bytes{0x83, 1, 2, 3, 0x8F};
@@ -435,8 +449,8 @@ TEST(DecodeTarga, RefusalsNameTheFault)
         {"image type 32", Header({.mapType = 1, .type = 32, .pixelBits = 8}) + pixel, "unknown Targa image type"},
         {"mapped without map", Header({.mapType = 0, .type = 1, .pixelBits = 8}) + pixel,
          "mapped image with color map type != 1"},
-        {"unknown map entry size", Header({.mapType = 1, .type = 1, .mapLength = 1, .mapBits = 12, .pixelBits = 8}) +
-                                       pixel + pixel,
+        {"unknown map entry size",
+         Header({.mapType = 1, .type = 1, .mapLength = 1, .mapBits = 12, .pixelBits = 8}) + pixel + pixel,
          "unknown colormap pixel size"},
         {"unknown pixel size", Header({.type = 2, .pixelBits = 12}) + pixel, "unknown pixel size"},
         {"unknown mapped pixel size",
@@ -464,7 +478,8 @@ TEST(DecodeTarga, RefusalsNameTheFault)
 
     // Over the size limit, with pixel data enough to be believed.
     SetImageByteLimit(1 << 10);
-    const DecodeResult large = DecodeTarga(Header({.type = 3, .width = 64, .height = 32, .pixelBits = 8}) + Bytes(2048, 0));
+    const DecodeResult large =
+        DecodeTarga(Header({.type = 3, .width = 64, .height = 32, .pixelBits = 8}) + Bytes(2048, 0));
     EXPECT_EQ(large.reason, "image too large");
     EXPECT_EQ(large.formatName, "Targa");  // refused past the header checks: the format is named
     SetImageByteLimit(kMaxImageBytes);

@@ -198,12 +198,12 @@ TEST_F(TiffFixture, BilevelImagesBecomeOneBitWithSetBitsBlack)
     for (const std::uint8_t padding : {0x00, 0x0F}) {
         for (int photometric : {PHOTOMETRIC_MINISWHITE, PHOTOMETRIC_MINISBLACK}) {
             SCOPED_TRACE(testing::Message() << photometric << ", padding " << int{padding});
-            ASSERT_TRUE(Load({.width = 4,
-                              .height = 2,
-                              .bps = 1,
-                              .photometric = photometric,
-                              .rows = {static_cast<std::uint8_t>(0xA0 | padding),
-                                       static_cast<std::uint8_t>(0x50 | padding)}}));
+            ASSERT_TRUE(
+                Load({.width = 4,
+                      .height = 2,
+                      .bps = 1,
+                      .photometric = photometric,
+                      .rows = {static_cast<std::uint8_t>(0xA0 | padding), static_cast<std::uint8_t>(0x50 | padding)}}));
             EXPECT_EQ(Record().picture().header.cBitCount, 1);
             ASSERT_EQ(Record().picture().colors.size(), 2u);
             EXPECT_EQ(Record().picture().colors[0], (RGB2{255, 255, 255, 0}));
@@ -241,7 +241,8 @@ TEST_F(TiffFixture, SamplesAcrossByteBoundariesAreWidened)
     // 5-bit RGB: one pixel 31, 0, 16 packed as 11111 00000 10000 and a pad bit.
     ASSERT_TRUE(Load({.width = 1, .bps = 5, .spp = 3, .photometric = PHOTOMETRIC_RGB, .rows = {0xF8, 0x20}}));
     EXPECT_EQ(Record().picture().header.cBitCount, 24);
-    EXPECT_EQ(Bytes(Record().picture().bits.data(), Record().picture().bits.data() + 3), (Bytes{16 * 255 / 31, 0, 255}));
+    EXPECT_EQ(Bytes(Record().picture().bits.data(), Record().picture().bits.data() + 3),
+              (Bytes{16 * 255 / 31, 0, 255}));
 }
 
 TEST_F(TiffFixture, DeepPalettesLookEachIndexUp)
@@ -373,11 +374,19 @@ TEST_F(TiffFixture, SixteenBitGreyWithAlphaIsCompositedOverWhite)
                 }
             }
         }
-        ASSERT_TRUE(Load({.width = width, .bps = 8, .spp = 2, .rows = narrow, .extraSample = c.extraSample,
+        ASSERT_TRUE(Load({.width = width,
+                          .bps = 8,
+                          .spp = 2,
+                          .rows = narrow,
+                          .extraSample = c.extraSample,
                           .separatePlanes = c.separatePlanes}));
         EXPECT_EQ(Record().picture().header.cBitCount, 8);
         const Bytes fromNarrow(Record().picture().bits.data(), Record().picture().bits.data() + width);
-        ASSERT_TRUE(Load({.width = width, .bps = 16, .spp = 2, .rows = wide, .extraSample = c.extraSample,
+        ASSERT_TRUE(Load({.width = width,
+                          .bps = 16,
+                          .spp = 2,
+                          .rows = wide,
+                          .extraSample = c.extraSample,
                           .separatePlanes = c.separatePlanes}));
         EXPECT_EQ(Record().picture().header.cBitCount, 8);
         const Bytes fromWide(Record().picture().bits.data(), Record().picture().bits.data() + width);
@@ -457,19 +466,28 @@ Bytes PackBitsTiff(std::uint32_t width, std::uint32_t height, std::uint16_t spp)
     };
     const std::uint16_t entryCount = spp == 4 ? 11 : 10;
     const std::uint32_t ifdEnd = 8 + 2 + 12u * entryCount + 4;
-    const std::uint32_t bitsAt = ifdEnd;                // spp shorts of 8
-    const std::uint32_t offsetsAt = bitsAt + 2 * spp;   // strip offsets
+    const std::uint32_t bitsAt = ifdEnd;               // spp shorts of 8
+    const std::uint32_t offsetsAt = bitsAt + 2 * spp;  // strip offsets
     const std::uint32_t countsAt = offsetsAt + 4 * strips;
     std::uint32_t dataAt = countsAt + 4 * strips;
-    std::vector<Entry> entries = {{256, 4, 1, width},      {257, 4, 1, height},      {258, 3, spp, bitsAt},
-                                  {259, 3, 1, 32773},      {262, 3, 1, 2},           {273, 4, strips, offsetsAt},
-                                  {277, 3, 1, spp},        {278, 4, 1, kRowsPerStrip}, {279, 4, strips, countsAt},
+    std::vector<Entry> entries = {{256, 4, 1, width},
+                                  {257, 4, 1, height},
+                                  {258, 3, spp, bitsAt},
+                                  {259, 3, 1, 32773},
+                                  {262, 3, 1, 2},
+                                  {273, 4, strips, offsetsAt},
+                                  {277, 3, 1, spp},
+                                  {278, 4, 1, kRowsPerStrip},
+                                  {279, 4, strips, countsAt},
                                   {284, 3, 1, 1}};
     if (spp == 4)
         entries.push_back({338, 3, 1, EXTRASAMPLE_UNASSALPHA});
     Bytes file;
     auto u16 = [&file](std::uint32_t v) { file.insert(file.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
-    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
     file = {'I', 'I', 42, 0};
     u32(8);
     u16(entryCount);

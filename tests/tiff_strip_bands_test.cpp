@@ -21,7 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct BandCase {
     const char* name;
     std::uint16_t compression = COMPRESSION_LZW;
-    std::uint16_t spp = 3;           // 1 grey, 2 grey with unassociated alpha, 3 RGB
+    std::uint16_t spp = 3;            // 1 grey, 2 grey with unassociated alpha, 3 RGB
     std::uint32_t rowsPerStrip = 16;  // the whole height: one strip, which libtiff may cut up
     std::uint32_t tile = 0;           // tiles of tile x tile pixels instead of strips
     bool separatePlanes = false;
@@ -138,9 +138,8 @@ std::string FirstDifference(const Picture& picture, const BandCase& c, unsigned 
             }
             for (unsigned s = 0; s < n; ++s)
                 if (got[s] != expected[s])
-                    return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") sample " +
-                           std::to_string(s) + ": " + std::to_string(got[s]) + " instead of " +
-                           std::to_string(expected[s]);
+                    return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") sample " + std::to_string(s) +
+                           ": " + std::to_string(got[s]) + " instead of " + std::to_string(expected[s]);
         }
     }
     return "";

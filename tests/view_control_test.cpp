@@ -225,16 +225,9 @@ TEST_F(ViewControl, EditsKeepingTheSizeKeepTheViewOthersFit)
         std::uint16_t command;
         bool keepsZoom;
     } cases[] = {
-        {IDM_INVERT, true},
-        {IDM_MIRROR_HORIZONTAL, true},
-        {IDM_UNDO, true},  // back to the same size
-        {IDM_REDO, true},
-        {IDM_ROTATE_LEFT, false},
-        {IDM_UNDO, false},  // the size changes back
-        {IDM_RESIZE_HALF, false},
-        {IDM_ORIGINAL_SIZE, false},
-        {IDM_ASPECT_RATIO, false},
-        {IDM_WINDOW_100, false},
+        {IDM_INVERT, true},       {IDM_MIRROR_HORIZONTAL, true}, {IDM_UNDO, true},   // back to the same size
+        {IDM_REDO, true},         {IDM_ROTATE_LEFT, false},      {IDM_UNDO, false},  // the size changes back
+        {IDM_RESIZE_HALF, false}, {IDM_ORIGINAL_SIZE, false},    {IDM_ASPECT_RATIO, false}, {IDM_WINDOW_100, false},
     };
     for (const auto& c : cases) {
         Command(IDM_ZOOM_IN);
@@ -313,7 +306,9 @@ TEST_F(ViewControl, FullscreenCoversTheScreenAndReturnsToTheFrame)
     const std::function<void()> ways[] = {
         [&] { Command(IDM_FULLSCREEN); },
         [&] { Command(CMD_CANCEL_DITHER); },
-        [&] { DoubleClick({5, 5}); },
+        [&] {
+            DoubleClick({5, 5});
+        },
     };
     for (const auto& leave : ways) {
         DoubleClick({5, 5});

@@ -65,7 +65,8 @@ TEST(ViewZoom, WheelTurnsZoomInProportion)
     const struct {
         int delta;
         double factor;
-    } cases[] = {{120, 1.25}, {-120, 0.8}, {240, 1.5625}, {60, std::sqrt(1.25)}, {0, 1.0}, {-15, std::pow(1.25, -0.125)}};
+    } cases[] = {{120, 1.25},           {-120, 0.8}, {240, 1.5625},
+                 {60, std::sqrt(1.25)}, {0, 1.0},    {-15, std::pow(1.25, -0.125)}};
     for (const auto& c : cases)
         EXPECT_NEAR(WheelZoomFactor(c.delta), c.factor, 1e-12) << c.delta;
 }

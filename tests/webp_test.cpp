@@ -225,10 +225,8 @@ struct WriteCase {
 };
 
 constexpr WriteCase kWriteCases[] = {
-    {"1-bit", 1, codec::Table::WhiteBlack},
-    {"4-bit palette", 4, codec::Table::Palette},
-    {"8-bit grey ramp", 8, codec::Table::GreyRamp},
-    {"8-bit palette", 8, codec::Table::Palette},
+    {"1-bit", 1, codec::Table::WhiteBlack},         {"4-bit palette", 4, codec::Table::Palette},
+    {"8-bit grey ramp", 8, codec::Table::GreyRamp}, {"8-bit palette", 8, codec::Table::Palette},
     {"24-bit", 24, codec::Table::Palette},
 };
 

@@ -57,17 +57,19 @@ std::vector<NamedKernel> Kernels()
         {"invert", [](const PictureView& s, Picture* p, work::Sharing w) { return InvertPicture(s, p, w); }},
         {"mirror horizontal",
          [](const PictureView& s, Picture* p, work::Sharing w) { return MirrorPicture(s, 1, p, w); }},
-        {"mirror vertical", [](const PictureView& s, Picture* p, work::Sharing w) { return MirrorPicture(s, 0, p, w); }},
+        {"mirror vertical",
+         [](const PictureView& s, Picture* p, work::Sharing w) { return MirrorPicture(s, 0, p, w); }},
         {"rotate left", [](const PictureView& s, Picture* p, work::Sharing w) { return RotatePicture(s, 0, p, w); }},
         {"rotate right", [](const PictureView& s, Picture* p, work::Sharing w) { return RotatePicture(s, 1, p, w); }},
     };
     for (float factor : {0.37f, 1.0f, 2.5f}) {
-        kernels.push_back({"resize " + std::to_string(factor), [factor](const PictureView& s, Picture* p, work::Sharing w) {
-                               ResizeRequest request;
-                               request.choice = ResizeChoice::Factor;
-                               request.factor = factor;
-                               return ResizePicture(s, request, p, w);
-                           }});
+        kernels.push_back(
+            {"resize " + std::to_string(factor), [factor](const PictureView& s, Picture* p, work::Sharing w) {
+                 ResizeRequest request;
+                 request.choice = ResizeChoice::Factor;
+                 request.factor = factor;
+                 return ResizePicture(s, request, p, w);
+             }});
     }
     for (std::uint16_t algorithm = 0; algorithm <= 5; ++algorithm) {
         for (std::int32_t keepWhite : {0, 1}) {
@@ -111,11 +113,9 @@ void ExpectSame(const Result& shared, const Result& alone)
     EXPECT_EQ(0, std::memcmp(&shared.header, &alone.header, sizeof alone.header));
     EXPECT_TRUE(shared.colors == alone.colors);
     ASSERT_EQ(shared.bits.size(), alone.bits.size());
-    EXPECT_TRUE(shared.bits == alone.bits) << "first difference at byte "
-                                           << std::mismatch(shared.bits.begin(), shared.bits.end(),
-                                                            alone.bits.begin())
-                                                      .first -
-                                                  shared.bits.begin();
+    EXPECT_TRUE(shared.bits == alone.bits)
+        << "first difference at byte "
+        << std::mismatch(shared.bits.begin(), shared.bits.end(), alone.bits.begin()).first - shared.bits.begin();
 }
 
 struct Size {

@@ -96,8 +96,8 @@ inline std::vector<Rgb> DistinctColors(unsigned n, bool withBlack)
             table.push_back({0, 0, 0});
             continue;
         }
-        table.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                         static_cast<std::uint8_t>(37 * i + 1)});
+        table.push_back(
+            {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(37 * i + 1)});
     }
     return table;
 }

@@ -69,7 +69,8 @@ void RunItem(BatchItem& item, const ConvertFunction& convert)
     } catch (...) {
         reason = "unexpected error";
     }
-    item.messages += "lumy-convert: " + item.input + ": " + reason + "\n" + SAVE_FAILED_TEXT + "\n" + item.output + "\n";
+    item.messages +=
+        "lumy-convert: " + item.input + ": " + reason + "\n" + SAVE_FAILED_TEXT + "\n" + item.output + "\n";
     item.status = kExitSaveFailed;
 }
 
@@ -113,7 +114,9 @@ int RunBatch(std::vector<BatchItem>& items, unsigned jobs, const ConvertFunction
     return worst;
 }
 
-FileSystemOutputNames::FileSystemOutputNames() : prefix_(".lumy-name-" + std::to_string(getpid()) + "-") {}
+FileSystemOutputNames::FileSystemOutputNames() : prefix_(".lumy-name-" + std::to_string(getpid()) + "-")
+{
+}
 
 FileSystemOutputNames::~FileSystemOutputNames()
 {

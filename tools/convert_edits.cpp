@@ -17,7 +17,7 @@ enum class EditKind { Gray, Invert, MirrorHorizontal, MirrorVertical, RotateLeft
 
 struct Edit {
     EditKind kind;
-    ResizeRequest resize;        // Resize: choice and size or factor
+    ResizeRequest resize;         // Resize: choice and size or factor
     std::uint16_t algorithm = 0;  // Dither
 };
 
@@ -236,11 +236,20 @@ bool EditsAsTurn(Turn* turn)
     Turn composed;
     for (const Edit& edit : edits) {
         switch (edit.kind) {
-        case EditKind::MirrorHorizontal: composed = composed.Then(Turn(Turn::MirrorTopBottom)); break;
-        case EditKind::MirrorVertical: composed = composed.Then(Turn(Turn::MirrorLeftRight)); break;
-        case EditKind::RotateLeft: composed = composed.Then(Turn(Turn::Left)); break;
-        case EditKind::RotateRight: composed = composed.Then(Turn(Turn::Right)); break;
-        default: return false;
+        case EditKind::MirrorHorizontal:
+            composed = composed.Then(Turn(Turn::MirrorTopBottom));
+            break;
+        case EditKind::MirrorVertical:
+            composed = composed.Then(Turn(Turn::MirrorLeftRight));
+            break;
+        case EditKind::RotateLeft:
+            composed = composed.Then(Turn(Turn::Left));
+            break;
+        case EditKind::RotateRight:
+            composed = composed.Then(Turn(Turn::Right));
+            break;
+        default:
+            return false;
         }
     }
     *turn = composed;

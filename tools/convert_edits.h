@@ -22,7 +22,6 @@ bool HasEdits();
 // when one failed. The picture keeps its metadata, marked as edited.
 bool ApplyEdits(Picture* picture);
 
-
 // Lines for the usage text, one per option.
 const char* EditUsage();
 

@@ -28,7 +28,6 @@ namespace {
 // More threads than this only wait on one another.
 constexpr unsigned long kMostJobs = 1024;
 
-
 // The formats lumy-convert writes, as "a, b or c": their -f names, or the
 // extensions a save adds or takes.
 std::string ListOfWords(const std::vector<std::string>& words)
@@ -214,8 +213,7 @@ TurnOutcome TurnJpeg(const std::string& input, const DecodeResult& loaded, const
 
 // Converts one file; what it has to say goes to *messages (the batch prints
 // each file's messages in input order, whichever finishes first).
-int ConvertOne(const std::string& input, const std::string& output, const FormatRow& format,
-               std::string* messages)
+int ConvertOne(const std::string& input, const std::string& output, const FormatRow& format, std::string* messages)
 {
     DecodeResult loaded;
     if (!Load(input, &loaded)) {
@@ -275,8 +273,8 @@ int ConvertMany(const std::vector<std::string>& inputs, const std::string& direc
         for (const OutputClash& clash : clashes) {
             const BatchItem& first = items[clash.first];
             const BatchItem& second = items[clash.second];
-            std::string text = "lumy-convert: " + first.input + " and " + second.input + " would both be written to " +
-                               first.output;
+            std::string text =
+                "lumy-convert: " + first.input + " and " + second.input + " would both be written to " + first.output;
             if (second.output != first.output)
                 text += " (" + second.output + " is the same file there)";
             std::fprintf(stderr, "%s\n", text.c_str());

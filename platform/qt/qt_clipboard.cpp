@@ -120,8 +120,8 @@ bool RowsFromPicture(const QImage& source, std::uint16_t depth, Rows* rows)
     } else {
         for (qsizetype i = 0; i < table.size() && i < static_cast<qsizetype>(tableSize); ++i)
             rows->info.colors[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(qBlue(table[i])),
-                                                             static_cast<std::uint8_t>(qGreen(table[i])),
-                                                             static_cast<std::uint8_t>(qRed(table[i])), 0};
+                                                              static_cast<std::uint8_t>(qGreen(table[i])),
+                                                              static_cast<std::uint8_t>(qRed(table[i])), 0};
     }
 
     const int width = picture.width();
@@ -334,8 +334,7 @@ bool QueryBitmapBits(Bitmap bitmap, std::uint8_t* bits, BITMAPINFO2* info)
         return false;
     std::memcpy(bits, rows.bits.data(), rows.bits.size());
     std::fill(info->colors.begin(), info->colors.end(), RGB2{});
-    std::copy_n(rows.info.colors.begin(), std::min(rows.info.colors.size(), info->colors.size()),
-                info->colors.begin());
+    std::copy_n(rows.info.colors.begin(), std::min(rows.info.colors.size(), info->colors.size()), info->colors.begin());
     return true;
 }
 

@@ -80,10 +80,7 @@ protected:
     }
 
     // Escape and the close button: the procedure hears Cancel and decides.
-    void reject() override
-    {
-        Send(pf::WM_COMMAND, pf::MakeParam(pf::DID_CANCEL, 0));
-    }
+    void reject() override { Send(pf::WM_COMMAND, pf::MakeParam(pf::DID_CANCEL, 0)); }
 
 private:
     void Build(const res::DialogTemplate& dialogTemplate, bool withHelp);
@@ -122,7 +119,8 @@ QWidget* TemplateDialog::MakeControl(const res::DialogControl& control, QButtonG
     }
     case res::ControlKind::AutoCheckBox: {
         auto* box = new QCheckBox(text, this);
-        connect(box, &QCheckBox::clicked, this, [this, id] { Send(pf::WM_CONTROL, pf::MakeParam(id, pf::BN_CLICKED)); });
+        connect(box, &QCheckBox::clicked, this,
+                [this, id] { Send(pf::WM_CONTROL, pf::MakeParam(id, pf::BN_CLICKED)); });
         return box;
     }
     case res::ControlKind::AutoRadioButton: {
@@ -187,10 +185,9 @@ void TemplateDialog::Build(const res::DialogTemplate& dialogTemplate, bool withH
     const double baseX = metrics.averageCharWidth() / 4.0;
     double unitX = baseX;
     for (const auto& [widget, control] : made) {
-        const bool labelled = control->kind == res::ControlKind::Text ||
-                              control->kind == res::ControlKind::CenteredText ||
-                              control->kind == res::ControlKind::AutoCheckBox ||
-                              control->kind == res::ControlKind::AutoRadioButton;
+        const bool labelled =
+            control->kind == res::ControlKind::Text || control->kind == res::ControlKind::CenteredText ||
+            control->kind == res::ControlKind::AutoCheckBox || control->kind == res::ControlKind::AutoRadioButton;
         if (labelled && control->cx > 0)
             unitX = std::max(unitX, (widget->sizeHint().width() + 2.0) / control->cx);
     }
@@ -318,8 +315,10 @@ std::string QueryDialogItemText(Window dialog, std::uint16_t itemId, std::size_t
     else if (auto* label = qobject_cast<QLabel*>(item))
         value = label->text();
     else if (auto* button = qobject_cast<QAbstractButton*>(item))
-        value = button->text().replace(QLatin1String("&&"), QLatin1String("\x01")).remove(QLatin1Char('&')).replace(
-            QLatin1Char('\x01'), QLatin1Char('&'));
+        value = button->text()
+                    .replace(QLatin1String("&&"), QLatin1String("\x01"))
+                    .remove(QLatin1Char('&'))
+                    .replace(QLatin1Char('\x01'), QLatin1Char('&'));
     else if (auto* box = qobject_cast<QGroupBox*>(item))
         value = box->title();
     return value.toStdString().substr(0, maxChars);

@@ -8,14 +8,30 @@
 namespace {
 
 // The 16 colours of the picture.
-enum Colour { Black, Frame, FrameLight, Sky, SkyLight, Sun, SunRing, Rock, RockDark, Snow, Hill, HillDark, Lake,
-              LakeLight, Wood, White };
+enum Colour {
+    Black,
+    Frame,
+    FrameLight,
+    Sky,
+    SkyLight,
+    Sun,
+    SunRing,
+    Rock,
+    RockDark,
+    Snow,
+    Hill,
+    HillDark,
+    Lake,
+    LakeLight,
+    Wood,
+    White
+};
 
 const QList<QRgb> palette = {
-    qRgb(0, 0, 0),       qRgb(92, 64, 40),    qRgb(168, 124, 72),  qRgb(70, 130, 210),
-    qRgb(150, 196, 240), qRgb(255, 214, 40),  qRgb(255, 150, 30),  qRgb(120, 112, 128),
-    qRgb(72, 64, 84),    qRgb(244, 244, 250), qRgb(96, 176, 64),   qRgb(40, 116, 48),
-    qRgb(30, 80, 170),   qRgb(110, 160, 230), qRgb(132, 88, 44),   qRgb(255, 255, 255),
+    qRgb(0, 0, 0),       qRgb(92, 64, 40),    qRgb(168, 124, 72), qRgb(70, 130, 210),
+    qRgb(150, 196, 240), qRgb(255, 214, 40),  qRgb(255, 150, 30), qRgb(120, 112, 128),
+    qRgb(72, 64, 84),    qRgb(244, 244, 250), qRgb(96, 176, 64),  qRgb(40, 116, 48),
+    qRgb(30, 80, 170),   qRgb(110, 160, 230), qRgb(132, 88, 44),  qRgb(255, 255, 255),
 };
 
 QImage DrawPicture()

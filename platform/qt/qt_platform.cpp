@@ -127,8 +127,7 @@ const QImage& PictureForDrawing(BitmapEntry& entry, QSize size, QRgb neutral, QR
     const QImage& source = entry.image;
     const QSize reduced(std::min(size.width(), source.width()), std::min(size.height(), source.height()));
     DrawCache& cache = entry.cache;
-    if (!cache.picture.isNull() && cache.size == reduced && cache.neutral == neutral &&
-        cache.background == background)
+    if (!cache.picture.isNull() && cache.size == reduced && cache.neutral == neutral && cache.background == background)
         return cache.picture;
 
     QImage picture = source;
@@ -195,9 +194,10 @@ QImage PartOfPicture(const BitmapEntry& entry, const QRect& part, QRgb neutral, 
     if (part == source.rect()) {
         picture = source;
     } else if (source.depth() >= 8) {
-        const qsizetype offset = qsizetype(part.y()) * source.bytesPerLine() + qsizetype(part.x()) * (source.depth() / 8);
-        picture = QImage(source.constBits() + offset, part.width(), part.height(), source.bytesPerLine(),
-                         source.format());
+        const qsizetype offset =
+            qsizetype(part.y()) * source.bytesPerLine() + qsizetype(part.x()) * (source.depth() / 8);
+        picture =
+            QImage(source.constBits() + offset, part.width(), part.height(), source.bytesPerLine(), source.format());
         picture.setColorTable(source.colorTable());
     } else {
         picture = source.copy(part);
@@ -215,10 +215,10 @@ const QImage* HalvedCopy(BitmapEntry& entry, int level, QRgb neutral, QRgb backg
     if (halved.neutral != neutral || halved.background != background)
         halved = {neutral, background, {}};
     while (static_cast<int>(halved.levels.size()) < level) {
-        const QImage from = halved.levels.empty()
-                                ? PartOfPicture(entry, entry.image.rect(), neutral, background)
-                                      .convertToFormat(QImage::Format_RGB32)
-                                : halved.levels.back();
+        const QImage from =
+            halved.levels.empty()
+                ? PartOfPicture(entry, entry.image.rect(), neutral, background).convertToFormat(QImage::Format_RGB32)
+                : halved.levels.back();
         if (from.width() < 2 || from.height() < 2)
             return nullptr;
         halved.levels.push_back(
@@ -287,8 +287,9 @@ void DrawPart(pf::PresentationSpace ps, pf::Bitmap bitmap, const pf::Rect& sourc
         return;
     BitmapEntry& entry = found->second;
     // Qt's rows run from the top.
-    const QRect part = QRect(source.left, entry.image.height() - source.top, source.right - source.left,
-                             source.top - source.bottom) & entry.image.rect();
+    const QRect part =
+        QRect(source.left, entry.image.height() - source.top, source.right - source.left, source.top - source.bottom) &
+        entry.image.rect();
     const double ratio = context->widget->devicePixelRatioF();
     const double deviceHeight = context->widget->height() * ratio;
     const QRectF target(to.left, deviceHeight - to.top, to.right - to.left, to.top - to.bottom);

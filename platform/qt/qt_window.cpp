@@ -72,9 +72,8 @@ QKeySequence AcceleratorKeys(const res::Accelerator& accel)
     if (accel.kind == res::KeyKind::Virtual) {
         static const std::map<std::uint16_t, Qt::Key> virtualKeys = {
             {res::VK_INSERT, Qt::Key_Insert}, {res::VK_PAGEUP, Qt::Key_PageUp}, {res::VK_PAGEDOWN, Qt::Key_PageDown},
-            {res::VK_LEFT, Qt::Key_Left},     {res::VK_RIGHT, Qt::Key_Right},
-            {res::VK_ESC, Qt::Key_Escape},    {res::VK_F11, Qt::Key_F11},
-            {res::VK_SPACE, Qt::Key_Space},
+            {res::VK_LEFT, Qt::Key_Left},     {res::VK_RIGHT, Qt::Key_Right},   {res::VK_ESC, Qt::Key_Escape},
+            {res::VK_F11, Qt::Key_F11},       {res::VK_SPACE, Qt::Key_Space},
         };
         const auto found = virtualKeys.find(accel.key);
         return found == virtualKeys.end() ? QKeySequence() : QKeySequence(QKeyCombination(modifiers, found->second));
@@ -387,9 +386,9 @@ FrameWindow::FrameWindow(const QString& title, pf::WindowProc proc) : client_(ne
     // Whoever changed the clipboard, this program or another, the client
     // hears of it, after the change is complete.
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-        connect(clipboard, &QClipboard::dataChanged, this, [this] {
-            client_->Proc()(QtWindowHandle(client_), pf::WM_DRAWCLIPBOARD, 0, 0);
-        }, Qt::QueuedConnection);
+        connect(
+            clipboard, &QClipboard::dataChanged, this,
+            [this] { client_->Proc()(QtWindowHandle(client_), pf::WM_DRAWCLIPBOARD, 0, 0); }, Qt::QueuedConnection);
     }
 }
 
@@ -406,9 +405,8 @@ QMenu* FrameWindow::NewMenu(QMenu* parent, std::uint16_t id, const QString& text
     action->setData(id);
     items_[id] = action;
     // Opening a pull-down lets the client bring its items up to date first.
-    connect(menu, &QMenu::aboutToShow, this, [this, id] {
-        client_->Proc()(QtWindowHandle(client_), pf::WM_INITMENU, id, 0);
-    });
+    connect(menu, &QMenu::aboutToShow, this,
+            [this, id] { client_->Proc()(QtWindowHandle(client_), pf::WM_INITMENU, id, 0); });
     return menu;
 }
 
@@ -486,9 +484,8 @@ QAction* FrameWindow::KeyOnlyAction(std::uint16_t id)
     action->setData(id);
     addAction(action);
     keyOnly_[id] = action;
-    connect(action, &QAction::triggered, this, [this, id] {
-        client_->Proc()(QtWindowHandle(client_), pf::WM_COMMAND, pf::MakeParam(id, 0), 0);
-    });
+    connect(action, &QAction::triggered, this,
+            [this, id] { client_->Proc()(QtWindowHandle(client_), pf::WM_COMMAND, pf::MakeParam(id, 0), 0); });
     return action;
 }
 
@@ -685,7 +682,8 @@ void SetWindowTitle(Window frame, const std::string& title)
     if (QThread::currentThread() == widget->thread())
         widget->setWindowTitle(text);
     else
-        QMetaObject::invokeMethod(widget, [widget, text] { widget->setWindowTitle(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            widget, [widget, text] { widget->setWindowTitle(text); }, Qt::QueuedConnection);
 }
 
 int ScreenWidth()

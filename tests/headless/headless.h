@@ -118,9 +118,9 @@ struct State {
     // Screen and device.
     int screenWidth = 1024;
     int screenHeight = 768;
-    pf::Rect availableArea;                    // the screen less panels; empty: the whole screen
-    int menuBarWidth = 160;                    // the menu titles on one line
-    int minimumClientWidth = 0;                // as the program set it
+    pf::Rect availableArea;      // the screen less panels; empty: the whole screen
+    int menuBarWidth = 160;      // the menu titles on one line
+    int minimumClientWidth = 0;  // as the program set it
     int minimumClientHeight = 0;
     std::uint32_t deviceColors = 16777216;
     double devicePixelRatio = 1.0;
@@ -141,7 +141,7 @@ struct State {
     pf::Rect frameRect;               // in screen coordinates
     int windowPosCalls = 0;
     bool fullScreen = false;
-    pf::Rect frameBeforeFullScreen;  // restored when fullscreen ends
+    pf::Rect frameBeforeFullScreen;                         // restored when fullscreen ends
     std::map<std::uint16_t, std::uint16_t> menuAttributes;  // item id → MIA_ bits
     std::deque<PostedMessage> queue;                        // for RunMessageLoop
     bool quit = false;

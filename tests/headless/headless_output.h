@@ -21,8 +21,8 @@ struct PrintedBitmap {
 
 // A job as the fake printer saw it.
 struct PrintJobRecord {
-    pf::PrintJobSetup setup;                // driverData points nowhere after the call
-    std::vector<std::uint8_t> driverData;   // a copy of the job properties
+    pf::PrintJobSetup setup;               // driverData points nowhere after the call
+    std::vector<std::uint8_t> driverData;  // a copy of the job properties
     std::string title;
     bool started = false;
     bool ended = false;
@@ -32,7 +32,7 @@ struct PrintJobRecord {
 
 struct OutputState {
     // Clipboard.
-    bool clipboardBusy = false;       // another program holds it: opening fails
+    bool clipboardBusy = false;  // another program holds it: opening fails
     bool clipboardOpen = false;
     pf::Bitmap clipboardBitmap = 0;   // a live bitmap of the headless layer, owned by the clipboard
     bool clipboardHoldsText = false;  // data of another kind only

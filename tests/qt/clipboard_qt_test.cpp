@@ -30,7 +30,10 @@ protected:
         pf::CloseClipboard();
         return result;
     }
-    static std::vector<std::uint8_t> Bits() { return {Record().picture().bits.data(), Record().picture().bits.data() + Record().picture().bits.size()}; }
+    static std::vector<std::uint8_t> Bits()
+    {
+        return {Record().picture().bits.data(), Record().picture().bits.data() + Record().picture().bits.size()};
+    }
 };
 
 std::vector<std::uint8_t> Pattern(std::size_t size, std::uint8_t seed)
@@ -60,8 +63,8 @@ std::vector<RGB2> Table(std::size_t count)
 {
     std::vector<RGB2> colors(count);
     for (std::size_t i = 0; i < count; ++i)
-        colors[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                     static_cast<std::uint8_t>(i * 7), 0};
+        colors[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7),
+                     0};
     return colors;
 }
 
@@ -73,7 +76,8 @@ TEST_F(ClipboardQt, CopyThenPasteKeepsSizeDepthAndPixels)
         const auto colors = bitCount == 1 ? std::vector<RGB2>{{255, 255, 255, 0}, {0, 0, 0, 0}}
                                           : Table(bitCount == 24 ? 0 : std::size_t{1} << bitCount);
         qtfix::SetRecord(13, 5, bitCount, bits, colors);
-        const QImage shown = ImageFromBitmap(Record().picture().header, Record().picture().bits.data(), InfoOf(Record().View()));
+        const QImage shown =
+            ImageFromBitmap(Record().picture().header, Record().picture().bits.data(), InfoOf(Record().View()));
         ASSERT_NE(CopyToClipboard(0), 0);
 
         // Other programs see the same picture.
@@ -115,7 +119,8 @@ TEST_F(ClipboardQt, SixteenColourPicturesOfOtherProgramsComeAtEightBits)
     ASSERT_EQ(Record().picture().colors.size(), 256u);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(Record().picture().colors[Record().picture().bits.data()[(1 - y) * 8 + x]], Table(16)[(x + 5 * y) % 16]);
+            EXPECT_EQ(Record().picture().colors[Record().picture().bits.data()[(1 - y) * 8 + x]],
+                      Table(16)[(x + 5 * y) % 16]);
 }
 
 TEST_F(ClipboardQt, PrivateRowsThatDoNotHoldUpAreNotTaken)

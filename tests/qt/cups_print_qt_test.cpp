@@ -102,8 +102,8 @@ protected:
         serverDir = pattern;
         std::string output;
         const std::string messages = serverDir + "/fixture.err";
-        const int status = RunCommand(
-            FIXTURE + " start " + serverDir + " " + std::to_string(getpid()) + " 2>" + messages, &output);
+        const int status =
+            RunCommand(FIXTURE + " start " + serverDir + " " + std::to_string(getpid()) + " 2>" + messages, &output);
         if (status != 0) {
             std::ifstream text(messages);
             skipReason.assign(std::istreambuf_iterator<char>(text), std::istreambuf_iterator<char>());
@@ -186,7 +186,8 @@ protected:
                 if (job->state != IPP_JSTATE_COMPLETED)
                     return;
                 for (const fs::path& file : PdfFiles(folders))
-                    if (!before.count(file) && (written.empty() || fs::last_write_time(file) > fs::last_write_time(written)))
+                    if (!before.count(file) &&
+                        (written.empty() || fs::last_write_time(file) > fs::last_write_time(written)))
                         written = file;
                 if (!written.empty())
                     return;

@@ -32,15 +32,15 @@ std::uint64_t FakeClock()
 // the screen, 100 ms each.
 std::vector<std::uint8_t> ThreeFrameGif()
 {
-    std::vector<std::uint8_t> b = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x81, 0, 0,
-                                   255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    std::vector<std::uint8_t> b = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1,   0,   0x81, 0,  0,
+                                   255, 0,   0,   0,   255, 0,   0, 0, 255, 255, 255,  255};
     b.insert(b.end(), {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0});
     for (int index = 0; index < 3; ++index) {
         b.insert(b.end(), {0x21, 0xF9, 4, 0, 10, 0, 0, 0});
         b.insert(b.end(), {0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2});
         // Clear, the index twice, end: three-bit codes, low bits first.
-        const std::uint32_t bits = 4u | (static_cast<std::uint32_t>(index) << 3) |
-                                   (static_cast<std::uint32_t>(index) << 6) | (5u << 9);
+        const std::uint32_t bits =
+            4u | (static_cast<std::uint32_t>(index) << 3) | (static_cast<std::uint32_t>(index) << 6) | (5u << 9);
         b.insert(b.end(), {2, static_cast<std::uint8_t>(bits & 0xFF), static_cast<std::uint8_t>(bits >> 8), 0});
     }
     b.push_back(0x3B);

@@ -162,9 +162,9 @@ TEST(QtBitmap, RefusesWhatItCannotShow)
         BITMAPINFOHEADER2 header;
         const std::uint8_t* bits;
     } cases[] = {
-        {Header(1, 1, 16), bits},       // a depth the record never holds
-        {Header(1, 1, 8), nullptr},     // no rows
-        {Header(0, 1, 8), bits},        // no width
+        {Header(1, 1, 16), bits},          // a depth the record never holds
+        {Header(1, 1, 8), nullptr},        // no rows
+        {Header(0, 1, 8), bits},           // no width
         {Header(70000, 70000, 24), bits},  // beyond the size limit
     };
     for (const auto& c : cases)

@@ -215,8 +215,8 @@ TEST(QtMessageBoxes, ShownWithIconButtonsAndTheAnswer)
         QMessageBox::StandardButton press;
         std::uint32_t result;
     } cases[] = {
-        {pf::MB_YESNO | pf::MB_ICONQUESTION, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-         QMessageBox::No, pf::MBID_NO},
+        {pf::MB_YESNO | pf::MB_ICONQUESTION, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+         pf::MBID_NO},
         {pf::MB_YESNO | pf::MB_ICONQUESTION, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
          QMessageBox::Yes, pf::MBID_YES},
         {pf::MB_OK | pf::MB_ICONEXCLAMATION, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok, pf::MBID_OK},

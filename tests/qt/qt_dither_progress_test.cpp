@@ -106,7 +106,8 @@ TEST_F(QtDitherProgress, BarShowsWhileTheJobRunsAndEscCancelsIt)
     ASSERT_TRUE(Record().loaded());
     const BITMAPINFOHEADER2 header = Record().picture().header;
     const auto displayBits = [] {
-        return std::vector<std::uint8_t>(Record().picture().bits.data(), Record().picture().bits.data() + Record().picture().header.cbImage);
+        return std::vector<std::uint8_t>(Record().picture().bits.data(),
+                                         Record().picture().bits.data() + Record().picture().header.cbImage);
     };
     const std::vector<std::uint8_t> bits = displayBits();
 

@@ -25,8 +25,8 @@ namespace {
 // A Windows 3.x BMP of 1 x 1, 24 bits, of one grey level.
 void WriteBmp(const std::string& path, std::uint8_t level)
 {
-    std::vector<std::uint8_t> file = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0,
-                                      1,   0,   0,  0, 1, 0, 24, 0};
+    std::vector<std::uint8_t> file = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                                      0,   0,   0,  1, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
     file.resize(54, 0);
     file.insert(file.end(), {level, level, level, 0});
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());

@@ -38,7 +38,7 @@ std::vector<std::uint8_t> TwoPelBmp()
     PutLe(file, 1, 2);            // planes
     PutLe(file, 24, 2);           // bits per pixel
     for (int i = 0; i < 6; ++i)
-        PutLe(file, 0, 4);  // no compression, sizes, resolutions, colours
+        PutLe(file, 0, 4);                                    // no compression, sizes, resolutions, colours
     const std::uint8_t row[] = {0, 0, 255, 255, 0, 0, 0, 0};  // BGR BGR, padded to 8
     file.insert(file.end(), row, row + sizeof row);
     return file;
@@ -76,7 +76,7 @@ TEST(QtViewer, StartsWithAFileShowsItAndEndsOnExit)
         const int w = shot.width(), h = shot.height();
         left = shot.pixel(w / 4, h / 2);
         right = shot.pixel(3 * w / 4, h / 2);
-        corner = shot.pixel(1, 1);  // above the picture: black
+        corner = shot.pixel(1, 1);                   // above the picture: black
         QtMenuAction(hwndFrame, 0x8004)->trigger();  // Exit
     });
     char name[] = "lumy";

@@ -256,8 +256,8 @@ TEST_F(QtWindow, WindowPositionCountsFromTheScreenBottom)
 pf::Bitmap MakeBitmap()
 {
     static const std::uint8_t bits[] = {
-        0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255,  // bottom row, BGR
-        0, 0, 0, 128, 128, 128, 128, 128, 128, 128, 128, 128,
+        0, 0, 255, 0,   255, 0,   255, 0,   0,   255, 255, 255,  // bottom row, BGR
+        0, 0, 0,   128, 128, 128, 128, 128, 128, 128, 128, 128,
     };
     BITMAPINFOHEADER2 header;
     header.cx = 4;
@@ -339,7 +339,9 @@ TEST_F(QtWindow, DrawingAtItsOwnSizeShowsEveryDepthExactly)
         QRgb top[4];
     } cases[] = {
         {1, oneBit, {black, white, black, black}, {white, black, white, white}},
-        {8, eightBit, {black, qRgb(0, 0, 255), qRgb(0, 255, 0), qRgb(30, 20, 10)},
+        {8,
+         eightBit,
+         {black, qRgb(0, 0, 255), qRgb(0, 255, 0), qRgb(30, 20, 10)},
          {qRgb(30, 20, 10), qRgb(0, 255, 0), qRgb(0, 0, 255), black}},
     };
     for (const auto& c : cases) {
@@ -387,7 +389,7 @@ TEST_F(QtWindow, PartsOffTheScreenArePaintedWhenTheyComeOnIt)
     ASSERT_GE(screen.width(), 700);
     paintBitmap = MakeBitmap();
     paintStretched = true;
-    paintTo = {0, 0, 2000, 1000};  // beyond the client: the bottom row's pels are 500 wide
+    paintTo = {0, 0, 2000, 1000};                 // beyond the client: the bottom row's pels are 500 wide
     ShowAt(screen.width() - 200, 100, 600, 300);  // 400 pels beyond the right edge
     QTest::qWait(50);
     ShowAt(50, 100, 600, 300);

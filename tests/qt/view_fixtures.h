@@ -43,8 +43,8 @@ inline std::vector<std::uint8_t> TwoColourBmp(int width, int height, const std::
     PutLe(file, 1, 2);  // bits per pixel
     for (int i = 0; i < 6; ++i)
         PutLe(file, 0, 4);
-    PutLe(file, 0xFFFFFF, 4);  // entry 0 white
-    PutLe(file, 0x000000, 4);  // entry 1 black
+    PutLe(file, 0xFFFFFF, 4);                      // entry 0 white
+    PutLe(file, 0x000000, 4);                      // entry 1 black
     for (int row = height - 1; row >= 0; --row) {  // bottom row first
         std::vector<std::uint8_t> bits(rowSize, 0);
         for (int x = 0; x < width; ++x)

@@ -57,8 +57,8 @@ TEST(ViewZoomX, ACameraPhotoOpensFittedZoomsAndPansWithoutMovingTheFrame)
     RunViewer(TwoColourBmp(6000, 4000, CameraPixel), [] {
         const QRect available = Frame()->screen()->availableGeometry();
         const QRect frame = Frame()->frameGeometry();
-        EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-                                               << frame.height();
+        EXPECT_TRUE(available.contains(frame))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
         EXPECT_NEAR(double(Client()->width()) / Client()->height(), 1.5, 0.01);
         EXPECT_FALSE(CurrentView().zoomed);
 
@@ -195,10 +195,12 @@ TEST(ViewZoomX, TheZoomAndFullscreenItemsAnswerTheirKeys)
             std::uint16_t id;
             const char* keys;
         } cases[] = {
-            {IDM_ZOOM_IN, "+"},        {IDM_ZOOM_IN, "="},         {IDM_ZOOM_IN, "Ctrl++"},
-            {IDM_ZOOM_IN, "Ctrl+="},   {IDM_ZOOM_OUT, "-"},        {IDM_ZOOM_OUT, "Ctrl+-"},
-            {IDM_ACTUAL_PIXELS, "1"},  {IDM_ACTUAL_PIXELS, "Ctrl+1"}, {IDM_FIT_TO_WINDOW, "0"},
-            {IDM_FIT_TO_WINDOW, "Ctrl+0"}, {IDM_FULLSCREEN, "F11"},
+            {IDM_ZOOM_IN, "+"},       {IDM_ZOOM_IN, "="},
+            {IDM_ZOOM_IN, "Ctrl++"},  {IDM_ZOOM_IN, "Ctrl+="},
+            {IDM_ZOOM_OUT, "-"},      {IDM_ZOOM_OUT, "Ctrl+-"},
+            {IDM_ACTUAL_PIXELS, "1"}, {IDM_ACTUAL_PIXELS, "Ctrl+1"},
+            {IDM_FIT_TO_WINDOW, "0"}, {IDM_FIT_TO_WINDOW, "Ctrl+0"},
+            {IDM_FULLSCREEN, "F11"},
         };
         for (const auto& c : cases) {
             QAction* action = QtCommandAction(hwndFrame, c.id);

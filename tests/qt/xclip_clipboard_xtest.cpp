@@ -130,8 +130,8 @@ std::vector<std::uint8_t> RecordBits()
 QRgb RecordPixel(int x, int y)
 {
     const BITMAPINFOHEADER2& header = Record().picture().header;
-    const std::uint8_t* row =
-        Record().picture().bits.data() + RowSize(header.cx, header.cBitCount) * (header.cy - 1 - static_cast<std::uint32_t>(y));
+    const std::uint8_t* row = Record().picture().bits.data() +
+                              RowSize(header.cx, header.cBitCount) * (header.cy - 1 - static_cast<std::uint32_t>(y));
     if (header.cBitCount == 24)
         return qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     const int index = header.cBitCount == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : row[x];
@@ -160,8 +160,8 @@ std::vector<RGB2> PatternColors(std::size_t count)
 {
     std::vector<RGB2> colors(count);
     for (std::size_t i = 0; i < count; ++i)
-        colors[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
-                     static_cast<std::uint8_t>(i * 7), 0};
+        colors[i] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7),
+                     0};
     return colors;
 }
 
@@ -173,7 +173,8 @@ protected:
     {
         qtest::App();
         if (QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "needs an X server and Qt's xcb platform, not " << QGuiApplication::platformName().toStdString();
+            GTEST_SKIP() << "needs an X server and Qt's xcb platform, not "
+                         << QGuiApplication::platformName().toStdString();
         ASSERT_TRUE(dir.isValid());
         previous = QDir::currentPath();
         QDir::setCurrent(dir.path());  // the options file is looked for here
