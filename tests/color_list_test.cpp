@@ -26,21 +26,18 @@ struct RandomPicture {
     PictureView source;
 };
 
-// width × height pixels drawn from `palette` colours at random; 24-bit or 8-bit.
-void MakeRandomPicture(RandomPicture& p, std::uint32_t width, std::uint32_t height, unsigned bitCount, unsigned palette,
-                       unsigned seed)
+// Fills p with width × height pixels of the table's colours, 24-bit or 8-bit
+// (with the table): pixel (x, y) is entry pick(x, y), asked row by row.
+template <typename Pick>
+void PaintPicture(RandomPicture& p, std::uint32_t width, std::uint32_t height, unsigned bitCount,
+                  const std::vector<RGB2>& table, Pick&& pick)
 {
-    std::mt19937 random(seed);
-    std::vector<RGB2> table;
-    for (unsigned i = 0; i < palette; ++i)
-        table.push_back(RGB2{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
-                             static_cast<std::uint8_t>(random()), 0});
     const std::uint64_t rowSize = RowSize(width, bitCount);
     p.bits.assign(rowSize * height, 0);
     for (std::uint32_t y = 0; y < height; ++y) {
+        std::uint8_t* row = p.bits.data() + y * rowSize;
         for (std::uint32_t x = 0; x < width; ++x) {
-            const unsigned i = random() % palette;
-            std::uint8_t* row = p.bits.data() + y * rowSize;
+            const unsigned i = pick(x, y);
             if (bitCount == 8) {
                 row[x] = static_cast<std::uint8_t>(i);
             } else {
@@ -50,6 +47,7 @@ void MakeRandomPicture(RandomPicture& p, std::uint32_t width, std::uint32_t heig
             }
         }
     }
+    p.colors.clear();
     if (bitCount == 8) {
         p.colors = table;
         p.colors.resize(256);
@@ -58,6 +56,19 @@ void MakeRandomPicture(RandomPicture& p, std::uint32_t width, std::uint32_t heig
     p.header.cy = height;
     p.header.cBitCount = static_cast<std::uint16_t>(bitCount);
     p.source = PictureView{&p.header, &p.colors, p.bits.data(), width, height, bitCount, rowSize, rowSize * height};
+}
+
+// width × height pixels drawn from `palette` colours at random; 24-bit or 8-bit.
+void MakeRandomPicture(RandomPicture& p, std::uint32_t width, std::uint32_t height, unsigned bitCount, unsigned palette,
+                       unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<RGB2> table;
+    for (unsigned i = 0; i < palette; ++i)
+        table.push_back(RGB2{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random()),
+                             static_cast<std::uint8_t>(random()), 0});
+    PaintPicture(p, width, height, bitCount, table,
+                 [&](std::uint32_t, std::uint32_t) { return static_cast<unsigned>(random() % palette); });
 }
 
 // The library's list of the whole picture expanded into a pixel array.
@@ -182,27 +193,12 @@ std::vector<RGB2> CollidingColours()
 void MakeBandedPicture(RandomPicture& p, std::uint32_t width, std::uint32_t height, unsigned bitCount,
                        const std::vector<RGB2>& table, unsigned seed)
 {
-    MakeRandomPicture(p, width, height, bitCount, 1, seed);
     std::mt19937 random(seed);
     const auto palette = static_cast<unsigned>(table.size());
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* row = p.bits.data() + y * p.source.rowSize;
+    PaintPicture(p, width, height, bitCount, table, [&](std::uint32_t, std::uint32_t y) {
         const unsigned base = static_cast<unsigned>(std::uint64_t{y} * palette / height);
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const unsigned i = std::min(palette - 1, base + static_cast<unsigned>(random() % 3));
-            if (bitCount == 8) {
-                row[x] = static_cast<std::uint8_t>(i);
-            } else {
-                row[3 * x] = table[i].bBlue;
-                row[3 * x + 1] = table[i].bGreen;
-                row[3 * x + 2] = table[i].bRed;
-            }
-        }
-    }
-    if (bitCount == 8) {
-        p.colors = table;
-        p.colors.resize(256);
-    }
+        return std::min(palette - 1, base + static_cast<unsigned>(random() % 3));
+    });
 }
 
 // Pictures large enough to be gathered in bands on several threads give

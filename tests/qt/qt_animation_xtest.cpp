@@ -17,6 +17,7 @@
 #include "platform/qt/qt_platform.h"
 #include "resources/ids.h"
 #include "shell/shell.h"
+#include "tests/qt/program_run.h"
 #include "tests/qt/qt_fixtures.h"
 #include "tests/shell_reset.h"
 
@@ -49,24 +50,15 @@ std::vector<std::uint8_t> ThreeFrameGif()
 
 TEST(QtAnimation, AThreeFrameGifChangesColourOnScreenInOrder)
 {
-    qtest::App();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    const std::string path = (dir.path() + "/anim.gif").toStdString();
-    {
-        const std::vector<std::uint8_t> bytes = ThreeFrameGif();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
+    qtest::ScratchFolder folder;
+    ASSERT_TRUE(folder.valid());
     SetAnimationClock(FakeClock);
 
     std::vector<QRgb> colours;
     bool pausedBySpace = false;
-    QTimer::singleShot(0, [&] {
+    qtest::RunProgramOn(folder.File("anim.gif", ThreeFrameGif()), [&] {
         QWidget* frame = QtWindowWidget(hwndFrame);
         QWidget* client = QtWindowWidget(hwndClient);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
         QTest::qWait(100);  // the first paint sizes the window to the picture
         // The middle of the client as the X server has it, once the paint is through.
         const auto middle = [client] {
@@ -89,17 +81,8 @@ TEST(QtAnimation, AThreeFrameGifChangesColourOnScreenInOrder)
         client->setFocus();
         QTest::keyClick(client, Qt::Key_Space);
         pausedBySpace = AnimationPaused();
-        QtMenuAction(hwndFrame, 0x8004)->trigger();  // Exit
     });
-    char name[] = "lumy";
-    std::vector<char> file(path.begin(), path.end());
-    file.push_back('\0');
-    char* argv[] = {name, file.data(), nullptr};
-    qtest::WhenModalShows([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
-    EXPECT_EQ(LumyMain(2, argv), 0);
-    test::ResetShellState();
     SetAnimationClock(nullptr);
-    QDir::setCurrent(previous);
 
     EXPECT_EQ(colours, (std::vector<QRgb>{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 0)}));
     EXPECT_TRUE(pausedBySpace);

@@ -17,38 +17,34 @@
 #include "platform/qt/qt_platform.h"
 #include "resources/ids.h"
 #include "shell/shell.h"
+#include "tests/qt/program_run.h"
 #include "tests/qt/qt_fixtures.h"
 #include "tests/shell_reset.h"
 
 namespace {
 
 // A Windows 3.x BMP of 1 x 1, 24 bits, of one grey level.
-void WriteBmp(const std::string& path, std::uint8_t level)
+std::vector<std::uint8_t> GreyBmp(std::uint8_t level)
 {
     std::vector<std::uint8_t> file = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
                                       0,   0,   0,  1, 0, 0, 0, 1, 0, 0, 0,  1, 0, 24, 0};
     file.resize(54, 0);
     file.insert(file.end(), {level, level, level, 0});
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), file.size());
+    return file;
 }
 
 TEST(QtSlideshow, F5StepsOnEachTickAndAKeyStopsItWhereItStarted)
 {
-    qtest::App();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    const std::string a = (dir.path() + "/a.bmp").toStdString();
-    WriteBmp(a, 0x20);
-    WriteBmp((dir.path() + "/b.bmp").toStdString(), 0x80);
+    qtest::ScratchFolder folder;
+    ASSERT_TRUE(folder.valid());
+    const std::string a = folder.File("a.bmp", GreyBmp(0x20));
+    folder.File("b.bmp", GreyBmp(0x80));
 
     QStringList titles;
     bool f5 = false, running = false, stopped = false;
-    QTimer::singleShot(0, [&] {
+    qtest::RunProgramOn(a, [&] {
         QWidget* frame = QtWindowWidget(hwndFrame);
         QWidget* client = QtWindowWidget(hwndClient);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
         frame->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
         client->setFocus();
@@ -63,16 +59,7 @@ TEST(QtSlideshow, F5StepsOnEachTickAndAKeyStopsItWhereItStarted)
         titles << frame->windowTitle();
         QTest::keyClick(client, Qt::Key_Right);  // an ordinary key again
         titles << frame->windowTitle();
-        QtMenuAction(hwndFrame, 0x8004)->trigger();  // Exit
     });
-    char name[] = "lumy";
-    std::vector<char> file(a.begin(), a.end());
-    file.push_back('\0');
-    char* argv[] = {name, file.data(), nullptr};
-    qtest::WhenModalShows([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
-    EXPECT_EQ(LumyMain(2, argv), 0);
-    test::ResetShellState();
-    QDir::setCurrent(previous);
 
     EXPECT_TRUE(f5);
     EXPECT_TRUE(running);

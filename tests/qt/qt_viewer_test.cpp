@@ -14,6 +14,7 @@
 #include "platform/qt/qt_platform.h"
 #include "resources/ids.h"
 #include "shell/shell.h"
+#include "tests/qt/program_run.h"
 #include "tests/qt/qt_fixtures.h"
 #include "tests/shell_reset.h"
 
@@ -47,23 +48,15 @@ std::vector<std::uint8_t> TwoPelBmp()
 TEST(QtViewer, StartsWithAFileShowsItAndEndsOnExit)
 {
     qtest::App();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());  // the options file is looked for here
-    const std::string path = (dir.path() + "/TWO.BMP").toStdString();
-    {
-        const std::vector<std::uint8_t> bytes = TwoPelBmp();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
+    qtest::ScratchFolder folder;
+    ASSERT_TRUE(folder.valid());
 
     QString title;
     bool saveAsEnabled = false, ditherEnabled = false, pasteEnabled = true;
     QRgb left = 0, right = 0, corner = 0;
-    QTimer::singleShot(0, [&] {
+    qtest::RunProgramOn(folder.File("TWO.BMP", TwoPelBmp()), [&] {
         QWidget* frame = QtWindowWidget(hwndFrame);
         QWidget* client = QtWindowWidget(hwndClient);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(frame));
         QTest::qWait(200);  // the first paint sizes the window to the picture
         title = frame->windowTitle();
         saveAsEnabled = QtMenuAction(hwndFrame, IDM_SAVE_AS)->isEnabled();
@@ -76,18 +69,8 @@ TEST(QtViewer, StartsWithAFileShowsItAndEndsOnExit)
         const int w = shot.width(), h = shot.height();
         left = shot.pixel(w / 4, h / 2);
         right = shot.pixel(3 * w / 4, h / 2);
-        corner = shot.pixel(1, 1);                   // above the picture: black
-        QtMenuAction(hwndFrame, 0x8004)->trigger();  // Exit
+        corner = shot.pixel(1, 1);  // above the picture: black
     });
-    char name[] = "lumy";
-    std::vector<char> file(path.begin(), path.end());
-    file.push_back('\0');
-    char* argv[] = {name, file.data(), nullptr};
-    // A failed start would show a box: answer it so the test ends regardless.
-    qtest::WhenModalShows([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
-    EXPECT_EQ(LumyMain(2, argv), 0);
-    test::ResetShellState();
-    QDir::setCurrent(previous);
 
     EXPECT_EQ(title, QString("Lumy 1.7 - TWO.BMP"));
     EXPECT_TRUE(saveAsEnabled);

@@ -16,6 +16,7 @@
 #include "app/main_window_state.h"
 #include "platform/qt/qt_platform.h"
 #include "shell/shell.h"
+#include "tests/qt/program_run.h"
 #include "tests/qt/qt_fixtures.h"
 #include "tests/shell_reset.h"
 
@@ -67,28 +68,12 @@ inline void Trigger(std::uint16_t id)
 // the window is up and has taken the picture's size, then the program exits.
 inline void RunViewer(const std::vector<std::uint8_t>& picture, const std::function<void()>& steps)
 {
-    qtest::App();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    const std::string path = (dir.path() + "/PICTURE.BMP").toStdString();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(picture.data()), picture.size());
-
-    QTimer::singleShot(0, [&] {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(QtWindowWidget(hwndFrame)));
+    qtest::ScratchFolder folder;
+    ASSERT_TRUE(folder.valid());
+    qtest::RunProgramOn(folder.File("PICTURE.BMP", picture), [&] {
         QTest::qWait(400);  // the first paint sizes the window to the picture
         steps();
-        QtMenuAction(hwndFrame, 0x8004)->trigger();  // Exit
     });
-    char name[] = "lumy";
-    std::vector<char> file(path.begin(), path.end());
-    file.push_back('\0');
-    char* argv[] = {name, file.data(), nullptr};
-    qtest::WhenModalShows([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
-    EXPECT_EQ(LumyMain(2, argv), 0);
-    test::ResetShellState();
-    QDir::setCurrent(previous);
 }
 
 }  // namespace viewtest
