@@ -55,7 +55,9 @@ depends=$(field Depends)
 echo "Depends: $depends"
 grep -qi 'libqt6widgets' <<<"$depends" || problem "Depends does not name libQt6Widgets"
 grep -qi 'libtiff' <<<"$depends" || problem "Depends does not name libtiff"
-summary=$(dpkg-deb --field "$deb" Description | head -n 1)
+# sed, not head: head stops reading early, and under pipefail the writer's
+# broken pipe would end the script when the machine is slow.
+summary=$(dpkg-deb --field "$deb" Description | sed -n 1p)
 grep -qF "<summary>$summary</summary>" "$source_dir/desktop/lumy.metainfo.xml" \
   || problem "the short description '$summary' is not the metainfo's summary"
 [ "$(dpkg-deb --field "$deb" Description | wc -l)" -gt 3 ] || problem "no long description"
@@ -100,7 +102,7 @@ env -u LD_LIBRARY_PATH "$root/usr/bin/lumy-convert" "$root/usr/share/lumy/help/s
   || problem "the unpacked lumy-convert did not write a PNG file"
 
 # The dated records name the version being packaged.
-zcat "$root/usr/share/doc/lumy/changelog.gz" | head -n 1 | grep -qF "lumy ($version)" \
+zcat "$root/usr/share/doc/lumy/changelog.gz" | sed -n 1p | grep -qF "lumy ($version)" \
   || problem "the changelog's newest entry is not for $version"
 grep -m1 '<release ' "$root/usr/share/metainfo/lumy.metainfo.xml" | grep -qF "version=\"$version\"" \
   || problem "the metainfo's newest release is not $version"

@@ -65,7 +65,7 @@ case $check in
       warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$file" 2>&1 >/dev/null) \
         || problem "man could not format $page.1.gz"
       [ -z "$warnings" ] || problem "$page.1.gz: $warnings"
-      LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$file" 2>/dev/null | grep -q "^NAME" || problem "$page.1.gz has no NAME section"
+      LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$file" 2>/dev/null | grep "^NAME" >/dev/null || problem "$page.1.gz has no NAME section"
       # The version went in when the page was configured.
       zgrep -q '@PROJECT_VERSION@' "$file" && problem "$page.1.gz still holds @PROJECT_VERSION@"
     done
