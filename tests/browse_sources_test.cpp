@@ -20,6 +20,7 @@
 #include "shell/view_control.h"
 #include "tests/animation_fixtures.h"
 #include "tests/shell_fixtures.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -76,20 +77,8 @@ Bytes AnimatedGif(const std::vector<GifFrame>& frames)
         b.push_back(static_cast<std::uint8_t>(f.height));
         b.push_back(0);
         b.push_back(0);  // no local table, not interlaced
-        b.push_back(2);  // initial code size: clear 4, end 5, codes of 3 bits
-        // Clear, one literal per pixel, end: packed three bits each, low bits first.
-        std::vector<int> codes = {4};
-        for (int i = 0; i < f.width * f.height; ++i)
-            codes.push_back(f.index);
-        codes.push_back(5);
-        Bytes data((codes.size() * 3 + 7) / 8, 0);
-        for (std::size_t i = 0; i < codes.size(); ++i)
-            for (int bit = 0; bit < 3; ++bit)
-                if (codes[i] & (1 << bit))
-                    data[(i * 3 + bit) / 8] |= static_cast<std::uint8_t>(1 << ((i * 3 + bit) % 8));
-        b.push_back(static_cast<std::uint8_t>(data.size()));
+        const Bytes data = test::GifImageData(Bytes(static_cast<std::size_t>(f.width) * f.height, f.index));
         b.insert(b.end(), data.begin(), data.end());
-        b.push_back(0);
     }
     b.push_back(0x3B);
     return b;

@@ -7,6 +7,7 @@
 
 #include "import/animation_schedule.h"
 #include "import/gif_animation.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -25,32 +26,6 @@ void Put16(Bytes& b, unsigned value)
 {
     b.push_back(static_cast<std::uint8_t>(value & 0xFF));
     b.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-// Image data of 2-bit indices: a clear code before every second literal keeps
-// every code 3 bits wide (clear 4, end 5), packed low bits first.
-Bytes ImageData(const std::vector<std::uint8_t>& indices)
-{
-    std::vector<int> codes;
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        if (i % 2 == 0)
-            codes.push_back(4);
-        codes.push_back(indices[i]);
-    }
-    codes.push_back(5);
-    Bytes data((codes.size() * 3 + 7) / 8, 0);
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        for (int bit = 0; bit < 3; ++bit)
-            if (codes[i] & (1 << bit))
-                data[(i * 3 + bit) / 8] |= static_cast<std::uint8_t>(1 << ((i * 3 + bit) % 8));
-    Bytes blocks = {2};  // initial code size
-    for (std::size_t at = 0; at < data.size(); at += 255) {
-        const std::size_t n = std::min<std::size_t>(255, data.size() - at);
-        blocks.push_back(static_cast<std::uint8_t>(n));
-        blocks.insert(blocks.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + n));
-    }
-    blocks.push_back(0);
-    return blocks;
 }
 
 Bytes Gif(std::uint16_t width, std::uint16_t height, const std::vector<Frame>& frames,
@@ -83,7 +58,7 @@ Bytes Gif(std::uint16_t width, std::uint16_t height, const std::vector<Frame>& f
         Put16(b, f.width);
         Put16(b, f.height);
         b.push_back(0);
-        const Bytes data = ImageData(f.indices);
+        const Bytes data = test::GifImageData(f.indices);
         b.insert(b.end(), data.begin(), data.end());
     }
     b.push_back(0x3B);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -213,6 +214,30 @@ std::vector<std::uint8_t> WindowsBmpSkeleton(std::uint32_t width, std::uint32_t 
     PutU16Le(&f[28], bits);
     PutU32Le(&f[46], colorCount);
     return f;
+}
+
+std::vector<std::uint8_t> GifImageData(const std::vector<std::uint8_t>& indices)
+{
+    std::vector<int> codes;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (i % 2 == 0)
+            codes.push_back(4);
+        codes.push_back(indices[i]);
+    }
+    codes.push_back(5);
+    std::vector<std::uint8_t> data((codes.size() * 3 + 7) / 8, 0);
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        for (int bit = 0; bit < 3; ++bit)
+            if (codes[i] & (1 << bit))
+                data[(i * 3 + bit) / 8] |= static_cast<std::uint8_t>(1 << ((i * 3 + bit) % 8));
+    std::vector<std::uint8_t> blocks = {2};  // initial code size
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::size_t n = std::min<std::size_t>(255, data.size() - at);
+        blocks.push_back(static_cast<std::uint8_t>(n));
+        blocks.insert(blocks.end(), data.begin() + static_cast<long>(at), data.begin() + static_cast<long>(at + n));
+    }
+    blocks.push_back(0);
+    return blocks;
 }
 
 }  // namespace test

@@ -71,4 +71,10 @@ bool LoadLikeViewer(const std::string& path);
 std::vector<std::uint8_t> WindowsBmpSkeleton(std::uint32_t width, std::uint32_t height, std::uint16_t bits,
                                              std::uint32_t colorCount);
 
+// A GIF image's data for 2-bit colour indices: the initial code size, the
+// LZW codes in sub-blocks and the terminator. A clear code before every
+// second literal keeps every code 3 bits wide (clear 4, end 5), packed low
+// bits first.
+std::vector<std::uint8_t> GifImageData(const std::vector<std::uint8_t>& indices);
+
 }  // namespace test
