@@ -122,14 +122,14 @@ TEST_F(PcxReaderTest, PeerFilesMatchThePeersDecode)
     };
     const Case cases[] = {
         {"1 bit", "-size 45x21 pattern:checkerboard -monochrome", "ppmtopcx %IN > %OUT", 1, 1},
-        {"1 bit, 4 planes", "-size 37x23 plasma:fractal -colors 16", "ppmtopcx %IN > %OUT", 4, 4},
-        {"1 bit, 3 planes", "-size 37x23 plasma:fractal -colors 8", "ppmtopcx -planes 3 %IN > %OUT", 4, 3},
-        {"1 bit, 2 planes", "-size 19x7 plasma:fractal -colors 4", "ppmtopcx -planes 2 %IN > %OUT", 4, 2},
-        {"2 bits", "-size 37x23 plasma:fractal -colors 4", "ppmtopcx -packed %IN > %OUT", 4, 1},
-        {"4 bits", "-size 31x17 plasma:fractal -colors 16", "ppmtopcx -packed %IN > %OUT", 4, 1},
-        {"8 bits, netpbm", "-size 37x23 plasma:fractal -colors 200", "ppmtopcx -8bit %IN > %OUT", 8, 1},
-        {"8 bits, ImageMagick", "-size 53x29 plasma:fractal -colors 256", "%IM %IN -type palette %OUT", 8, 1},
-        {"8 bits, large", "-size 900x700 plasma:fractal -colors 256", "%IM %IN -type palette %OUT", 8, 1},
+        {"1 bit, 4 planes", "-seed 7 -size 37x23 plasma:fractal -colors 16", "ppmtopcx %IN > %OUT", 4, 4},
+        {"1 bit, 3 planes", "-seed 7 -size 37x23 plasma:fractal -colors 8", "ppmtopcx -planes 3 %IN > %OUT", 4, 3},
+        {"1 bit, 2 planes", "-seed 7 -size 19x7 plasma:fractal -colors 4", "ppmtopcx -planes 2 %IN > %OUT", 4, 2},
+        {"2 bits", "-seed 7 -size 37x23 plasma:fractal -colors 4", "ppmtopcx -packed %IN > %OUT", 4, 1},
+        {"4 bits", "-seed 7 -size 31x17 plasma:fractal -colors 16", "ppmtopcx -packed %IN > %OUT", 4, 1},
+        {"8 bits, netpbm", "-seed 7 -size 37x23 plasma:fractal -colors 200", "ppmtopcx -8bit %IN > %OUT", 8, 1},
+        {"8 bits, ImageMagick", "-seed 7 -size 53x29 plasma:fractal -colors 256", "%IM %IN -type palette %OUT", 8, 1},
+        {"8 bits, large", "-seed 7 -size 900x700 plasma:fractal -colors 256", "%IM %IN -type palette %OUT", 8, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
